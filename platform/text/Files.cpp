@@ -1,0 +1,78 @@
+#include "Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace cadrelle::text {
+
+QString normaliseSeparators(const QString& path) {
+    QString p = path;
+    p.replace(u'\\', u'/');
+    return p;
+}
+
+QString withTrailingSeparator(const QString& path) {
+    QString p = path.trimmed();
+    if (!p.endsWith(u'/') && !p.endsWith(u'\\'))
+        p.append(u'/');
+    return p;
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    QString n = normaliseSeparators(name);
+    while (n.startsWith(u'/'))
+        n.remove(0, 1);
+    QString f = normaliseSeparators(folder);
+    if (f.isEmpty())
+        return n;
+    if (!f.endsWith(u'/'))
+        f.append(u'/');
+    return f + n;
+}
+
+QString resolvePath(const QString& path) {
+    const QString p = normaliseSeparators(path);
+    if (p.isEmpty() || QFileInfo::exists(p))
+        return p;
+    const bool absolute = p.startsWith(u'/');
+    const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    QString built = absolute ? QStringLiteral("/") : QString();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString chosen = part;
+        if (part != u"." && part != u".." && !QFileInfo::exists(joinPath(current, part))) {
+            const QStringList entries =
+                QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot,
+                                        QDir::Name);
+            bool found = false;
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    chosen = e;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                return p;
+        }
+        current = joinPath(current, chosen);
+        built = built.isEmpty() ? chosen : (built.endsWith(u'/') ? built + chosen : built + u'/' + chosen);
+    }
+    if (p.endsWith(u'/') && !built.endsWith(u'/'))
+        built.append(u'/');
+    return built;
+}
+
+QString programFolder() {
+    const char* home = std::getenv("CADRELLE_HOME");
+    if (home && *home)
+        return withTrailingSeparator(QDir(QString::fromLocal8Bit(home)).absolutePath());
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    return withTrailingSeparator(QFileInfo(exe.symLinkTarget()).absolutePath());
+}
+
+} // namespace cadrelle::text

@@ -1,0 +1,32 @@
+#pragma once
+// File names as the program sees them: matched without regard to case
+// ("patients.mdb" and "Patients.mdb" are one file), folders written with
+// "/" (a "\" that the settings carry is read as "/"), and the program folder.
+
+#include <QString>
+
+namespace cadrelle::text {
+
+// The existing file or folder that the path names whatever the letter case
+// of each of its parts; the path unchanged (separators normalised) when no
+// such file exists. When several names differ only in case, the one spelt
+// exactly as asked wins, else the first in name order.
+QString resolvePath(const QString& path);
+
+// "\" turned into "/".
+QString normaliseSeparators(const QString& path);
+
+// The path trimmed of blanks, with "/" appended unless it already ends with
+// "/" or "\" (an empty path gives "/").
+QString withTrailingSeparator(const QString& path);
+
+// folder + name, with exactly one separator between them; "\" in name is
+// read as "/" ("System\Maps.htm").
+QString joinPath(const QString& folder, const QString& name);
+
+// The program folder, ending with "/": the folder named by the environment
+// variable CADRELLE_HOME when it is set and not empty, otherwise the folder
+// of the running executable.
+QString programFolder();
+
+} // namespace cadrelle::text
