@@ -1,0 +1,107 @@
+#pragma once
+// Layout of the calendar views as plain functions: which days a view shows,
+// where the appointments of a day stand in the time grid, and how
+// all-day and multi-day appointments share the band above it. The widgets
+// only paint the rectangles these functions compute.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+
+#include <cstdint>
+
+namespace cadrelle::calendar {
+
+// The view types, numbered as the program sets them.
+enum class ViewType { Day = 0, WorkWeek = 1, Week = 2, Month = 3 };
+
+// Day bits of the work week: Sunday 1, Monday 2 ... Saturday 64.
+constexpr int kMondayToFriday = 2 | 4 | 8 | 16 | 32;
+
+// Bit of a date in a work-week set.
+int dayBit(const QDate& date);
+
+struct ViewRange {
+    int workWeekMask = kMondayToFriday;
+    int firstDayOfWeek = 2; // 1 Sunday ... 7 Saturday
+    int monthWeeks = 6;     // 2 to 6
+};
+
+// First day of the week that holds the date.
+QDate weekStart(const QDate& date, int firstDayOfWeek);
+
+// The days a view shows around the anchor date, in order:
+// - day: the anchor;
+// - work week: the days of the anchor's week that are in the work-week set
+//   (an empty set shows the anchor alone, so a view never shows no day);
+// - week: the seven days of the anchor's week;
+// - month: monthWeeks whole weeks (clamped to 2..6) from the week that holds
+//   the first day of the anchor's month.
+QList<QDate> shownDays(ViewType view, const QDate& anchor, const ViewRange& range);
+
+// Minutes from the start of `day` to a wall-clock moment, counted on the
+// calendar (a day is always 1440 minutes, whatever daylight saving does).
+double minutesFrom(const QDate& day, const QDateTime& moment);
+
+// True for an appointment that the day and week views show in the band above
+// the time grid rather than in it: all-day ones, and those of 24 hours or more.
+bool isBandItem(const QDateTime& start, const QDateTime& end, bool allDay);
+
+struct TimedItem {
+    std::int64_t key = 0; // the caller's handle (an index or an event id)
+    QDateTime start;
+    QDateTime end;
+};
+
+// Where one appointment stands in one day's time grid: minutes from the
+// day's midnight (clipped to 0..1440) and a share of the day's width.
+struct DaySlot {
+    std::int64_t key = 0;
+    double top = 0;    // minutes
+    double bottom = 0; // minutes, at least top
+    int column = 0;    // 0 .. columns - 1
+    int columns = 1;   // columns of the group of overlapping appointments
+    bool continuesBefore = false; // started on an earlier day
+    bool continuesAfter = false;  // ends on a later day
+};
+
+// Lays out the appointments of one day. Appointments that touch the day
+// (across midnight too) are clipped to it; those that overlap, directly or
+// through others, form a group that shares the width: each takes the lowest
+// free column, and every member of the group gets the group's column count.
+// An appointment of no duration overlaps what runs at its moment. Items are
+// ordered by start, then longest first; the result keeps that order.
+QList<DaySlot> layoutDay(const QDate& day, const QList<TimedItem>& items);
+
+struct BandItem {
+    std::int64_t key = 0;
+    QDate first; // first day covered
+    QDate last;  // last day covered (inclusive)
+};
+
+// Where one appointment stands in a band of day columns.
+struct BandSlot {
+    std::int64_t key = 0;
+    int firstColumn = 0;
+    int lastColumn = 0; // inclusive
+    int row = 0;
+    bool continuesBefore = false; // covers days before the first shown column
+    bool continuesAfter = false;  // covers days after the last shown column
+};
+
+// Lays out band appointments over the given day columns (the days need not
+// follow each other: a work week skips its weekend). An appointment covering
+// no shown day is left out; the others take the lowest row free over their
+// columns, longest first.
+QList<BandSlot> layoutBand(const QList<QDate>& days, const QList<BandItem>& items);
+
+// Days covered by an appointment: from its start date to the date of its end,
+// an end at midnight belonging to the day before (an all-day appointment of
+// one day ends at the next midnight).
+BandItem bandItemOf(std::int64_t key, const QDateTime& start, const QDateTime& end);
+
+// Start times of the time-grid cells of a day for a scale of `minutes`
+// (clamped to 1..1440), from 00:00.
+QList<int> timeCellStarts(int minutes);
+
+} // namespace cadrelle::calendar

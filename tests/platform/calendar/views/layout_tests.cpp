@@ -1,0 +1,153 @@
+#include "platform/calendar/views/ViewLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle::calendar;
+
+namespace {
+QDateTime at(int y, int m, int d, int h, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+} // namespace
+
+TEST(ShownDays, EachViewAroundAnAnchor) {
+    const QDate thursday(2026, 12, 17);
+    struct Case {
+        ViewType view;
+        int firstDay;
+        int mask;
+        QDate first;
+        int count;
+    };
+    const Case cases[] = {
+        {ViewType::Day, 2, kMondayToFriday, thursday, 1},
+        {ViewType::WorkWeek, 2, kMondayToFriday, QDate(2026, 12, 14), 5},
+        {ViewType::WorkWeek, 1, kMondayToFriday, QDate(2026, 12, 14), 5},
+        {ViewType::WorkWeek, 2, 2 | 4 | 64, QDate(2026, 12, 14), 3}, // Mon, Tue, Sat
+        {ViewType::WorkWeek, 2, 0, thursday, 1},
+        {ViewType::Week, 2, kMondayToFriday, QDate(2026, 12, 14), 7},
+        {ViewType::Week, 1, kMondayToFriday, QDate(2026, 12, 13), 7},
+        {ViewType::Week, 5, kMondayToFriday, QDate(2026, 12, 17), 7}, // Thursday first
+        {ViewType::Month, 2, kMondayToFriday, QDate(2026, 11, 30), 42},
+    };
+    for (const Case& c : cases) {
+        ViewRange r;
+        r.firstDayOfWeek = c.firstDay;
+        r.workWeekMask = c.mask;
+        const auto days = shownDays(c.view, thursday, r);
+        ASSERT_EQ(days.size(), c.count) << int(c.view) << " " << c.firstDay;
+        EXPECT_EQ(days.first(), c.first) << int(c.view) << " " << c.firstDay;
+    }
+    ViewRange r;
+    r.workWeekMask = 2 | 4 | 64;
+    EXPECT_EQ(shownDays(ViewType::WorkWeek, thursday, r).last(), QDate(2026, 12, 19));
+}
+
+TEST(ShownDays, MonthOfSixRowsAndShorterMonthViews) {
+    // March 2026 begins on a Sunday: with Monday first it needs six rows.
+    ViewRange r;
+    const auto days = shownDays(ViewType::Month, QDate(2026, 3, 10), r);
+    ASSERT_EQ(days.size(), 42);
+    EXPECT_EQ(days.first(), QDate(2026, 2, 23));
+    EXPECT_EQ(days.last(), QDate(2026, 4, 5));
+    EXPECT_TRUE(days.contains(QDate(2026, 3, 31)));
+    r.monthWeeks = 2;
+    EXPECT_EQ(shownDays(ViewType::Month, QDate(2026, 3, 10), r).size(), 14);
+    r.monthWeeks = 9;
+    EXPECT_EQ(shownDays(ViewType::Month, QDate(2026, 3, 10), r).size(), 42);
+}
+
+TEST(LayoutDay, OverlappingAppointmentsShareTheWidth) {
+    const QDate day(2026, 12, 17);
+    const QList<TimedItem> items = {
+        {1, at(2026, 12, 17, 9), at(2026, 12, 17, 10)},
+        {2, at(2026, 12, 17, 9, 30), at(2026, 12, 17, 11)},
+        {3, at(2026, 12, 17, 9, 45), at(2026, 12, 17, 10, 15)},
+        {4, at(2026, 12, 17, 11), at(2026, 12, 17, 12)}, // touches 2 only at its end
+        {5, at(2026, 12, 17, 14), at(2026, 12, 17, 14)}, // no duration
+    };
+    const auto placed = layoutDay(day, items);
+    ASSERT_EQ(placed.size(), 5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(placed[i].columns, 3);
+        EXPECT_EQ(placed[i].column, i);
+    }
+    EXPECT_EQ(placed[3].key, 4);
+    EXPECT_EQ(placed[3].columns, 1);
+    EXPECT_EQ(placed[3].top, 660);
+    EXPECT_EQ(placed[4].top, 840);
+    EXPECT_EQ(placed[4].bottom, 840);
+}
+
+TEST(LayoutDay, ColumnsAreReusedInsideAGroup) {
+    const QDate day(2026, 12, 17);
+    // 1 overlaps 2 and 3; 2 ends before 3 starts, so 3 takes column 1 again.
+    const auto placed = layoutDay(day, {{1, at(2026, 12, 17, 8), at(2026, 12, 17, 12)},
+                                       {2, at(2026, 12, 17, 8), at(2026, 12, 17, 9)},
+                                       {3, at(2026, 12, 17, 10), at(2026, 12, 17, 11)}});
+    ASSERT_EQ(placed.size(), 3);
+    EXPECT_EQ(placed[0].key, 1);
+    EXPECT_EQ(placed[2].key, 3);
+    EXPECT_EQ(placed[2].column, 1);
+    for (const auto& s : placed)
+        EXPECT_EQ(s.columns, 2);
+}
+
+TEST(LayoutDay, AcrossMidnightAndDaylightSaving) {
+    const TimedItem night{7, at(2026, 12, 17, 22), at(2026, 12, 18, 2)};
+    const auto first = layoutDay(QDate(2026, 12, 17), {night});
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0].top, 1320);
+    EXPECT_EQ(first[0].bottom, 1440);
+    EXPECT_TRUE(first[0].continuesAfter);
+    const auto second = layoutDay(QDate(2026, 12, 18), {night});
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0].top, 0);
+    EXPECT_EQ(second[0].bottom, 120);
+    EXPECT_TRUE(second[0].continuesBefore);
+    EXPECT_TRUE(layoutDay(QDate(2026, 12, 19), {night}).isEmpty());
+    // On the day the clocks go forward, 14:00 is still 840 minutes in.
+    const auto dst = layoutDay(QDate(2026, 3, 29), {{1, at(2026, 3, 29, 14), at(2026, 3, 29, 15)}});
+    EXPECT_EQ(dst[0].top, 840);
+}
+
+TEST(Band, AllDayAndMultiDayAppointments) {
+    EXPECT_TRUE(isBandItem(at(2026, 12, 17, 0), at(2026, 12, 18, 0), true));
+    EXPECT_TRUE(isBandItem(at(2026, 3, 28, 12), at(2026, 3, 29, 12), false));
+    EXPECT_FALSE(isBandItem(at(2026, 12, 17, 22), at(2026, 12, 18, 2), false));
+
+    const BandItem oneDay = bandItemOf(1, at(2026, 12, 17, 0), at(2026, 12, 18, 0));
+    EXPECT_EQ(oneDay.first, QDate(2026, 12, 17));
+    EXPECT_EQ(oneDay.last, QDate(2026, 12, 17));
+
+    ViewRange r;
+    const auto workWeek = shownDays(ViewType::WorkWeek, QDate(2026, 12, 17), r);
+    const QList<BandItem> items = {
+        bandItemOf(1, at(2026, 12, 17, 0), at(2026, 12, 18, 0)),  // Thursday
+        bandItemOf(2, at(2026, 12, 12, 9), at(2026, 12, 15, 18)), // Sat .. Tue
+        bandItemOf(3, at(2026, 12, 15, 0), at(2026, 12, 21, 0)),  // Tue .. Sun
+        bandItemOf(4, at(2026, 12, 19, 0), at(2026, 12, 20, 0)),  // Saturday only: not shown
+    };
+    const auto placed = layoutBand(workWeek, items);
+    ASSERT_EQ(placed.size(), 3);
+    auto find = [&](int key) {
+        for (const auto& s : placed)
+            if (s.key == key)
+                return s;
+        return BandSlot{};
+    };
+    EXPECT_EQ(find(3).firstColumn, 1);
+    EXPECT_EQ(find(3).lastColumn, 4);
+    EXPECT_TRUE(find(3).continuesAfter);
+    EXPECT_EQ(find(3).row, 0);
+    EXPECT_EQ(find(2).firstColumn, 0);
+    EXPECT_EQ(find(2).lastColumn, 1);
+    EXPECT_TRUE(find(2).continuesBefore);
+    EXPECT_EQ(find(2).row, 1); // Tuesday is taken by 3 in row 0
+    EXPECT_EQ(find(1).firstColumn, 3);
+    EXPECT_EQ(find(1).row, 1);
+}
+
+TEST(TimeCells, ScaleOfTheDay) {
+    EXPECT_EQ(timeCellStarts(30).size(), 48);
+    EXPECT_EQ(timeCellStarts(45).last(), 1395);
+    EXPECT_EQ(timeCellStarts(0).size(), 1440);
+}
