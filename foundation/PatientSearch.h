@@ -1,0 +1,31 @@
+#pragma once
+// The patient number of an appointment body and the one query that searches
+// patients by name across the linked patient bases.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace cadrelle::foundation {
+
+// The patient number kept in an appointment body (fields each followed by
+// "§"; field 11, counting from 0): its leading number, blanks ignored,
+// rounded half to even. An empty or non-numeric field gives 0, and so does a
+// body that has no field 11 (an appointment that the appointment dialog did
+// not write): such an appointment concerns no known patient.
+std::int32_t PatientNumberFromBody(const QString& body);
+
+// The Jet query over table Signaletiques of each base: one parenthesised
+// copy of the search per path, joined by "UNION ALL ", each sorted by Nom
+// then Prenom. The chain stops at the first empty path (path 3 is used only
+// after path 2, path 4 only after path 3); with includeAgendaBase the base
+// program().PatientFolder + "Patients.mdb" is appended last. An empty path 1
+// gives an empty text. The two prefixes come with their apostrophes already
+// doubled (EscapeSqlQuotes). Each copy is built in one pass, so a path or a
+// prefix is inserted as it is and never rescanned for the placeholders of
+// the other values.
+QString BuildPatientSearchSQL(const QString& path1, const QString& path2, const QString& path3,
+                              const QString& path4, const QString& lastNamePrefix,
+                              const QString& firstNamePrefix, bool includeAgendaBase);
+
+} // namespace cadrelle::foundation

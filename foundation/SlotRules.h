@@ -1,0 +1,59 @@
+#pragma once
+// Booking-rule lookup and ISO 8601 week numbers.
+//
+// A booking rule (a row of table Regles of Config.mdb) says for a weekday, a
+// time range, a period of dates and the odd, even or every ISO week which
+// practitioner works and which appointment type is expected. GetSlotRule
+// answers which rule applies at one moment; among several, the most recently
+// created one (highest Compteur) wins.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <cstdint>
+
+namespace cadrelle::foundation {
+
+// The booking rule that applies to one date-time. Without a rule the
+// practitioner, type and colour members are 0 or empty; TypeColor 0 means
+// "no rule applies".
+struct SlotRule {
+    QDate SlotDate;                   // date part of the asked moment
+    QTime SlotTime;                   // time of day, to the second
+    std::int16_t DayNumber = 0;       // 1 Sunday ... 7 Saturday
+    QString DayName;                  // DayNames entry DayNumber
+    std::int16_t WeekParity = 0;      // 1 odd ISO week, 2 even
+    std::int16_t WeekNumber = 0;      // ISO 8601 week, 1..53
+    std::int16_t PraticienNumero = 0; // 1 or 2; 0 without a rule
+    QString Praticien;
+    std::int16_t TypeRV = 0; // 0..6 a type, 7 absent
+    QString TypeText;
+    std::int32_t TypeColor = 0; // VB-packed colour; 0: no rule
+
+    bool operator==(const SlotRule&) const = default;
+};
+
+// ISO 8601 week number of the date (weeks begin on Monday, week 1 holds the
+// year's first Thursday): 1 January 2021 is in week 53, 31 December 2024 in
+// week 1. An invalid date gives 0.
+std::int16_t IsoWeekNumber(const QDate& date);
+
+// 1 when the ISO week of the date is odd, 2 when it is even (the Semaine
+// codes of the rules; 3, every week, is never returned). 0 for an invalid
+// date.
+std::int16_t WeekParity(const QDate& date);
+
+// The Jet statement that finds the rules of a moment, exactly as the rule
+// lookup runs it: both ends of the date period and of the time range belong
+// to a rule, rules of the moment's week parity or of every week (3) match,
+// highest Compteur first. The seconds of the moment count; milliseconds do
+// not.
+QString slotRuleQuery(const QDateTime& moment);
+
+// The record of the moment without any rule: date, time, day number and
+// name (from program().DayNames), week number and parity filled.
+SlotRule emptySlotRule(const QDateTime& moment);
+
+} // namespace cadrelle::foundation
