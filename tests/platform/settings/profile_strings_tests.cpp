@@ -1,0 +1,97 @@
+#include "platform/settings/ProfileStrings.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace cadrelle::settings;
+using cadrelle::testing::readBytes;
+using cadrelle::testing::TempFolder;
+using cadrelle::testing::writeBytes;
+
+TEST(ProfileStrings, MissingFileSectionOrKeyGivesTheDefault) {
+    TempFolder tmp;
+    const QString ini = tmp.file("Agenda.ini");
+    EXPECT_EQ(readProfileString("A", "k", "def", ini), "def");
+    writeBytes(ini, "[A]\r\nk=\r\n");
+    EXPECT_EQ(readProfileString("B", "k", "def", ini), "def");
+    EXPECT_EQ(readProfileString("A", "other", "def", ini), "def");
+    // Present but empty: empty, not the default.
+    EXPECT_EQ(readProfileString("A", "k", "def", ini), "");
+}
+
+TEST(ProfileStrings, ReadsAreCutTo254Characters) {
+    TempFolder tmp;
+    const QString ini = tmp.file("Agenda.ini");
+    const QByteArray longValue(300, 'x');
+    writeBytes(ini, "[A]\r\nk=" + longValue + "\r\n");
+    EXPECT_EQ(readProfileString("A", "k", "", ini), QString(254, u'x'));
+    EXPECT_EQ(readProfileString("A", "none", QString(300, u'd'), ini), QString(254, u'd'));
+}
+
+TEST(ProfileStrings, FileNamesMatchWithoutRegardToCase) {
+    TempFolder tmp;
+    writeBytes(tmp.file("Agenda.ini"), "[A]\r\nk=v\r\n");
+    EXPECT_EQ(readProfileString("a", "K", "", tmp.file("AGENDA.INI")), "v");
+    ASSERT_TRUE(writeProfileString("A", "k", "w", tmp.file("agenda.ini")));
+    EXPECT_EQ(readBytes(tmp.file("Agenda.ini")), QByteArray("[A]\r\nk=w\r\n"));
+    EXPECT_FALSE(QFile::exists(tmp.file("agenda.ini")));
+}
+
+TEST(ProfileStrings, BareNamesLiveInTheProgramFolder) {
+    TempFolder tmp;
+    const QByteArray saved = qgetenv("CADRELLE_HOME");
+    qputenv("CADRELLE_HOME", tmp.path().toLocal8Bit());
+    writeBytes(tmp.file("Zentareg.reg"), "[Mirabeth.32]\r\nPath=/opt/mb\r\n");
+    EXPECT_EQ(readProfileString("Mirabeth.32", "Path", "", "Zentareg.reg"), "/opt/mb");
+    EXPECT_TRUE(writeProfileString("User", "Port", "32880", "Config.ini"));
+    EXPECT_EQ(readBytes(tmp.file("Config.ini")), QByteArray("[User]\r\nPort=32880\r\n"));
+    qputenv("CADRELLE_HOME", saved);
+}
+
+TEST(ProfileStrings, WritesKeepJunkLinesAndUseWindows1252) {
+    TempFolder tmp;
+    const QString ini = tmp.file("Agenda.ini");
+    const QByteArray junk = "\xef\xbb\xbf garbage ]]] \r\n[Agenda1]\r\n==\r\nnot a key\r\n"
+                            "AgendaName1=Old\r\n; note\r\n";
+    writeBytes(ini, junk);
+    ASSERT_TRUE(writeProfileString("Agenda1", "AgendaName1", "Médecins", ini));
+    ASSERT_TRUE(writeProfileString("Agenda1", "PathDB1", "/srv/€/", ini));
+    EXPECT_EQ(readBytes(ini), QByteArray("\xef\xbb\xbf garbage ]]] \r\n[Agenda1]\r\n==\r\n"
+                                         "not a key\r\nAgendaName1=M\xe9"
+                                         "decins\r\n; note\r\n"
+                                         "PathDB1=/srv/\x80/\r\n"));
+    EXPECT_EQ(readProfileString("Agenda1", "AgendaName1", "", ini), "Médecins");
+    EXPECT_EQ(readProfileString("Agenda1", "PathDB1", "", ini), "/srv/€/");
+    // No temporary file is left next to it.
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"Agenda.ini"});
+}
+
+TEST(ProfileStrings, AFailedWriteChangesNothing) {
+    TempFolder tmp;
+    // The folder does not exist: nothing is created.
+    EXPECT_FALSE(writeProfileString("A", "k", "v", tmp.file("missing/Agenda.ini")));
+    EXPECT_FALSE(QDir(tmp.file("missing")).exists());
+
+    // A value that would add lines of its own is refused; the file stays.
+    const QString ini = tmp.file("Agenda.ini");
+    writeBytes(ini, "[A]\r\nk=v\r\n");
+    EXPECT_FALSE(writeProfileString("A", "k", "x\r\n[B]\r\ny=z", ini));
+    EXPECT_EQ(readBytes(ini), QByteArray("[A]\r\nk=v\r\n"));
+
+    // A folder that cannot be written: the file keeps its bytes.
+    if (getuid() != 0) {
+        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(writeProfileString("A", "k", "changed", ini));
+        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        EXPECT_EQ(readBytes(ini), QByteArray("[A]\r\nk=v\r\n"));
+    }
+}
