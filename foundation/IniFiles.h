@@ -1,0 +1,32 @@
+#pragma once
+// INI-file settings of one installation: any INI file in the profile-string
+// format, and Agenda.ini in the program folder (text/Files.h programFolder(),
+// which the CADRELLE_HOME variable may point elsewhere).
+//
+// Reads never fail: a missing file, section or key, or a file that cannot be
+// read, gives the default; values come back cut to 254 characters. Writes
+// create file, section and key as needed; a write that cannot be done is
+// dropped without a word, as the program has always done.
+
+#include <QString>
+
+namespace cadrelle::foundation {
+
+// The value of the key in the INI file, or the default when the file, the
+// section or the key is missing. A bare file name means a file of the
+// program folder; the file name is matched without regard to case.
+QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue,
+                     const QString& fileName);
+
+// Writes the key into the INI file; a failure is ignored.
+void WriteIniValue(const QString& section, const QString& key, const QString& value,
+                   const QString& fileName);
+
+// Path of Agenda.ini: the program folder + "Agenda.ini".
+QString agendaIniPath();
+
+// ReadIniValue and WriteIniValue on Agenda.ini.
+QString ReadAgendaIni(const QString& section, const QString& key, const QString& defaultValue);
+void WriteAgendaIni(const QString& section, const QString& key, const QString& value);
+
+} // namespace cadrelle::foundation
