@@ -5,7 +5,9 @@
 
 namespace cadrelle::calendar {
 
-int dayBit(const QDate& date) { return 1 << (date.dayOfWeek() % 7); }
+int dayBit(const QDate& date) {
+    return 1 << (date.dayOfWeek() % 7);
+}
 
 QDate weekStart(const QDate& date, int firstDayOfWeek) {
     const int vbDay = date.dayOfWeek() % 7 + 1; // 1 Sunday .. 7 Saturday

@@ -57,10 +57,10 @@ struct TimedItem {
 // day's midnight (clipped to 0..1440) and a share of the day's width.
 struct DaySlot {
     std::int64_t key = 0;
-    double top = 0;    // minutes
-    double bottom = 0; // minutes, at least top
-    int column = 0;    // 0 .. columns - 1
-    int columns = 1;   // columns of the group of overlapping appointments
+    double top = 0;               // minutes
+    double bottom = 0;            // minutes, at least top
+    int column = 0;               // 0 .. columns - 1
+    int columns = 1;              // columns of the group of overlapping appointments
     bool continuesBefore = false; // started on an earlier day
     bool continuesAfter = false;  // ends on a later day
 };

@@ -5,7 +5,9 @@
 using namespace cadrelle::calendar;
 
 namespace {
-QDateTime at(int y, int m, int d, int h, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+QDateTime at(int y, int m, int d, int h, int min = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
 } // namespace
 
 TEST(ShownDays, EachViewAroundAnAnchor) {
@@ -81,8 +83,8 @@ TEST(LayoutDay, ColumnsAreReusedInsideAGroup) {
     const QDate day(2026, 12, 17);
     // 1 overlaps 2 and 3; 2 ends before 3 starts, so 3 takes column 1 again.
     const auto placed = layoutDay(day, {{1, at(2026, 12, 17, 8), at(2026, 12, 17, 12)},
-                                       {2, at(2026, 12, 17, 8), at(2026, 12, 17, 9)},
-                                       {3, at(2026, 12, 17, 10), at(2026, 12, 17, 11)}});
+                                        {2, at(2026, 12, 17, 8), at(2026, 12, 17, 9)},
+                                        {3, at(2026, 12, 17, 10), at(2026, 12, 17, 11)}});
     ASSERT_EQ(placed.size(), 3);
     EXPECT_EQ(placed[0].key, 1);
     EXPECT_EQ(placed[2].key, 3);

@@ -1,0 +1,72 @@
+#pragma once
+// Arguments of the notices that the calendar views raise while they draw and
+// while the user works in them. They are passed by reference: a handler that
+// changes a member changes what the calendar does next.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+
+namespace cadrelle::calendar {
+
+// A time cell of the day views about to be drawn.
+struct CellDrawInfo {
+    QDateTime begin;
+    QDateTime end;
+    bool selected = false;
+    bool workCell = false;
+    std::uint32_t backgroundColor = 0; // VB-packed; arrives holding the calendar's own colour
+    int scheduleId = 0;
+};
+
+// Item-text request flags (the code of the request is one of them).
+enum ItemTextCode : int {
+    ItemTextSubject = 0x1,
+    ItemTextScheduleId = 0x2,
+    ItemTextDayHeader = 0x4,
+    ItemTextWeekDayHeader = 0x8,
+    ItemTextMonthDayHeader = 0x10,
+    ItemTextTimeScaleCell = 0x20,
+    ItemTextTooltip = 0x40,
+    ItemTextBody = 0x10000,
+    ItemTextDayNumber = 0x20000,
+    ItemTextWeekdayName = 0x40000,
+    ItemTextYear = 0x80000,
+    ItemTextMarkup = 0x4000000,
+};
+
+struct ItemTextRequest {
+    int code = 0;
+    QString text;          // arrives holding the calendar's own text
+    std::int64_t key = -1; // appointment concerned, -1 for none
+    QDate day;
+    qint64 value = 0;
+};
+
+// A drag, a resize or an in-place subject change about to be applied.
+struct EditOperation {
+    enum Kind { Move = 1, Resize = 2, EditSubject = 3, Create = 4 };
+    Kind kind = Move;
+    std::int64_t key = -1;
+    QDateTime newStart;
+    QDateTime newEnd;
+    QString newSubject;
+    bool cancel = false;
+};
+
+// Theme parts of the before-draw notice (kinds and their parameter keys).
+enum BeforeDrawKind : int {
+    DrawTimeScale = 1, // parameter: number
+    DrawTimeScaleCaption = 2,
+    DrawTimeScaleCell = 4,          // parameter: Index, Minutes
+    DrawDayViewDay = 16,            // parameter: Date
+    DrawDayViewCell = 64,           // parameter: Index, WorkCell
+    DrawMonthViewDay = 4096,        // parameter: Date
+    DrawMonthWeekDayHeader = 16384, // parameter: number
+    DrawMonthWeekHeader = 32768,    // parameter: number
+};
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,476 @@
+#include "CalendarPainter.h"
+
+#include "CalendarView.h"
+#include "Markup.h"
+
+#include "platform/text/VbColor.h"
+#include "platform/text/VbValues.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace cadrelle::calendar {
+
+namespace {
+
+const QLocale& french() {
+    static const QLocale l(QLocale::French, QLocale::France);
+    return l;
+}
+
+QColor busyColor(int status) {
+    switch (status) {
+    case 1:
+        return QColor(160, 200, 255); // tentative
+    case 2:
+        return QColor(0, 90, 200); // busy
+    case 3:
+        return QColor(128, 0, 128); // out of office
+    default:
+        return QColor(255, 255, 255);
+    }
+}
+
+void fillHeader(QPainter& p, const QRect& r, const QColor& a, const QColor& b) {
+    if (a == b) {
+        p.fillRect(r, a);
+        return;
+    }
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(r, g);
+}
+
+// The standard icons, drawn as small glyphs; custom images replace them.
+void drawIcon(QPainter& p, const QRect& r, int id, const ThemeObject* theme) {
+    if (theme && theme->customIcons.contains(id)) {
+        p.drawImage(r, theme->customIcons.value(id));
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(QColor(60, 60, 60));
+    pen.setWidthF(1.2);
+    p.setPen(pen);
+    const QRectF f = QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5);
+    switch (id) {
+    case -1: { // reminder: a bell
+        QPainterPath bell;
+        bell.moveTo(f.left(), f.bottom() - 2);
+        bell.quadTo(f.left() + 2, f.top() + 2, f.center().x(), f.top());
+        bell.quadTo(f.right() - 2, f.top() + 2, f.right(), f.bottom() - 2);
+        bell.closeSubpath();
+        p.setBrush(QColor(255, 220, 100));
+        p.drawPath(bell);
+        p.drawEllipse(QPointF(f.center().x(), f.bottom() - 1), 1.2, 1.2);
+        break;
+    }
+    case -2: // occurrence: a circular arrow
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(f, 30 * 16, 300 * 16);
+        p.drawLine(QPointF(f.right(), f.top() + 2), QPointF(f.right() - 3, f.top() + 3));
+        break;
+    case -3: // exception: the arrow crossed
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(f, 30 * 16, 300 * 16);
+        p.setPen(QPen(QColor(200, 0, 0), 1.4));
+        p.drawLine(f.topLeft(), f.bottomRight());
+        break;
+    case -5: // private: a key
+        p.setBrush(QColor(230, 190, 60));
+        p.drawEllipse(QRectF(f.left(), f.top(), f.width() / 2, f.height() / 2));
+        p.drawLine(f.center(), f.bottomRight());
+        p.drawLine(QPointF(f.right() - 2, f.bottom() - 2), QPointF(f.right(), f.bottom() - 4));
+        break;
+    default: // custom ids without an image draw nothing
+        break;
+    }
+    p.restore();
+}
+
+QString itemText(CalendarView& v, int code, const QString& proposed, std::int64_t key,
+                 const QDate& day, qint64 value = 0) {
+    if (!(v.itemTextFlags & code))
+        return proposed;
+    ItemTextRequest req;
+    req.code = code;
+    req.text = proposed;
+    req.key = key;
+    req.day = day;
+    req.value = value;
+    emit v.itemTextRequested(req);
+    return req.text;
+}
+
+void beforeDraw(CalendarView& v, int kind, const QVariantMap& parameter) {
+    if ((v.beforeDrawFlags & kind) && v.themeObject() && v.paintTheme() == 4)
+        emit v.beforeDrawThemePart(kind, parameter);
+}
+
+QString timeText(const QDateTime& t) {
+    return text::formatTime(t.time()).left(5);
+}
+
+void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& ir, bool boxLine) {
+    const DisplayItem& it = v.laidOutItems()[ir.itemIndex];
+    const QRect r = ir.rect;
+    p.save();
+    p.setClipRect(r.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+    const bool selected = it.key == v.selectedItem();
+    if (boxLine && !ir.inBand) {
+        p.fillRect(r, selected ? pal.selection.lighter(130) : QColor(0, 0, 0, 0));
+    } else {
+        p.fillRect(r, text::toQColor(it.labelColor));
+        // busy-status bar on the left
+        if (!boxLine) {
+            const QRect bar(r.left(), r.top(), 5, r.height());
+            p.fillRect(bar, busyColor(it.busyStatus));
+            p.setPen(pal.itemBorder);
+            p.drawLine(bar.topRight(), bar.bottomRight());
+        }
+        p.setPen(QPen(pal.itemBorder, selected ? 2 : 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+
+    // icons: the calendar's own, then the custom ones
+    QList<int> icons;
+    if (it.isPrivate)
+        icons.append(-5);
+    if (it.hasReminder)
+        icons.append(-1);
+    if (it.recurrenceState == 2)
+        icons.append(-2);
+    if (it.recurrenceState == 3)
+        icons.append(-3);
+    for (int id : it.icons)
+        if (!icons.contains(id))
+            icons.append(id);
+    int iconRight = r.right() - 2;
+    for (int id : icons) {
+        const QRect ir2(iconRight - 12, r.top() + 2, 12, 12);
+        if (ir2.left() < r.left() + 20)
+            break;
+        drawIcon(p, ir2, id, v.themeObject().get());
+        iconRight -= 14;
+    }
+
+    QString subject = itemText(v, ItemTextSubject, it.subject, it.key,
+                               ir.dayIndex >= 0 ? v.geometry().days.value(ir.dayIndex) : QDate());
+    QString line = subject;
+    if (!it.location.isEmpty())
+        line += QStringLiteral(" (") + it.location + QStringLiteral(")");
+    if (boxLine && !it.allDay)
+        line = timeText(it.start) + QStringLiteral(" ") + line;
+    p.setPen(pal.itemText);
+    const int left = r.left() + (boxLine ? 3 : 8);
+    const QRect textRect(left, r.top() + 1, std::max(0, iconRight - left), r.height() - 2);
+    if (v.markupEnabled && !it.markup.isEmpty() && !boxLine && !ir.inBand) {
+        QTextDocument doc;
+        doc.setDefaultFont(p.font());
+        doc.setHtml(markupToHtml(it.markup, {it.subject, it.body, it.location}));
+        doc.setTextWidth(textRect.width());
+        p.translate(textRect.topLeft());
+        doc.drawContents(&p, QRectF(0, 0, textRect.width(), textRect.height()));
+    } else {
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        p.drawText(textRect, ir.inBand || boxLine ? (Qt::AlignLeft | Qt::AlignVCenter) : flags,
+                   ir.inBand || boxLine
+                       ? p.fontMetrics().elidedText(line, Qt::ElideRight, textRect.width())
+                       : line);
+    }
+    p.restore();
+}
+
+void paintTimeScale(CalendarView& v, QPainter& p, const Palette& pal, const QRect& area,
+                    int scaleIndex, int offsetMinutes, const QString& caption) {
+    const ViewGeometry& g = v.geometry();
+    const int scale = g.options.timeScaleMinutes;
+    const ThemeObject* theme = v.paintTheme() == 4 ? v.themeObject().get() : nullptr;
+    beforeDraw(v, DrawTimeScale, {{QStringLiteral("Value"), scaleIndex}});
+    const QColor bg = theme ? vb(theme->TimeScale.color) : pal.scaleBackground;
+    p.fillRect(QRect(area.left(), 0, area.width(), area.bottom() + 1), bg);
+    // caption over the scale, in the header and band rows
+    beforeDraw(v, DrawTimeScaleCaption, {});
+    p.setPen(theme ? vb(theme->TimeScale.Caption.color) : pal.scaleText);
+    QFont small = p.font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
+    p.save();
+    p.setFont(theme ? theme->TimeScale.Caption.font : small);
+    p.drawText(QRect(area.left() + 2, 0, area.width() - 4, area.top()),
+               Qt::AlignLeft | Qt::AlignBottom, caption);
+    p.restore();
+
+    const int first = g.options.scrollRow;
+    const int last = std::min(g.rowCount() - 1, first + g.visibleRows);
+    for (int row = first; row <= last; ++row) {
+        const int minutesRaw = row * scale + offsetMinutes;
+        const int minutes = ((minutesRaw % 1440) + 1440) % 1440;
+        beforeDraw(v, DrawTimeScaleCell,
+                   {{QStringLiteral("Index"), row}, {QStringLiteral("Minutes"), minutes}});
+        const int y = area.top() + (row - first) * g.options.rowHeight;
+        const QColor lineColor = theme ? vb(theme->TimeScale.LineColor) : pal.scaleLine;
+        const bool hourRow = minutes % 60 == 0 || scale >= 60;
+        p.setPen(lineColor);
+        if (hourRow)
+            p.drawLine(area.left() + 4, y, area.right() - 4, y);
+        else
+            p.drawLine(area.right() - area.width() / 3, y, area.right() - 4, y);
+        const bool showMin =
+            theme ? theme->TimeScale.showMinutes || v.showMinutes() : v.showMinutes();
+        const int h = minutes / 60;
+        const int m = minutes % 60;
+        p.setPen(theme ? vb(theme->TimeScale.textA.color) : pal.scaleText);
+        if (scale < 60) {
+            if (m == 0) {
+                QFont big = theme ? theme->TimeScale.textA.font : p.font();
+                if (!theme)
+                    big.setPointSizeF(p.font().pointSizeF() * 1.35);
+                p.save();
+                p.setFont(big);
+                const QRect hourRect(area.left(), y, area.width() * 3 / 5, g.options.rowHeight * 2);
+                p.drawText(hourRect, Qt::AlignRight | Qt::AlignTop, QString::number(h));
+                p.restore();
+                p.save();
+                p.setFont(small);
+                p.setPen(theme ? vb(theme->TimeScale.textB.color) : pal.scaleText);
+                p.drawText(QRect(area.left() + area.width() * 3 / 5 + 1, y + 1,
+                                 area.width() * 2 / 5 - 2, g.options.rowHeight),
+                           Qt::AlignLeft | Qt::AlignTop, QStringLiteral("00"));
+                p.restore();
+            } else if (showMin) {
+                p.save();
+                p.setFont(small);
+                p.setPen(theme ? vb(theme->TimeScale.textB.color) : pal.scaleText);
+                p.drawText(QRect(area.left(), y, area.width() - 4, g.options.rowHeight),
+                           Qt::AlignRight | Qt::AlignVCenter, QString::asprintf("%02d", m));
+                p.restore();
+            }
+        } else {
+            p.drawText(QRect(area.left(), y, area.width() - 4, g.options.rowHeight),
+                       Qt::AlignRight | Qt::AlignVCenter, QString::asprintf("%02d:%02d", h, m));
+        }
+        const QString extra = itemText(v, ItemTextTimeScaleCell, QString(), -1, QDate(), minutes);
+        if (!extra.isEmpty()) {
+            p.save();
+            p.setFont(small);
+            p.drawText(QRect(area.left(), y, area.width() - 2, g.options.rowHeight),
+                       Qt::AlignLeft | Qt::AlignBottom, extra);
+            p.restore();
+        }
+    }
+    p.setPen(pal.scaleLine);
+    p.drawLine(area.right(), 0, area.right(), area.bottom());
+}
+
+void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect& clip) {
+    const ViewGeometry& g = v.geometry();
+    const ThemeObject* theme = v.paintTheme() == 4 ? v.themeObject().get() : nullptr;
+    const QDate today = QDate::currentDate();
+    const Selection sel = v.selection();
+    const int scale = g.options.timeScaleMinutes;
+    const int mask = v.viewRange().workWeekMask;
+
+    for (int d = 0; d < g.columns.size(); ++d) {
+        const DayColumn& c = g.columns[d];
+        if (!c.header.united(c.grid).intersects(clip))
+            continue;
+        // header
+        beforeDraw(v, DrawDayViewDay, {{QStringLiteral("Date"), c.date}});
+        QColor h1 = pal.headerBackground, h2 = pal.headerBackground2;
+        if (theme) {
+            h1 = vb(theme->DayView.dayHeader.color1);
+            h2 = theme->DayView.dayHeader.setting == 0 ? h1 : vb(theme->DayView.dayHeader.color2);
+        }
+        if (c.date == today)
+            h1 = h2 = pal.todayHeader;
+        fillHeader(p, c.header, h1, h2);
+        p.setPen(pal.gridLine);
+        p.drawRect(c.header.adjusted(0, 0, -1, -1));
+        const QString fmt =
+            c.header.width() > 140 ? QStringLiteral("dddd d MMMM") : QStringLiteral("ddd d MMM");
+        const QString header =
+            itemText(v, ItemTextDayHeader, french().toString(c.date, fmt), -1, c.date);
+        p.setPen(pal.headerText);
+        p.drawText(c.header.adjusted(3, 0, -3, 0), Qt::AlignCenter,
+                   p.fontMetrics().elidedText(header, Qt::ElideRight, c.header.width() - 6));
+        // band
+        p.fillRect(c.band, pal.bandBackground);
+        if (sel.isValid() && sel.allDay && c.date >= sel.begin.date() &&
+            c.date < std::max(sel.end.date(), sel.begin.date().addDays(1)))
+            p.fillRect(c.band, pal.selection);
+        p.setPen(pal.gridLine);
+        p.drawLine(c.band.bottomLeft(), c.band.bottomRight());
+        p.drawLine(c.band.topRight(), c.band.bottomRight());
+
+        // cells
+        const bool workDay = mask & dayBit(c.date);
+        const int first = g.options.scrollRow;
+        const int last = std::min(g.rowCount() - 1, first + g.visibleRows);
+        for (int row = first; row <= last; ++row) {
+            const QRect cell = g.cellRect(d, row);
+            if (!cell.intersects(clip))
+                continue;
+            const QTime t = QTime(0, 0).addSecs(qint64(row) * scale * 60);
+            const QDateTime begin(c.date, t);
+            const QDateTime end = begin.addSecs(qint64(scale) * 60);
+            const bool work = workDay && t >= v.workDayStart() && t < v.workDayEnd();
+            beforeDraw(v, DrawDayViewCell,
+                       {{QStringLiteral("Index"), row}, {QStringLiteral("WorkCell"), work}});
+            QColor base = work ? pal.workCell : pal.nonWorkCell;
+            if (theme)
+                base = vb(work ? theme->DayView.workCellBackground
+                               : theme->DayView.nonWorkCellBackground);
+            CellDrawInfo info;
+            info.begin = begin;
+            info.end = end;
+            info.workCell = work;
+            info.selected = sel.isValid() && !sel.allDay && begin >= sel.begin && begin < sel.end;
+            if (info.selected)
+                base = pal.selection;
+            info.backgroundColor = text::fromQColor(base);
+            emit v.beforeDrawCell(info);
+            p.fillRect(cell, vb(info.backgroundColor));
+            const int minutes = row * scale;
+            p.setPen(minutes % 60 == 0 ? pal.gridLine : pal.halfLine);
+            p.drawLine(cell.topLeft(), cell.topRight());
+        }
+        p.setPen(pal.gridLine);
+        p.drawLine(c.grid.topRight(), c.grid.bottomRight());
+    }
+
+    // appointments: band ones, then the grid's, clipped to the grid
+    for (const ItemRect& ir : g.items) {
+        if (!ir.rect.intersects(clip))
+            continue;
+        if (ir.inBand) {
+            drawItem(v, p, pal, ir, false);
+        } else {
+            p.save();
+            p.setClipRect(g.gridArea.intersected(clip));
+            drawItem(v, p, pal, ir, false);
+            p.restore();
+        }
+    }
+
+    // current time
+    const QDateTime now = v.currentTime();
+    if (v.showCurrentTime) {
+        for (const DayColumn& c : g.columns) {
+            if (c.date != now.date())
+                continue;
+            const double minutes = now.time().hour() * 60 + now.time().minute();
+            const int y = g.gridArea.top() +
+                          static_cast<int>(std::lround((minutes / scale - g.options.scrollRow) *
+                                                       g.options.rowHeight));
+            if (y < g.gridArea.top() || y > g.gridArea.bottom())
+                continue;
+            p.setPen(QPen(pal.nowMarker, 2));
+            p.drawLine(c.grid.left(), y, c.grid.right(), y);
+            p.drawLine(g.timeScale.left() + 2, y, g.timeScale.right(), y);
+        }
+    }
+
+    paintTimeScale(v, p, pal, g.timeScale, 1, 0, v.timeScaleCaption());
+    if (!g.timeScale2.isNull())
+        paintTimeScale(v, p, pal, g.timeScale2, 2, v.secondTimeScaleOffset(),
+                       v.secondTimeScaleCaption());
+}
+
+void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& clip) {
+    const ViewGeometry& g = v.geometry();
+    const ThemeObject* theme = v.paintTheme() == 4 ? v.themeObject().get() : nullptr;
+    const QDate today = QDate::currentDate();
+    const bool month = g.view == ViewType::Month;
+    const Selection sel = v.selection();
+    const int anchorMonth = v.anchorDate().month();
+
+    if (month) {
+        // weekday names
+        for (int col = 0; col < 7 && col < g.dayBoxes.size(); ++col) {
+            beforeDraw(v, DrawMonthWeekDayHeader, {{QStringLiteral("Value"), col}});
+            const QRect box = g.dayBoxes[col];
+            const QRect r(box.left(), 0, box.width(), g.options.headerHeight);
+            QColor c1 = pal.headerBackground, c2 = pal.headerBackground2;
+            if (theme) {
+                c1 = vb(theme->MonthView.weekDayHeader.color1);
+                c2 = theme->MonthView.weekDayHeader.setting == 0
+                         ? c1
+                         : vb(theme->MonthView.weekDayHeader.color2);
+            }
+            fillHeader(p, r, c1, c2);
+            p.setPen(pal.gridLine);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setPen(pal.headerText);
+            const QDate d = g.days[col];
+            p.drawText(r, Qt::AlignCenter,
+                       itemText(v, ItemTextWeekDayHeader,
+                                french().dayName(d.dayOfWeek(), QLocale::LongFormat), -1, d));
+        }
+        for (int row = 0; row < g.monthRows; ++row)
+            beforeDraw(v, DrawMonthWeekHeader, {{QStringLiteral("Value"), row}});
+    }
+
+    for (int d = 0; d < g.dayBoxes.size(); ++d) {
+        const QRect box = g.dayBoxes[d];
+        if (!box.intersects(clip))
+            continue;
+        const QDate date = g.days[d];
+        if (month)
+            beforeDraw(v, DrawMonthViewDay, {{QStringLiteral("Date"), date}});
+        QColor bg = month && date.month() != anchorMonth ? pal.otherMonthDay : pal.workCell;
+        if (theme && month)
+            bg = vb(theme->MonthView.monthDayColor);
+        if (sel.isValid() && date >= sel.begin.date() &&
+            date < std::max(sel.end.date(), sel.begin.date().addDays(1)) &&
+            (sel.allDay || month || g.view == ViewType::Week))
+            bg = pal.selection;
+        p.fillRect(box, bg);
+        const QRect head(box.left(), box.top(), box.width(), g.options.boxHeaderHeight);
+        QColor h1 = pal.boxHeader, h2 = pal.boxHeader;
+        if (theme && month) {
+            h1 = vb(theme->MonthView.monthDayHeader.color1);
+            h2 = vb(theme->MonthView.monthDayHeader.color2);
+        }
+        if (date == today)
+            h1 = h2 = pal.todayHeader;
+        fillHeader(p, head, h1, h2);
+        QString title;
+        if (month)
+            title = date.day() == 1 ? french().toString(date, QStringLiteral("d MMMM"))
+                                    : QString::number(date.day());
+        else
+            title = french().toString(date, QStringLiteral("dddd d MMMM"));
+        title = itemText(v, month ? ItemTextMonthDayHeader : ItemTextDayHeader, title, -1, date);
+        p.setPen(pal.headerText);
+        p.drawText(head.adjusted(3, 0, -3, 0),
+                   month ? (Qt::AlignRight | Qt::AlignVCenter)
+                         : (Qt::AlignRight | Qt::AlignVCenter),
+                   title);
+        p.setPen(pal.gridLine);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    for (const ItemRect& ir : g.items)
+        if (ir.rect.intersects(clip))
+            drawItem(v, p, pal, ir, true);
+}
+
+} // namespace
+
+void CalendarPainter::paint(CalendarView& v, QPainter& p, const QRect& clip) {
+    const Palette pal = v.palette();
+    p.fillRect(clip, pal.background);
+    if (v.geometry().view == ViewType::Day || v.geometry().view == ViewType::WorkWeek)
+        paintTimeGrid(v, p, pal, clip);
+    else
+        paintBoxes(v, p, pal, clip);
+}
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,529 @@
+#include "CalendarView.h"
+
+#include "CalendarPainter.h"
+
+#include "platform/text/VbValues.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace cadrelle::calendar {
+
+namespace {
+
+int shiftState(Qt::KeyboardModifiers m) {
+    int s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= 1;
+    if (m & Qt::ControlModifier)
+        s |= 2;
+    if (m & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+int buttonCode(Qt::MouseButtons b) {
+    int c = 0;
+    if (b & Qt::LeftButton)
+        c |= 1;
+    if (b & Qt::RightButton)
+        c |= 2;
+    if (b & Qt::MiddleButton)
+        c |= 4;
+    return c;
+}
+
+bool timeGrid(ViewType v) {
+    return v == ViewType::Day || v == ViewType::WorkWeek;
+}
+
+} // namespace
+
+CalendarView::CalendarView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CalendarControl"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    anchor_ = QDate::currentDate();
+    refreshDays();
+    scrollToTime(workStart_);
+}
+
+CalendarView::~CalendarView() = default;
+
+void CalendarView::setViewType(ViewType view) {
+    if (view_ == view)
+        return;
+    view_ = view;
+    refreshDays();
+    emit viewTypeChanged();
+}
+
+void CalendarView::setAnchorDate(const QDate& date) {
+    if (!date.isValid())
+        return;
+    const QList<QDate> before = days_;
+    anchor_ = date;
+    refreshDays();
+    if (days_ == before)
+        update();
+}
+
+void CalendarView::setViewRange(const ViewRange& range) {
+    range_ = range;
+    refreshDays();
+}
+
+void CalendarView::refreshDays() {
+    const QList<QDate> days = calendar::shownDays(view_, anchor_, range_);
+    const bool changed = days != days_;
+    days_ = days;
+    relayout();
+    if (changed)
+        emit shownDaysChanged();
+}
+
+void CalendarView::setItems(const QList<DisplayItem>& items) {
+    items_ = items;
+    relayout();
+}
+
+void CalendarView::relayout() {
+    // Pre-populate: each shown day's appointments go to the owner, who may
+    // change what is drawn of them (icons among them).
+    laidOut_.clear();
+    QList<int> taken;
+    for (const QDate& day : days_) {
+        QList<DisplayItem> mine;
+        QList<int> index;
+        const QDateTime dayStart(day, QTime(0, 0));
+        const QDateTime dayEnd(day.addDays(1), QTime(0, 0));
+        for (int i = 0; i < items_.size(); ++i) {
+            if (taken.contains(i))
+                continue;
+            const DisplayItem& it = items_[i];
+            const bool touches = it.end <= it.start ? (it.start >= dayStart && it.start < dayEnd)
+                                                    : (it.start < dayEnd && it.end > dayStart);
+            if (touches) {
+                mine.append(it);
+                index.append(i);
+            }
+        }
+        if (!mine.isEmpty())
+            emit prePopulate(day, mine);
+        for (int k = 0; k < mine.size(); ++k) {
+            laidOut_.append(mine[k]);
+            taken.append(index[k]);
+        }
+    }
+    geometry_ = computeGeometry(view_, size(), days_, laidOut_, geomOptions_);
+    geomOptions_.scrollRow = geometry_.options.scrollRow;
+    update();
+}
+
+void CalendarView::setTimeScaleMinutes(int minutes) {
+    const QTime top = QTime(0, 0).addSecs(qint64(geometry_.options.scrollRow) *
+                                          geomOptions_.timeScaleMinutes * 60);
+    geomOptions_.timeScaleMinutes = std::clamp(minutes, 1, 1440);
+    scrollToTime(top);
+}
+
+void CalendarView::setWorkDayHours(const QTime& start, const QTime& end) {
+    if (start.isValid())
+        workStart_ = start;
+    if (end.isValid())
+        workEnd_ = end;
+    update();
+}
+
+void CalendarView::setShowMinutes(bool on) {
+    showMinutes_ = on;
+    update();
+}
+
+void CalendarView::setTimeScaleCaption(const QString& caption) {
+    scaleCaption_ = caption;
+    update();
+}
+
+void CalendarView::setSecondTimeScale(bool shown, const QString& caption, int offsetMinutes) {
+    geomOptions_.secondTimeScale = shown;
+    scaleCaption2_ = caption;
+    scaleOffset2_ = offsetMinutes;
+    relayout();
+}
+
+void CalendarView::setScrollRow(int row) {
+    geomOptions_.scrollRow = row;
+    relayout();
+}
+
+void CalendarView::scrollToTime(const QTime& time) {
+    setScrollRow((time.hour() * 60 + time.minute()) / std::max(1, geomOptions_.timeScaleMinutes));
+}
+
+void CalendarView::setRightToLeft(bool on) {
+    geomOptions_.rightToLeft = on;
+    relayout();
+}
+
+void CalendarView::setPaintTheme(int theme) {
+    paintTheme_ = theme;
+    update();
+}
+
+void CalendarView::setThemeObject(std::shared_ptr<ThemeObject> theme) {
+    themeObject_ = std::move(theme);
+    update();
+}
+
+Palette CalendarView::palette() const {
+    return paletteFor(paintTheme_, themeObject_.get());
+}
+
+void CalendarView::setSelection(const Selection& selection) {
+    selection_ = selection;
+    update();
+    emit selectionChanged();
+}
+
+void CalendarView::setSelectedItem(std::int64_t key) {
+    selectedKey_ = key;
+    update();
+}
+
+std::int64_t CalendarView::keyOfIndex(int index) const {
+    return index >= 0 && index < laidOut_.size() ? laidOut_[index].key : -1;
+}
+
+int CalendarView::indexOfKey(std::int64_t key) const {
+    for (int i = 0; i < laidOut_.size(); ++i)
+        if (laidOut_[i].key == key)
+            return i;
+    return -1;
+}
+
+CalendarView::Hit CalendarView::hitTest(const QPoint& point) const {
+    const HitInfo h = calendar::hitTest(geometry_, point);
+    Hit out;
+    out.code = h.code;
+    out.date = h.date;
+    out.cellStart = h.cellStart;
+    out.allDay = h.allDay;
+    out.key = keyOfIndex(h.itemIndex);
+    return out;
+}
+
+QDateTime CalendarView::currentTime() const {
+    return now_.isValid() ? now_ : QDateTime::currentDateTime();
+}
+
+void CalendarView::render(QPainter& painter, const QSize& size) {
+    const QSize old = this->size();
+    const ViewGeometry saved = geometry_;
+    geometry_ = computeGeometry(view_, size, days_, laidOut_, geomOptions_);
+    CalendarPainter::paint(*this, painter, QRect(QPoint(0, 0), size));
+    geometry_ = saved;
+    Q_UNUSED(old);
+}
+
+void CalendarView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    CalendarPainter::paint(*this, p, event->rect());
+}
+
+void CalendarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+QDateTime CalendarView::pointTime(const QPoint& p, bool* allDay) const {
+    const HitInfo h = calendar::hitTest(geometry_, p);
+    if (allDay)
+        *allDay = h.allDay;
+    return h.cellStart;
+}
+
+void CalendarView::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    emit mouseDown(buttonCode(event->buttons()), shiftState(event->modifiers()), pos.x(), pos.y());
+    if (editor_)
+        commitEditor();
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    const Hit hit = hitTest(pos);
+    pressPoint_ = pos;
+    dragStarted_ = false;
+    if (hit.key >= 0) {
+        setSelectedItem(hit.key);
+        if (event->button() == Qt::LeftButton && dragEnabled) {
+            const int idx = indexOfKey(hit.key);
+            dragKey_ = hit.key;
+            dragStart_ = laidOut_[idx].start;
+            dragEnd_ = laidOut_[idx].end;
+            pressTime_ = hit.cellStart;
+            pressAllDay_ = hit.allDay;
+            drag_ = hit.code == HitEventStartEdge ? Drag::ResizeStart
+                    : hit.code == HitEventEndEdge ? Drag::ResizeEnd
+                                                  : Drag::Move;
+        }
+        return;
+    }
+    setSelectedItem(-1);
+    if (!hit.cellStart.isValid())
+        return;
+    // A right click inside the selection keeps it.
+    if (event->button() == Qt::RightButton && selection_.isValid() &&
+        hit.cellStart >= selection_.begin && hit.cellStart < selection_.end)
+        return;
+    Selection s;
+    s.allDay = hit.allDay || !timeGrid(view_);
+    s.begin = s.allDay ? QDateTime(hit.date, QTime(0, 0)) : hit.cellStart;
+    s.end = s.allDay ? QDateTime(hit.date.addDays(1), QTime(0, 0))
+                     : hit.cellStart.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
+    pressTime_ = s.begin;
+    pressAllDay_ = s.allDay;
+    drag_ = event->button() == Qt::LeftButton ? Drag::Select : Drag::None;
+    setSelection(s);
+}
+
+void CalendarView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    emit mouseMoved(buttonCode(event->buttons()), shiftState(event->modifiers()), pos.x(), pos.y());
+    if (drag_ == Drag::None || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (!dragStarted_ && (pos - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragStarted_ = true;
+    bool allDay = false;
+    const QDateTime t = pointTime(pos, &allDay);
+    if (!t.isValid())
+        return;
+    if (drag_ == Drag::Select) {
+        Selection s = selection_;
+        const qint64 step = s.allDay ? 86400 : qint64(geomOptions_.timeScaleMinutes) * 60;
+        const QDateTime a = pressTime_;
+        const QDateTime b = s.allDay ? QDateTime(t.date(), QTime(0, 0)) : t;
+        s.begin = std::min(a, b);
+        s.end = std::max(a, b).addSecs(step);
+        if (s.begin != selection_.begin || s.end != selection_.end)
+            setSelection(s);
+    }
+}
+
+void CalendarView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    emit mouseUp(buttonCode(event->button()), shiftState(event->modifiers()), pos.x(), pos.y());
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Drag d = drag_;
+    drag_ = Drag::None;
+    if ((d == Drag::Move || d == Drag::ResizeStart || d == Drag::ResizeEnd) && dragStarted_) {
+        drag_ = d;
+        finishDrag(pos);
+        drag_ = Drag::None;
+    } else if (d == Drag::Move && !dragStarted_ && editSubjectOnClick && dragKey_ >= 0) {
+        beginEditSubject(dragKey_);
+    }
+    dragKey_ = -1;
+}
+
+void CalendarView::finishDrag(const QPoint& p) {
+    bool allDay = false;
+    const QDateTime t = pointTime(p, &allDay);
+    if (!t.isValid() || !pressTime_.isValid())
+        return;
+    EditOperation op;
+    op.key = dragKey_;
+    op.newStart = dragStart_;
+    op.newEnd = dragEnd_;
+    if (drag_ == Drag::Move) {
+        op.kind = EditOperation::Move;
+        if (timeGrid(view_) && !allDay && !pressAllDay_) {
+            const qint64 delta = pressTime_.secsTo(t);
+            op.newStart = dragStart_.addSecs(delta);
+            op.newEnd = dragEnd_.addSecs(delta);
+        } else {
+            // Whole days, keeping the times of day.
+            const qint64 days = pressTime_.date().daysTo(t.date());
+            op.newStart = dragStart_.addDays(days);
+            op.newEnd = dragEnd_.addDays(days);
+        }
+    } else {
+        op.kind = EditOperation::Resize;
+        const QDateTime cellEnd = t.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
+        if (drag_ == Drag::ResizeStart)
+            op.newStart = std::min(t, dragEnd_);
+        else
+            op.newEnd = std::max(cellEnd, dragStart_);
+    }
+    if (op.newStart == dragStart_ && op.newEnd == dragEnd_)
+        return;
+    emit editOperationQuery(op);
+    if (op.cancel)
+        return;
+    emit editRequested(op);
+}
+
+void CalendarView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void CalendarView::contextMenuEvent(QContextMenuEvent* event) {
+    emit contextMenuRequested(event->pos());
+    event->accept();
+}
+
+void CalendarView::wheelEvent(QWheelEvent* event) {
+    const int steps = -event->angleDelta().y() / 40;
+    if (steps == 0)
+        return;
+    if (timeGrid(view_)) {
+        if (enableScrollV)
+            setScrollRow(geometry_.options.scrollRow + steps);
+    } else if (view_ == ViewType::Month ? enableScrollV : enableScrollV) {
+        setAnchorDate(anchor_.addDays(steps > 0 ? 7 : -7));
+    }
+    event->accept();
+}
+
+void CalendarView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F2 && editSubjectOnF2 && selectedKey_ >= 0) {
+        beginEditSubject(selectedKey_);
+        return;
+    }
+    const int span = view_ == ViewType::Day ? 1 : (view_ == ViewType::Month ? 28 : 7);
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        setAnchorDate(anchor_.addDays(span));
+        return;
+    case Qt::Key_PageUp:
+        setAnchorDate(anchor_.addDays(-span));
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int dir = (event->key() == Qt::Key_Right) != rightToLeft() ? 1 : -1;
+        Selection s = selection_;
+        if (!s.isValid()) {
+            s.begin = QDateTime(anchor_, workStart_);
+            s.end = s.begin.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
+        }
+        s.begin = s.begin.addDays(dir);
+        s.end = s.end.addDays(dir);
+        if (!days_.contains(s.begin.date()))
+            setAnchorDate(s.begin.date());
+        setSelection(s);
+        return;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int dir = event->key() == Qt::Key_Down ? 1 : -1;
+        Selection s = selection_;
+        if (!s.isValid() || s.allDay) {
+            s.begin = QDateTime(anchor_, workStart_);
+            s.end = s.begin;
+            s.allDay = false;
+        }
+        const qint64 step = qint64(geomOptions_.timeScaleMinutes) * 60;
+        s.begin = s.begin.addSecs(dir * step);
+        s.end = s.begin.addSecs(step);
+        setSelection(s);
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool CalendarView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Hit hit = hitTest(help->pos());
+        const int idx = indexOfKey(hit.key);
+        if (!tooltipsEnabled || idx < 0) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        const DisplayItem& it = laidOut_[idx];
+        QString tip = it.subject;
+        if (!it.location.isEmpty())
+            tip += QStringLiteral("\n") + it.location;
+        if (itemTextFlags & ItemTextTooltip) {
+            ItemTextRequest req;
+            req.code = ItemTextTooltip;
+            req.text = tip;
+            req.key = it.key;
+            req.day = hit.date;
+            emit itemTextRequested(req);
+            tip = req.text;
+        }
+        // Outside text is shown as plain text, whatever it looks like.
+        QString html = tip.toHtmlEscaped();
+        html.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
+        html.replace(QStringLiteral("\n"), QStringLiteral("<br/>"));
+        QToolTip::showText(
+            help->globalPos(),
+            QStringLiteral("<p style='white-space:pre'>") + html + QStringLiteral("</p>"), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CalendarView::beginEditSubject(std::int64_t key) {
+    const int idx = indexOfKey(key);
+    if (idx < 0)
+        return;
+    QRect r;
+    for (const ItemRect& ir : geometry_.items)
+        if (ir.itemIndex == idx) {
+            r = ir.rect;
+            break;
+        }
+    if (r.isNull())
+        return;
+    if (!editor_) {
+        editor_ = new QLineEdit(this);
+        editor_->setObjectName(QStringLiteral("calendarSubjectEditor"));
+        connect(editor_, &QLineEdit::returnPressed, this, [this] { commitEditor(); });
+    }
+    editorKey_ = key;
+    editor_->setText(laidOut_[idx].subject);
+    editor_->setGeometry(r.left() + 6, r.top(), std::max(40, r.width() - 6),
+                         std::min(r.height(), 22));
+    editor_->show();
+    editor_->setFocus();
+    editor_->selectAll();
+}
+
+void CalendarView::commitEditor() {
+    if (!editor_ || !editor_->isVisible())
+        return;
+    const QString text = editor_->text();
+    const std::int64_t key = editorKey_;
+    editor_->hide();
+    setFocus();
+    const int idx = indexOfKey(key);
+    if (idx < 0 || laidOut_[idx].subject == text)
+        return;
+    EditOperation op;
+    op.kind = EditOperation::EditSubject;
+    op.key = key;
+    op.newStart = laidOut_[idx].start;
+    op.newEnd = laidOut_[idx].end;
+    op.newSubject = text;
+    emit editOperationQuery(op);
+    if (!op.cancel)
+        emit editRequested(op);
+}
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,204 @@
+#pragma once
+// The calendar widget: day, work-week, week and month views of the
+// appointments it is given. It lays them out with the plain layout functions,
+// paints the precomputed rectangles (only what is visible), answers hit tests
+// and raises its notices synchronously while it draws and while the user
+// selects, drags, resizes or edits in place. It never reaches the store:
+// changes the user makes are offered through editRequested() after the
+// edit-operation query, and the owner applies them.
+
+#include "platform/calendar/views/CalendarNotices.h"
+#include "platform/calendar/views/CalendarTheme.h"
+#include "platform/calendar/views/DisplayItem.h"
+#include "platform/calendar/views/ViewGeometry.h"
+#include "platform/calendar/views/ViewLayout.h"
+
+#include <QPointer>
+#include <QTime>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+
+namespace cadrelle::calendar {
+
+struct Selection {
+    QDateTime begin;
+    QDateTime end;
+    bool allDay = false;
+    int scheduleId = 0;
+    bool isValid() const { return begin.isValid() && end.isValid(); }
+};
+
+class CalendarView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CalendarView(QWidget* parent = nullptr);
+    ~CalendarView() override;
+
+    // --- what is shown -------------------------------------------------
+    ViewType viewType() const { return view_; }
+    void setViewType(ViewType view);
+    QDate anchorDate() const { return anchor_; }
+    void setAnchorDate(const QDate& date); // shows the view around the date
+    ViewRange viewRange() const { return range_; }
+    void setViewRange(const ViewRange& range);
+    QList<QDate> shownDays() const { return days_; }
+
+    // Appointments to show (the owner gives those of the shown days). Raises
+    // the pre-populate notice for each shown day before laying them out.
+    void setItems(const QList<DisplayItem>& items);
+    const QList<DisplayItem>& items() const { return items_; }
+    // Items as laid out, after the pre-populate answers.
+    const QList<DisplayItem>& laidOutItems() const { return laidOut_; }
+
+    // --- time scale and hours -------------------------------------------
+    int timeScaleMinutes() const { return geomOptions_.timeScaleMinutes; }
+    void setTimeScaleMinutes(int minutes);
+    QTime workDayStart() const { return workStart_; }
+    QTime workDayEnd() const { return workEnd_; }
+    void setWorkDayHours(const QTime& start, const QTime& end);
+    bool showMinutes() const { return showMinutes_; }
+    void setShowMinutes(bool on);
+    QString timeScaleCaption() const { return scaleCaption_; }
+    void setTimeScaleCaption(const QString& caption);
+    // The second time scale: shown or not, caption, and its offset from the
+    // main scale in minutes.
+    bool secondTimeScaleShown() const { return geomOptions_.secondTimeScale; }
+    void setSecondTimeScale(bool shown, const QString& caption, int offsetMinutes);
+    QString secondTimeScaleCaption() const { return scaleCaption2_; }
+    int secondTimeScaleOffset() const { return scaleOffset2_; }
+    // First visible row of the time grid.
+    int scrollRow() const { return geometry_.options.scrollRow; }
+    void setScrollRow(int row);
+    void scrollToTime(const QTime& time);
+
+    // --- switches --------------------------------------------------------
+    bool rightToLeft() const { return geomOptions_.rightToLeft; }
+    void setRightToLeft(bool on);
+    bool enableScrollV = true;
+    bool enableScrollH = true;
+    bool showCurrentTime = true;
+    bool editSubjectOnF2 = true;
+    bool editSubjectOnClick = false;
+    bool createInPlace = false;
+    bool dragEnabled = true;
+    bool tooltipsEnabled = true;
+    int itemTextFlags = 0;   // which item texts are asked of the owner
+    int beforeDrawFlags = 0; // which theme parts raise the before-draw notice
+    bool markupEnabled = false;
+
+    // --- looks ------------------------------------------------------------
+    int paintTheme() const { return paintTheme_; }
+    void setPaintTheme(int theme);
+    // Theme object used by paint theme 4 (none: the view draws theme 3).
+    std::shared_ptr<ThemeObject> themeObject() const { return themeObject_; }
+    void setThemeObject(std::shared_ptr<ThemeObject> theme);
+    Palette palette() const;
+
+    // --- selection and hit test ----------------------------------------------
+    Selection selection() const { return selection_; }
+    void setSelection(const Selection& selection);
+    // The appointment the user selected by a click (-1 none).
+    std::int64_t selectedItem() const { return selectedKey_; }
+    void setSelectedItem(std::int64_t key);
+    struct Hit {
+        int code = HitNone;
+        QDate date;
+        QDateTime cellStart;
+        bool allDay = false;
+        std::int64_t key = -1; // appointment under the point, -1 for none
+    };
+    Hit hitTest(const QPoint& point) const;
+    const ViewGeometry& geometry() const { return geometry_; }
+
+    // Starts in-place editing of an appointment's subject.
+    void beginEditSubject(std::int64_t key);
+
+    // Renders the view into a painter of the given size (printing, images).
+    void render(QPainter& painter, const QSize& size);
+
+    // Time the current-time marker shows; tests fix it.
+    void setNowForTesting(const QDateTime& now) { now_ = now; }
+    QDateTime currentTime() const;
+
+  signals:
+    // Raised while painting (synchronously, arguments by reference).
+    void beforeDrawCell(cadrelle::calendar::CellDrawInfo& cell);
+    void itemTextRequested(cadrelle::calendar::ItemTextRequest& request);
+    void beforeDrawThemePart(int kind, const QVariantMap& parameter);
+    // Raised for each shown day before the items are laid out.
+    void prePopulate(const QDate& day, QList<cadrelle::calendar::DisplayItem>& items);
+    // Navigation and input.
+    void shownDaysChanged();
+    void selectionChanged();
+    void contextMenuRequested(const QPoint& position);
+    void doubleClicked();
+    void mouseDown(int button, int shift, int x, int y);
+    void mouseMoved(int button, int shift, int x, int y);
+    void mouseUp(int button, int shift, int x, int y);
+    void viewTypeChanged();
+    // An edit about to happen: a handler may cancel it.
+    void editOperationQuery(cadrelle::calendar::EditOperation& operation);
+    // An edit that nobody cancelled: the owner applies it.
+    void editRequested(const cadrelle::calendar::EditOperation& operation);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void relayout();
+    void refreshDays();
+    QDateTime pointTime(const QPoint& p, bool* allDay) const;
+    std::int64_t keyOfIndex(int index) const;
+    int indexOfKey(std::int64_t key) const;
+    void finishDrag(const QPoint& p);
+    void commitEditor();
+
+    ViewType view_ = ViewType::WorkWeek;
+    QDate anchor_;
+    ViewRange range_;
+    QList<QDate> days_;
+    QList<DisplayItem> items_;
+    QList<DisplayItem> laidOut_;
+    GeometryOptions geomOptions_;
+    ViewGeometry geometry_;
+    QTime workStart_{8, 0};
+    QTime workEnd_{17, 0};
+    bool showMinutes_ = false;
+    QString scaleCaption_;
+    QString scaleCaption2_;
+    int scaleOffset2_ = 0;
+    int paintTheme_ = 3;
+    std::shared_ptr<ThemeObject> themeObject_;
+    Selection selection_;
+    std::int64_t selectedKey_ = -1;
+    QDateTime now_;
+
+    // mouse state
+    enum class Drag { None, Select, Move, ResizeStart, ResizeEnd };
+    Drag drag_ = Drag::None;
+    bool dragStarted_ = false;
+    QPoint pressPoint_;
+    QDateTime pressTime_;
+    bool pressAllDay_ = false;
+    std::int64_t dragKey_ = -1;
+    QDateTime dragStart_, dragEnd_; // the appointment's times while dragging
+    QPointer<QLineEdit> editor_;
+    std::int64_t editorKey_ = -1;
+
+    friend class CalendarPainter;
+};
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,33 @@
+#pragma once
+// What the calendar views know of an appointment: the values they draw and
+// the key by which they report it back. The calendar control fills these
+// from its store; the views never reach the store themselves.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace cadrelle::calendar {
+
+struct DisplayItem {
+    std::int64_t key = 0; // event id (occurrences: the control's own key)
+    QDateTime start;
+    QDateTime end;
+    bool allDay = false;
+    QString subject;
+    QString location;
+    QString body;
+    std::uint32_t labelColor = 0xFFFFFF; // VB-packed label colour
+    int busyStatus = 0;                  // 0 free .. 3 out of office
+    bool isPrivate = false;
+    bool hasReminder = false;
+    int recurrenceState = 0; // 0 none, 1 master, 2 occurrence, 3 exception
+    bool isMeeting = false;
+    int scheduleId = 0;
+    QList<int> icons; // custom icon ids, drawn in order
+    QString markup;   // markup text; empty draws the subject
+};
+
+} // namespace cadrelle::calendar

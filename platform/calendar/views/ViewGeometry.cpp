@@ -1,0 +1,322 @@
+#include "ViewGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cadrelle::calendar {
+
+namespace {
+
+QRect mirrored(const QRect& r, int width) {
+    if (r.isNull())
+        return r;
+    return QRect(width - r.x() - r.width(), r.y(), r.width(), r.height());
+}
+
+void mirrorAll(ViewGeometry& g) {
+    const int w = g.size.width();
+    g.timeScale = mirrored(g.timeScale, w);
+    g.timeScale2 = mirrored(g.timeScale2, w);
+    g.bandArea = mirrored(g.bandArea, w);
+    g.gridArea = mirrored(g.gridArea, w);
+    for (DayColumn& c : g.columns) {
+        c.header = mirrored(c.header, w);
+        c.band = mirrored(c.band, w);
+        c.grid = mirrored(c.grid, w);
+    }
+    for (QRect& r : g.dayBoxes)
+        r = mirrored(r, w);
+    for (ItemRect& it : g.items)
+        it.rect = mirrored(it.rect, w);
+}
+
+bool touchesDay(const DisplayItem& it, const QDate& day) {
+    const QDateTime dayStart(day, QTime(0, 0));
+    const QDateTime dayEnd(day.addDays(1), QTime(0, 0));
+    if (it.end <= it.start)
+        return it.start >= dayStart && it.start < dayEnd;
+    return it.start < dayEnd && it.end > dayStart;
+}
+
+void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
+    const GeometryOptions& o = g.options;
+    const int scales = o.secondTimeScale ? 2 : 1;
+    const int left = o.timeScaleWidth * scales;
+    const int width = std::max(0, g.size.width() - left);
+    const int n = std::max<int>(1, static_cast<int>(g.days.size()));
+
+    QList<BandItem> band;
+    QList<int> bandIndex;
+    for (int i = 0; i < items.size(); ++i) {
+        const DisplayItem& it = items[i];
+        if (isBandItem(it.start, it.end, it.allDay)) {
+            band.append(bandItemOf(i, it.start, it.end));
+            bandIndex.append(i);
+        }
+    }
+    const QList<BandSlot> bandSlots = layoutBand(g.days, band);
+    g.bandRows = 0;
+    for (const BandSlot& s : bandSlots)
+        g.bandRows = std::max(g.bandRows, s.row + 1);
+
+    const int bandHeight = std::max(1, g.bandRows) * o.bandRowHeight + 4;
+    const int gridTop = o.headerHeight + bandHeight;
+    const int gridHeight = std::max(0, g.size.height() - gridTop);
+
+    g.timeScale =
+        QRect(o.secondTimeScale ? o.timeScaleWidth : 0, gridTop, o.timeScaleWidth, gridHeight);
+    if (o.secondTimeScale)
+        g.timeScale2 = QRect(0, gridTop, o.timeScaleWidth, gridHeight);
+    g.bandArea = QRect(left, o.headerHeight, width, bandHeight);
+    g.gridArea = QRect(left, gridTop, width, gridHeight);
+    g.visibleRows = o.rowHeight > 0 ? (gridHeight + o.rowHeight - 1) / o.rowHeight : 0;
+    const int rows = g.rowCount();
+    g.options.scrollRow = std::clamp(
+        o.scrollRow, 0, std::max(0, rows - std::min(rows, gridHeight / std::max(1, o.rowHeight))));
+
+    for (int d = 0; d < g.days.size(); ++d) {
+        const int x0 = left + width * d / n;
+        const int x1 = left + width * (d + 1) / n;
+        DayColumn c;
+        c.date = g.days[d];
+        c.header = QRect(x0, 0, x1 - x0, o.headerHeight);
+        c.band = QRect(x0, o.headerHeight, x1 - x0, bandHeight);
+        c.grid = QRect(x0, gridTop, x1 - x0, gridHeight);
+        g.columns.append(c);
+    }
+
+    for (const BandSlot& s : bandSlots) {
+        const QRect a = g.columns[s.firstColumn].band;
+        const QRect b = g.columns[s.lastColumn].band;
+        ItemRect r;
+        r.itemIndex = static_cast<int>(s.key);
+        r.rect = QRect(a.left() + 2, a.top() + 2 + s.row * o.bandRowHeight,
+                       b.right() - a.left() - 3, o.bandRowHeight - 2);
+        r.dayIndex = s.firstColumn;
+        r.inBand = true;
+        r.continuesBefore = s.continuesBefore;
+        r.continuesAfter = s.continuesAfter;
+        g.items.append(r);
+    }
+
+    const double pxPerMinute = static_cast<double>(o.rowHeight) / std::max(1, o.timeScaleMinutes);
+    const double scrollMinutes = static_cast<double>(g.options.scrollRow) * o.timeScaleMinutes;
+    for (int d = 0; d < g.days.size(); ++d) {
+        QList<TimedItem> timed;
+        for (int i = 0; i < items.size(); ++i) {
+            const DisplayItem& it = items[i];
+            if (!isBandItem(it.start, it.end, it.allDay))
+                timed.append({i, it.start, it.end});
+        }
+        const DayColumn& c = g.columns[d];
+        const int usable = std::max(0, c.grid.width() - 8); // room to click into the cell
+        for (const DaySlot& s : layoutDay(c.date, timed)) {
+            const int y0 =
+                gridTop + static_cast<int>(std::lround((s.top - scrollMinutes) * pxPerMinute));
+            const int y1 =
+                gridTop + static_cast<int>(std::lround((s.bottom - scrollMinutes) * pxPerMinute));
+            const int x0 = c.grid.left() + 1 + usable * s.column / s.columns;
+            const int x1 = c.grid.left() + 1 + usable * (s.column + 1) / s.columns;
+            ItemRect r;
+            r.itemIndex = static_cast<int>(s.key);
+            r.rect = QRect(x0, y0, std::max(1, x1 - x0 - 1), std::max(o.rowHeight / 2, y1 - y0));
+            r.dayIndex = d;
+            r.continuesBefore = s.continuesBefore;
+            r.continuesAfter = s.continuesAfter;
+            g.items.append(r);
+        }
+    }
+}
+
+// Lists the appointments of each day box, band appointments first, each on
+// one line; lines that do not fit are left out.
+void layoutBoxes(ViewGeometry& g, const QList<DisplayItem>& items) {
+    const GeometryOptions& o = g.options;
+    for (int d = 0; d < g.dayBoxes.size(); ++d) {
+        const QRect box = g.dayBoxes[d];
+        const QDate day = g.days[d];
+        QList<int> mine;
+        for (int i = 0; i < items.size(); ++i)
+            if (touchesDay(items[i], day))
+                mine.append(i);
+        std::stable_sort(mine.begin(), mine.end(), [&](int a, int b) {
+            const bool ba = isBandItem(items[a].start, items[a].end, items[a].allDay);
+            const bool bb = isBandItem(items[b].start, items[b].end, items[b].allDay);
+            if (ba != bb)
+                return ba;
+            return items[a].start < items[b].start;
+        });
+        int y = box.top() + o.boxHeaderHeight + 1;
+        for (int i : mine) {
+            if (y + o.boxItemHeight > box.bottom() + 1)
+                break;
+            ItemRect r;
+            r.itemIndex = i;
+            r.rect = QRect(box.left() + 2, y, box.width() - 4, o.boxItemHeight - 1);
+            r.dayIndex = d;
+            r.inBand = isBandItem(items[i].start, items[i].end, items[i].allDay);
+            r.continuesBefore = items[i].start.date() < day;
+            r.continuesAfter = bandItemOf(0, items[i].start, items[i].end).last > day;
+            g.items.append(r);
+            y += o.boxItemHeight;
+        }
+    }
+}
+
+void layoutWeek(ViewGeometry& g, const QList<DisplayItem>& items) {
+    // Two columns of three boxes; the last box of the right column is shared
+    // by the last two days of the week.
+    const int w = g.size.width();
+    const int h = g.size.height();
+    const int half = w / 2;
+    for (int d = 0; d < g.days.size() && d < 7; ++d) {
+        QRect r;
+        if (d < 3)
+            r = QRect(0, h * d / 3, half, h * (d + 1) / 3 - h * d / 3);
+        else if (d < 5)
+            r = QRect(half, h * (d - 3) / 3, w - half, h * (d - 2) / 3 - h * (d - 3) / 3);
+        else {
+            const int top = h * 2 / 3;
+            const int mid = top + (h - top) / 2;
+            r = d == 5 ? QRect(half, top, w - half, mid - top)
+                       : QRect(half, mid, w - half, h - mid);
+        }
+        g.dayBoxes.append(r);
+    }
+    layoutBoxes(g, items);
+}
+
+void layoutMonth(ViewGeometry& g, const QList<DisplayItem>& items) {
+    const GeometryOptions& o = g.options;
+    g.monthRows = static_cast<int>((g.days.size() + 6) / 7);
+    const int w = g.size.width();
+    const int top = o.headerHeight; // weekday names
+    const int h = std::max(0, g.size.height() - top);
+    for (int d = 0; d < g.days.size(); ++d) {
+        const int row = d / 7;
+        const int col = d % 7;
+        const int x0 = w * col / 7;
+        const int x1 = w * (col + 1) / 7;
+        const int y0 = top + h * row / std::max(1, g.monthRows);
+        const int y1 = top + h * (row + 1) / std::max(1, g.monthRows);
+        g.dayBoxes.append(QRect(x0, y0, x1 - x0, y1 - y0));
+    }
+    layoutBoxes(g, items);
+}
+
+} // namespace
+
+int ViewGeometry::rowCount() const {
+    return static_cast<int>(timeCellStarts(options.timeScaleMinutes).size());
+}
+
+QRect ViewGeometry::cellRect(int dayIndex, int row) const {
+    if (dayIndex < 0 || dayIndex >= columns.size())
+        return {};
+    const DayColumn& c = columns[dayIndex];
+    const int y = c.grid.top() + (row - options.scrollRow) * options.rowHeight;
+    return QRect(c.grid.left(), y, c.grid.width(), options.rowHeight);
+}
+
+ViewGeometry computeGeometry(ViewType view, const QSize& size, const QList<QDate>& days,
+                             const QList<DisplayItem>& items, const GeometryOptions& options) {
+    ViewGeometry g;
+    g.view = view;
+    g.size = size;
+    g.days = days;
+    g.options = options;
+    g.options.timeScaleMinutes = std::clamp(options.timeScaleMinutes, 1, 1440);
+    switch (view) {
+    case ViewType::Day:
+    case ViewType::WorkWeek:
+        layoutTimeGrid(g, items);
+        break;
+    case ViewType::Week:
+        layoutWeek(g, items);
+        break;
+    case ViewType::Month:
+        layoutMonth(g, items);
+        break;
+    }
+    if (options.rightToLeft)
+        mirrorAll(g);
+    return g;
+}
+
+HitInfo hitTest(const ViewGeometry& g, const QPoint& p) {
+    HitInfo hit;
+    // Appointments first, topmost (last laid out) first.
+    for (qsizetype i = g.items.size() - 1; i >= 0; --i) {
+        const ItemRect& r = g.items[i];
+        if (!r.rect.contains(p))
+            continue;
+        if (!r.inBand && (g.view == ViewType::Day || g.view == ViewType::WorkWeek) &&
+            !g.gridArea.contains(p))
+            continue; // scrolled out of the grid
+        hit.itemIndex = r.itemIndex;
+        hit.dayIndex = r.dayIndex;
+        hit.date = g.days.value(r.dayIndex);
+        hit.allDay = r.inBand;
+        hit.code = HitEventBody;
+        const bool timeGrid = g.view == ViewType::Day || g.view == ViewType::WorkWeek;
+        if (timeGrid && !r.inBand) {
+            if (p.y() <= r.rect.top() + 3 && !r.continuesBefore)
+                hit.code = HitEventStartEdge;
+            else if (p.y() >= r.rect.bottom() - 3 && !r.continuesAfter)
+                hit.code = HitEventEndEdge;
+        }
+        break;
+    }
+
+    if (g.view == ViewType::Day || g.view == ViewType::WorkWeek) {
+        if (hit.itemIndex < 0 && (g.timeScale.contains(p) || g.timeScale2.contains(p))) {
+            hit.code = HitTimeScale;
+            const int row =
+                g.options.scrollRow + (p.y() - g.gridArea.top()) / std::max(1, g.options.rowHeight);
+            if (!g.days.isEmpty())
+                hit.cellStart =
+                    QDateTime(g.days.first(), QTime(0, 0)).addSecs(qint64(g.rowMinutes(row)) * 60);
+            return hit;
+        }
+        for (int d = 0; d < g.columns.size(); ++d) {
+            const DayColumn& c = g.columns[d];
+            if (c.header.contains(p) || c.band.contains(p) || c.grid.contains(p)) {
+                hit.dayIndex = d;
+                hit.date = c.date;
+                if (c.grid.contains(p)) {
+                    const int row = g.options.scrollRow +
+                                    (p.y() - c.grid.top()) / std::max(1, g.options.rowHeight);
+                    hit.cellStart =
+                        QDateTime(c.date, QTime(0, 0)).addSecs(qint64(g.rowMinutes(row)) * 60);
+                } else {
+                    hit.allDay = true;
+                    hit.cellStart = QDateTime(c.date, QTime(0, 0));
+                }
+                if (hit.itemIndex < 0)
+                    hit.code = c.header.contains(p) ? HitDayHeader
+                               : c.band.contains(p) ? HitAllDayBand
+                                                    : HitTimeCell;
+                return hit;
+            }
+        }
+        return hit;
+    }
+
+    for (int d = 0; d < g.dayBoxes.size(); ++d) {
+        const QRect box = g.dayBoxes[d];
+        if (!box.contains(p))
+            continue;
+        hit.dayIndex = d;
+        hit.date = g.days.value(d);
+        hit.allDay = true;
+        hit.cellStart = QDateTime(hit.date, QTime(0, 0));
+        if (hit.itemIndex < 0)
+            hit.code = p.y() < box.top() + g.options.boxHeaderHeight ? HitDayBoxHeader : HitDayBox;
+        return hit;
+    }
+    if (hit.itemIndex < 0 && g.view == ViewType::Month && p.y() < g.options.headerHeight)
+        hit.code = HitDayHeader;
+    return hit;
+}
+
+} // namespace cadrelle::calendar

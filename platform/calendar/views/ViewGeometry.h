@@ -1,0 +1,103 @@
+#pragma once
+// Rectangles of a calendar view for a given size, and the hit test that
+// answers "what is under this point". Pure computation: the widget paints
+// and hit-tests with what these functions return.
+
+#include "platform/calendar/views/DisplayItem.h"
+#include "platform/calendar/views/ViewLayout.h"
+
+#include <QRect>
+#include <QSize>
+
+namespace cadrelle::calendar {
+
+// Hit codes of the views. 4096 is the time scale of the day views, as the
+// program's right-click menu expects; the others are distinct bits.
+enum HitCode : int {
+    HitNone = 0,
+    HitDayHeader = 0x0001,
+    HitAllDayBand = 0x0002,
+    HitTimeCell = 0x0004,
+    HitEventBody = 0x0010,
+    HitEventStartEdge = 0x0020,
+    HitEventEndEdge = 0x0040,
+    HitDayBox = 0x0100, // a day of the week or month view
+    HitDayBoxHeader = 0x0200,
+    HitTimeScale = 0x1000,
+};
+
+struct GeometryOptions {
+    int timeScaleMinutes = 30;
+    int rowHeight = 21;      // pixels per time-scale row
+    int headerHeight = 22;   // day headers of the time grid
+    int bandRowHeight = 20;  // one row of the all-day band
+    int timeScaleWidth = 52; // one time scale
+    bool secondTimeScale = false;
+    bool rightToLeft = false;
+    int scrollRow = 16;       // first visible row of the time grid
+    int boxHeaderHeight = 18; // header of a week or month day box
+    int boxItemHeight = 17;   // one line of a day box
+};
+
+// One day column of a time-grid view.
+struct DayColumn {
+    QDate date;
+    QRect header;
+    QRect band; // the day's part of the all-day band
+    QRect grid; // the day's part of the visible time grid (whole height)
+};
+
+// One laid-out appointment.
+struct ItemRect {
+    int itemIndex = 0; // index into the items given
+    QRect rect;
+    int dayIndex = 0;
+    bool inBand = false;
+    bool continuesBefore = false;
+    bool continuesAfter = false;
+};
+
+struct ViewGeometry {
+    ViewType view = ViewType::WorkWeek;
+    QSize size;
+    QList<QDate> days;
+    GeometryOptions options;
+
+    // time-grid views (day, work week)
+    QRect timeScale;  // the main scale
+    QRect timeScale2; // the second scale (empty when off)
+    QRect bandArea;   // whole all-day band
+    QRect gridArea;   // whole visible grid
+    int bandRows = 0;
+    int visibleRows = 0;
+    QList<DayColumn> columns;
+
+    // week and month views
+    QList<QRect> dayBoxes; // one per shown day
+    int monthRows = 0;
+
+    QList<ItemRect> items;
+
+    // The start time of the time-grid row, and the rectangle of one cell.
+    int rowMinutes(int row) const { return row * options.timeScaleMinutes; }
+    QRect cellRect(int dayIndex, int row) const;
+    int rowCount() const;
+};
+
+// Computes the geometry of a view for the widget size, the shown days and the
+// items (appointments outside the shown days are left out).
+ViewGeometry computeGeometry(ViewType view, const QSize& size, const QList<QDate>& days,
+                             const QList<DisplayItem>& items, const GeometryOptions& options);
+
+struct HitInfo {
+    int code = HitNone;
+    int dayIndex = -1;
+    QDate date;
+    QDateTime cellStart; // start of the time cell under the point (time-grid views)
+    bool allDay = false; // the point lies in the all-day band or a day box
+    int itemIndex = -1;  // appointment under the point, or -1
+};
+
+HitInfo hitTest(const ViewGeometry& geometry, const QPoint& point);
+
+} // namespace cadrelle::calendar

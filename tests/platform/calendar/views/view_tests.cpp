@@ -1,0 +1,169 @@
+// The calendar widget, offscreen: hit tests, selection, dragging with the
+// edit-operation query, the cell-drawing colour and the tooltip text.
+#include "platform/calendar/views/CalendarView.h"
+#include "platform/calendar/views/Markup.h"
+#include "platform/text/VbColor.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle::calendar;
+
+namespace {
+
+DisplayItem item(std::int64_t key, int day, int h0, int m0, int h1, int m1,
+                 const QString& subject) {
+    DisplayItem it;
+    it.key = key;
+    it.start = QDateTime(QDate(2026, 12, day), QTime(h0, m0));
+    it.end = QDateTime(QDate(2026, 12, day), QTime(h1, m1));
+    it.subject = subject;
+    it.labelColor = cadrelle::text::vbRgb(200, 230, 255);
+    return it;
+}
+
+// A work week of 14 to 18 December 2026, 30-minute rows of 20 pixels, the
+// grid scrolled to 08:00; five columns of 120 pixels after a 52-pixel scale.
+struct Fixture {
+    CalendarView view;
+    Fixture() {
+        view.resize(652, 400);
+        view.setAnchorDate(QDate(2026, 12, 17));
+        view.setItems({item(1, 15, 9, 0, 10, 0, "Dupont"), item(2, 17, 14, 0, 15, 0, "Martin")});
+        view.scrollToTime(QTime(8, 0));
+    }
+    // Centre of the cell of a day (0..4) at a time.
+    QPoint cell(int dayIndex, const QTime& t) const {
+        const auto& g = view.geometry();
+        const int row = (t.hour() * 60 + t.minute()) / g.options.timeScaleMinutes;
+        return g.cellRect(dayIndex, row).center();
+    }
+};
+
+} // namespace
+
+TEST(CalendarView, HitTestCodesOnAKnownLayout) {
+    Fixture f;
+    const auto& g = f.view.geometry();
+    ASSERT_EQ(g.columns.size(), 5);
+    EXPECT_EQ(f.view.hitTest(QPoint(10, g.gridArea.top() + 30)).code, HitTimeScale);
+    EXPECT_EQ(f.view.hitTest(QPoint(10, g.gridArea.top() + 30)).code, 4096);
+    const auto header = f.view.hitTest(g.columns[2].header.center());
+    EXPECT_EQ(header.code, HitDayHeader);
+    EXPECT_EQ(header.date, QDate(2026, 12, 16));
+    EXPECT_EQ(f.view.hitTest(g.columns[0].band.center()).code, HitAllDayBand);
+    const auto cell = f.view.hitTest(f.cell(3, QTime(11, 0)));
+    EXPECT_EQ(cell.code, HitTimeCell);
+    EXPECT_EQ(cell.cellStart, QDateTime(QDate(2026, 12, 17), QTime(11, 0)));
+    EXPECT_EQ(cell.key, -1);
+    const auto onItem = f.view.hitTest(f.cell(1, QTime(9, 30)) - QPoint(20, 0));
+    EXPECT_EQ(onItem.code, HitEventBody);
+    EXPECT_EQ(onItem.key, 1);
+}
+
+TEST(CalendarView, ClickDragSelectsARange) {
+    Fixture f;
+    QSignalSpy changed(&f.view, &CalendarView::selectionChanged);
+    QTest::mousePress(&f.view, Qt::LeftButton, {}, f.cell(3, QTime(10, 0)));
+    QTest::mouseMove(&f.view, f.cell(3, QTime(11, 30)));
+    QTest::mouseRelease(&f.view, Qt::LeftButton, {}, f.cell(3, QTime(11, 30)));
+    const Selection s = f.view.selection();
+    EXPECT_FALSE(s.allDay);
+    EXPECT_EQ(s.begin, QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+    EXPECT_EQ(s.end, QDateTime(QDate(2026, 12, 17), QTime(12, 0)));
+    EXPECT_GE(changed.count(), 2);
+}
+
+TEST(CalendarView, DragMovesOnceAndACancelLeavesItAlone) {
+    for (const bool cancel : {false, true}) {
+        Fixture f;
+        QList<EditOperation> requested;
+        QObject::connect(&f.view, &CalendarView::editOperationQuery,
+                         [cancel](EditOperation& op) { op.cancel = cancel; });
+        QObject::connect(&f.view, &CalendarView::editRequested,
+                         [&](const EditOperation& op) { requested.append(op); });
+        const QPoint from = f.cell(1, QTime(9, 30)) - QPoint(20, 0);
+        const QPoint to = f.cell(2, QTime(11, 0)) - QPoint(20, 0);
+        QTest::mousePress(&f.view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&f.view, from + QPoint(10, 10));
+        QTest::mouseMove(&f.view, to);
+        QTest::mouseRelease(&f.view, Qt::LeftButton, {}, to);
+        if (cancel) {
+            EXPECT_TRUE(requested.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(requested.size(), 1);
+        EXPECT_EQ(requested[0].kind, EditOperation::Move);
+        EXPECT_EQ(requested[0].key, 1);
+        EXPECT_EQ(requested[0].newStart, QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+        EXPECT_EQ(requested[0].newEnd, QDateTime(QDate(2026, 12, 16), QTime(11, 30)));
+    }
+}
+
+TEST(CalendarView, TheCellColourAHandlerSetsIsPainted) {
+    Fixture f;
+    int cells = 0;
+    QObject::connect(&f.view, &CalendarView::beforeDrawCell, [&](CellDrawInfo& c) {
+        ++cells;
+        if (c.begin == QDateTime(QDate(2026, 12, 17), QTime(12, 0)))
+            c.backgroundColor = cadrelle::text::vbRgb(198, 198, 198);
+        if (c.begin == QDateTime(QDate(2026, 12, 17), QTime(13, 0)))
+            c.backgroundColor = cadrelle::text::vbRgb(255, 0, 0);
+    });
+    const QImage img = f.view.grab().toImage();
+    EXPECT_GT(cells, 0);
+    const QPoint grey = f.cell(3, QTime(12, 0)) + QPoint(45, 0);
+    const QPoint red = f.cell(3, QTime(13, 0)) + QPoint(45, 0);
+    EXPECT_EQ(img.pixelColor(grey), QColor(198, 198, 198));
+    EXPECT_EQ(img.pixelColor(red), QColor(255, 0, 0));
+    EXPECT_NE(img.pixelColor(f.cell(3, QTime(10, 0)) + QPoint(45, 0)), QColor(255, 0, 0));
+}
+
+TEST(CalendarView, TooltipTextComesFromTheOwnerAsPlainText) {
+    Fixture f;
+    f.view.show();
+    f.view.itemTextFlags = ItemTextTooltip;
+    QObject::connect(&f.view, &CalendarView::itemTextRequested, [](ItemTextRequest& r) {
+        if (r.code == ItemTextTooltip)
+            r.text = QStringLiteral("ID = [%1]  \r\n<b>Dupont</b>").arg(r.key);
+    });
+    const QPoint at = f.cell(1, QTime(9, 30)) - QPoint(20, 0);
+    QHelpEvent help(QEvent::ToolTip, at, f.view.mapToGlobal(at));
+    QApplication::sendEvent(&f.view, &help);
+    const QString shown = QToolTip::text();
+    EXPECT_TRUE(shown.contains("ID = [1]")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("&lt;b&gt;Dupont&lt;/b&gt;")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("<b>"));
+    QToolTip::hideText();
+}
+
+TEST(CalendarView, ShownDaysFollowTheViewAndTheFirstDayOfWeek) {
+    CalendarView view;
+    view.resize(600, 400);
+    QSignalSpy spy(&view, &CalendarView::shownDaysChanged);
+    view.setAnchorDate(QDate(2026, 12, 17));
+    view.setViewType(ViewType::Month);
+    EXPECT_EQ(view.shownDays().size(), 42);
+    ViewRange r;
+    r.firstDayOfWeek = 1;
+    view.setViewRange(r);
+    EXPECT_EQ(view.shownDays().first(), QDate(2026, 11, 29));
+    view.setViewType(ViewType::Day);
+    EXPECT_EQ(view.shownDays(), QList<QDate>{QDate(2026, 12, 17)});
+    EXPECT_GE(spy.count(), 3);
+}
+
+TEST(Markup, SubsetWithBindingsAndEscapedValues) {
+    const QString html = markupToHtml(
+        "<StackPanel Margin='5, 5, 5, 5' VerticalAlignment='Top'HorizontalAlignment='Center'>"
+        "<TextBlock><Bold>S:</Bold> /Calendar/Events/Event/Subject <Run Foreground='Red'>x</Run>"
+        "<Hyperlink Cursor='Hand'>here</Hyperlink></TextBlock></StackPanel>",
+        {"<i>Dupont</i>", "", ""});
+    EXPECT_TRUE(html.contains("<b>S:</b>"));
+    EXPECT_TRUE(html.contains("&lt;i&gt;Dupont&lt;/i&gt;"));
+    EXPECT_TRUE(html.contains("color:Red"));
+    EXPECT_FALSE(html.contains("href"));
+}
