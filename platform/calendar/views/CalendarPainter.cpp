@@ -24,6 +24,17 @@ const QLocale& french() {
     return l;
 }
 
+// A font `factor` times the size of `base`, whether its size is in points
+// (screen) or in pixels (printing draws with pixel sizes).
+QFont resized(const QFont& base, double factor) {
+    QFont f = base;
+    if (base.pixelSize() > 0)
+        f.setPixelSize(std::max(6, static_cast<int>(std::lround(base.pixelSize() * factor))));
+    else
+        f.setPointSizeF(std::max(5.0, base.pointSizeF() * factor));
+    return f;
+}
+
 QColor busyColor(int status) {
     switch (status) {
     case 1:
@@ -180,11 +191,15 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
         p.translate(textRect.topLeft());
         doc.drawContents(&p, QRectF(0, 0, textRect.width(), textRect.height()));
     } else {
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        p.drawText(textRect, ir.inBand || boxLine ? (Qt::AlignLeft | Qt::AlignVCenter) : flags,
-                   ir.inBand || boxLine
-                       ? p.fontMetrics().elidedText(line, Qt::ElideRight, textRect.width())
-                       : line);
+        // One line, cut with an ellipsis, unless the item is tall enough to wrap.
+        const bool oneLine =
+            ir.inBand || boxLine || textRect.height() < 2 * p.fontMetrics().height();
+        if (oneLine)
+            p.drawText(textRect,
+                       Qt::AlignLeft | (ir.inBand || boxLine ? Qt::AlignVCenter : Qt::AlignTop),
+                       p.fontMetrics().elidedText(line, Qt::ElideRight, textRect.width()));
+        else
+            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line);
     }
     p.restore();
 }
@@ -200,8 +215,7 @@ void paintTimeScale(CalendarView& v, QPainter& p, const Palette& pal, const QRec
     // caption over the scale, in the header and band rows
     beforeDraw(v, DrawTimeScaleCaption, {});
     p.setPen(theme ? vb(theme->TimeScale.Caption.color) : pal.scaleText);
-    QFont small = p.font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
+    const QFont small = resized(p.font(), 0.85);
     p.save();
     p.setFont(theme ? theme->TimeScale.Caption.font : small);
     p.drawText(QRect(area.left() + 2, 0, area.width() - 4, area.top()),
@@ -230,9 +244,9 @@ void paintTimeScale(CalendarView& v, QPainter& p, const Palette& pal, const QRec
         p.setPen(theme ? vb(theme->TimeScale.textA.color) : pal.scaleText);
         if (scale < 60) {
             if (m == 0) {
-                QFont big = theme ? theme->TimeScale.textA.font : p.font();
-                if (!theme)
-                    big.setPointSizeF(p.font().pointSizeF() * 1.35);
+                QFont big = resized(p.font(), 1.35);
+                if (theme)
+                    big.setBold(theme->TimeScale.textA.font.bold());
                 p.save();
                 p.setFont(big);
                 const QRect hourRect(area.left(), y, area.width() * 3 / 5, g.options.rowHeight * 2);

@@ -226,13 +226,23 @@ QDateTime CalendarView::currentTime() const {
     return now_.isValid() ? now_ : QDateTime::currentDateTime();
 }
 
-void CalendarView::render(QPainter& painter, const QSize& size) {
-    const QSize old = this->size();
+void CalendarView::render(QPainter& painter, const QSize& size, const QTime& from,
+                          const QTime& to) {
     const ViewGeometry saved = geometry_;
-    geometry_ = computeGeometry(view_, size, days_, laidOut_, geomOptions_);
+    GeometryOptions o = geomOptions_;
+    if (timeGrid(view_) && from.isValid() && to.isValid() && from < to) {
+        const int scale = std::max(1, o.timeScaleMinutes);
+        const int first = (from.hour() * 60 + from.minute()) / scale;
+        const int last = (to.hour() * 60 + to.minute() + scale - 1) / scale;
+        const int rows = std::max(1, last - first);
+        o.scrollRow = first;
+        const ViewGeometry probe = computeGeometry(view_, size, days_, laidOut_, o);
+        o.rowHeight = std::max(6, probe.gridArea.height() / rows);
+        o.scrollRow = first;
+    }
+    geometry_ = computeGeometry(view_, size, days_, laidOut_, o);
     CalendarPainter::paint(*this, painter, QRect(QPoint(0, 0), size));
     geometry_ = saved;
-    Q_UNUSED(old);
 }
 
 void CalendarView::paintEvent(QPaintEvent* event) {

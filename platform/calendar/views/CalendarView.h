@@ -118,7 +118,9 @@ class CalendarView : public QWidget {
     void beginEditSubject(std::int64_t key);
 
     // Renders the view into a painter of the given size (printing, images).
-    void render(QPainter& painter, const QSize& size);
+    // With a valid time range, the day views show exactly the rows from
+    // `from` to `to`, stretched to the height.
+    void render(QPainter& painter, const QSize& size, const QTime& from = {}, const QTime& to = {});
 
     // Time the current-time marker shows; tests fix it.
     void setNowForTesting(const QDateTime& now) { now_ = now; }

@@ -1,0 +1,39 @@
+#pragma once
+// Printing of the active view: the view's range drawn on pages with the page
+// texts at the top and the bottom, to a printer or a PDF file, and the
+// page-setup dialog and the preview around it.
+
+#include "platform/calendar/views/PrintOptions.h"
+
+#include <QString>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace cadrelle::calendar {
+
+class CalendarView;
+
+class CalendarPrinter {
+  public:
+    // Draws one page of the view's shown days on the painter's device, which
+    // is `pageRect` large (in device pixels), with the page texts.
+    static void renderPage(CalendarView& view, const PrintOptions& options, QPainter& painter,
+                           const QRectF& pageRect);
+
+    // Prints the active view to the printer (its page layout and resolution).
+    static void print(CalendarView& view, const PrintOptions& options, QPrinter& printer);
+
+    // Prints the active view into a PDF file; false when the file cannot be written.
+    static bool printToPdf(CalendarView& view, const PrintOptions& options, const QString& path);
+
+    // The page-setup dialog: orientation, margins and the print range;
+    // true when the user confirmed (options are then changed).
+    static bool pageSetup(PrintOptions& options, QWidget* parent);
+
+    // The print preview; printing from it prints to the printer it shows.
+    static void preview(CalendarView& view, const PrintOptions& options, QWidget* parent);
+};
+
+} // namespace cadrelle::calendar
