@@ -1,0 +1,67 @@
+#pragma once
+// Recurrence expansion: plain functions, no store, no widget.
+//
+// Rules:
+// - daily: every `interval` days from PatternStartDate, or, with "every
+//   work day", each day whose bit is in the work-week mask;
+// - weekly: the days of the day mask in every `interval`-th week, weeks
+//   counted from the week (starting on firstDayOfWeek) that holds
+//   PatternStartDate;
+// - monthly on a day: day 29-31 of a shorter month falls on its last day;
+// - n-th weekday kind (types 4 and 6): the ordinal-th day of the month whose
+//   bit is in the day mask, ordinal 5 = the last such day;
+// - yearly on a date: 29 February falls on 28 February in common years;
+// - no occurrence before PatternStartDate; end by date includes that day;
+//   "after N" counts every generated occurrence, exceptions (changed or
+//   deleted) included;
+// - invalid values (see RecurrenceOptions::isValid, an end method other
+//   than 0-2, an invalid start or end date, a count below 1) give nothing.
+// Every loop is bounded by the requested range and a hard cap, never by the
+// pattern alone.
+//
+// Occurrence times are wall-clock: EventStartTime on each date, and the end
+// EventDuration minutes later on the wall clock, so a series keeps its time
+// across daylight-saving changes.
+
+#include "platform/calendar/model/CalendarTypes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+
+namespace cadrelle::calendar {
+
+struct ExpansionSettings {
+    int workWeekMask = 62;  // day-mask bits of the work week (Monday to Friday)
+    int firstDayOfWeek = 2; // Sunday = 1 ... Saturday = 7; Monday by default
+};
+
+// Hard cap on the dates one call returns or walks through.
+constexpr int MaxExpansionSteps = 4'000'000;
+
+// The days of the month of `year`/`month` whose bit is in dayMask: the
+// ordinal-th (1-4) or, for 5, the last; invalid date when there is none.
+QDate nthDayOfMonth(int year, int month, int ordinal, int dayMask);
+
+// The dates of the pattern's occurrences between from and to (both
+// included), in order.
+QList<QDate> occurrenceDates(const RecurrencePattern& pattern, const QDate& from, const QDate& to,
+                             const ExpansionSettings& settings = {});
+
+// Wall-clock end of an occurrence: start plus `minutes` on the wall clock.
+QDateTime wallClockAdd(const QDateTime& start, qint64 minutes);
+
+// The series of a master as shown in [from, to): new occurrence events
+// (RecurrenceState 2, the master's values, RExceptionStartTimeOrig/EndTimeOrig
+// set to their own times, linked to the pattern) for dates without an
+// exception, then the pattern's non-deleted exceptions that overlap the
+// range. An event overlaps when it starts before `to` and ends after
+// `from` (a zero-length one when it starts in the range).
+QList<CalendarEventPtr> expandSeries(const CalendarEventPtr& master, const QDateTime& from,
+                                     const QDateTime& to, const ExpansionSettings& settings = {});
+
+// Whether [start, end) overlaps [from, to) as above.
+bool overlapsRange(const QDateTime& start, const QDateTime& end, const QDateTime& from,
+                   const QDateTime& to);
+
+} // namespace cadrelle::calendar

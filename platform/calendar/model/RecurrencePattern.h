@@ -1,0 +1,64 @@
+#pragma once
+// A recurrence pattern, handled through RecurrencePatternPtr (a shared
+// handle kept current across re-reads, like events).
+//
+// EventStartTime is the time of day of every occurrence, EventDuration its
+// length in minutes, PatternStartDate the first day of the series. The end
+// is a date (method 0, that day included), a number of occurrences (1) or
+// none (2). Exceptions belong to the pattern; the master is linked weakly
+// (the master owns the pattern).
+
+#include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/model/CustomProperties.h"
+#include "platform/calendar/model/RecurrenceOptions.h"
+
+#include <QDate>
+#include <QList>
+#include <QTime>
+
+namespace cadrelle::calendar {
+
+class RecurrencePattern : public std::enable_shared_from_this<RecurrencePattern> {
+  public:
+    static RecurrencePatternPtr create(int id = 0);
+
+    int RecurrencePatternID = 0; // given by the store
+    int MasterEventID = 0;
+    QTime EventStartTime = QTime(0, 0);
+    int EventDuration = 30; // minutes
+    QDate PatternStartDate;
+    int PatternEndMethod = PatternNoEnd;
+    QDate PatternEndDate;
+    int PatternEndAfterOccurrences = 10;
+    RecurrenceOptions Options;
+    CustomProperties customProperties;
+
+    // The master event, or null when the pattern is not (or no longer)
+    // attached to one.
+    CalendarEventPtr masterEvent() const { return master_.lock(); }
+    void setMasterEvent(const CalendarEventPtr& master);
+    // Holds a copied series' master for a detached copy (see
+    // CalendarEvent::clone); null releases it.
+    void keepMasterAlive(const CalendarEventPtr& master) { masterKeep_ = master; }
+
+    const QList<CalendarEventPtr>& exceptions() const { return exceptions_; }
+    // Adds an exception (made one if it is not); an exception with the same
+    // original start is replaced.
+    void addException(const CalendarEventPtr& exception);
+    void removeException(const CalendarEventPtr& exception);
+    void removeAllExceptions();
+    // The exception whose occurrence started at originalStart, or null.
+    CalendarEventPtr findException(const QDateTime& originalStart) const;
+
+    // Copies every field but the id, the master and the exceptions.
+    void assignValues(const RecurrencePattern& other);
+    // A copy of the fields and of every exception, linked to no master.
+    RecurrencePatternPtr cloneDetached() const;
+
+  private:
+    std::weak_ptr<CalendarEvent> master_;
+    QList<CalendarEventPtr> exceptions_;
+    CalendarEventPtr masterKeep_;
+};
+
+} // namespace cadrelle::calendar

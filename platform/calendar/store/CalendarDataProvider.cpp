@@ -1,0 +1,499 @@
+#include "platform/calendar/store/CalendarDataProvider.h"
+
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/CustomStore.h"
+#ifdef CADRELLE_CALENDAR_SQLITE_STORE
+#include "platform/calendar/store/SqliteStore.h"
+#endif
+#include "platform/calendar/store/XmlStore.h"
+#include "platform/text/OleDate.h"
+
+#include <QSet>
+
+namespace cadrelle::calendar {
+
+namespace {
+
+// Groups the writes of one logical change; rolled back unless committed.
+class Change {
+  public:
+    Change(StoreBackend& store, QString* error) : store_(store), ok_(store.beginChange(error)) {}
+    ~Change() {
+        if (ok_ && !done_)
+            store_.rollbackChange();
+    }
+    bool started() const { return ok_; }
+    bool commit(QString* error) {
+        done_ = true;
+        return store_.commitChange(error);
+    }
+
+  private:
+    StoreBackend& store_;
+    bool ok_;
+    bool done_ = false;
+};
+
+qint64 occurrenceKey(const QDateTime& start) {
+    return static_cast<qint64>(text::toOleDateTime(start) * 86400.0 + 0.5);
+}
+
+} // namespace
+
+CalendarDataProvider::CalendarDataProvider(QObject* parent) : QObject(parent) {}
+
+CalendarDataProvider::~CalendarDataProvider() = default;
+
+bool CalendarDataProvider::fail(const QString& text) {
+    lastError_ = text;
+    return false;
+}
+
+bool CalendarDataProvider::setConnectionString(const QString& connection) {
+    close();
+    connection_ = connection;
+    info_ = parseConnectionString(connection);
+    backend_.reset();
+    switch (info_.kind) {
+    case StoreKind::Access:
+#ifdef CADRELLE_CALENDAR_SQLITE_STORE
+        backend_ = std::make_unique<SqliteStore>(info_.dataSource);
+        return true;
+#else
+        return fail(QStringLiteral("This build has no Access (Events.mdb) calendar store"));
+#endif
+    case StoreKind::Xml:
+        backend_ = std::make_unique<XmlStore>(info_.dataSource);
+        return true;
+    case StoreKind::Custom:
+        backend_ = std::make_unique<CustomStore>(*this, customHandler_);
+        return true;
+    case StoreKind::Mapi:
+        return true; // known, but open and create fail with their message
+    default:
+        return fail(QStringLiteral("Unknown calendar data provider: \"%1\"").arg(connection));
+    }
+}
+
+void CalendarDataProvider::setCustomHandler(CustomStoreHandler* handler) {
+    customHandler_ = handler;
+    if (auto* custom = dynamic_cast<CustomStore*>(backend_.get()))
+        custom->setHandler(handler);
+}
+
+bool CalendarDataProvider::open() {
+    close();
+    if (info_.kind == StoreKind::Mapi)
+        return fail(QStringLiteral("The MAPI (Outlook) calendar store is not available on this "
+                                   "system; choose an Access, XML or custom store."));
+    if (!backend_)
+        return fail(QStringLiteral("No calendar data provider is set"));
+    QString error;
+    if (!backend_->open(&error))
+        return fail(error);
+    Schedules read;
+    if (!backend_->readSchedules(read, &error)) {
+        backend_->close();
+        return fail(error);
+    }
+    schedules_ = read;
+    open_ = true;
+    shownStamp_.reset();
+    return true;
+}
+
+bool CalendarDataProvider::create() {
+    if (info_.kind == StoreKind::Mapi)
+        return fail(QStringLiteral("The MAPI (Outlook) calendar store cannot be created on this "
+                                   "system; choose an Access, XML or custom store."));
+    if (!backend_)
+        return fail(QStringLiteral("No calendar data provider is set"));
+    close();
+    QString error;
+    if (!backend_->create(&error))
+        return fail(error);
+    backend_->close();
+    return open();
+}
+
+bool CalendarDataProvider::save() {
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    QString error;
+    if (!backend_->writeSchedules(schedules_, &error) || !backend_->save(&error))
+        return fail(error);
+    ++ownWrites_;
+    return true;
+}
+
+void CalendarDataProvider::close() {
+    if (backend_ && open_)
+        backend_->close();
+    open_ = false;
+    shown_.clear();
+    shownStamp_.reset();
+}
+
+bool CalendarDataProvider::isOpen() const {
+    return open_;
+}
+
+CalendarEventPtr CalendarDataProvider::createEvent() const {
+    return CalendarEvent::create();
+}
+
+CalendarEventPtr CalendarDataProvider::createEventWithId(int id) const {
+    return CalendarEvent::create(id);
+}
+
+RecurrencePatternPtr CalendarDataProvider::createPatternWithId(int id) const {
+    return RecurrencePattern::create(id);
+}
+
+void CalendarDataProvider::touch(CalendarEvent& event, bool isNew) const {
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    if (isNew || !event.CreationTime.isValid())
+        event.CreationTime = now;
+    event.LastModificationTime = now;
+}
+
+bool CalendarDataProvider::storeSeries(CalendarEvent& master, bool isNew, QString* error) {
+    const RecurrencePatternPtr pattern = master.recurrencePattern();
+    if (!pattern) {
+        *error = QStringLiteral("The recurring appointment has no recurrence pattern");
+        return false;
+    }
+    // What the store holds now, to drop what the series no longer has.
+    CalendarEventPtr stored;
+    if (!isNew && !backend_->readEvent(master.EventID, stored, error))
+        return false;
+    const RecurrencePatternPtr storedPattern = stored ? stored->recurrencePattern() : nullptr;
+
+    if (pattern->RecurrencePatternID == 0 ? !backend_->addPattern(*pattern, error)
+                                          : !backend_->updatePattern(*pattern, error))
+        return false;
+    if (isNew ? !backend_->addEvent(master, error) : !backend_->updateEvent(master, error))
+        return false;
+    pattern->MasterEventID = master.EventID;
+    if (!backend_->updatePattern(*pattern, error))
+        return false;
+    QSet<int> kept;
+    for (const CalendarEventPtr& exception : pattern->exceptions()) {
+        exception->RecurrenceState = RecurrenceException;
+        exception->ScheduleID = exception->ScheduleID ? exception->ScheduleID : master.ScheduleID;
+        if (exception->EventID == 0 ? !backend_->addEvent(*exception, error)
+                                    : !backend_->updateEvent(*exception, error))
+            return false;
+        kept.insert(exception->EventID);
+    }
+    if (storedPattern) {
+        for (const CalendarEventPtr& old : storedPattern->exceptions())
+            if (!kept.contains(old->EventID) && !backend_->deleteEvent(*old, error))
+                return false;
+        if (storedPattern->RecurrencePatternID != pattern->RecurrencePatternID &&
+            !backend_->deletePattern(*storedPattern, error))
+            return false;
+    }
+    return true;
+}
+
+bool CalendarDataProvider::storeException(const CalendarEventPtr& exception, QString* error) {
+    const RecurrencePatternPtr pattern = exception->recurrencePattern();
+    if (!pattern || pattern->RecurrencePatternID == 0) {
+        *error = QStringLiteral("The occurrence has no stored recurrence pattern");
+        return false;
+    }
+    exception->makeAsRException();
+    if (exception->EventID == 0 || exception->EventID == pattern->MasterEventID) {
+        // An occurrence carries its master's id: reuse the id of an
+        // exception already stored for the same original start.
+        exception->EventID = 0;
+        const auto live = livePatterns_.value(pattern->RecurrencePatternID).lock();
+        const RecurrencePatternPtr known = live ? live : pattern;
+        if (const CalendarEventPtr existing =
+                known->findException(exception->RExceptionStartTimeOrig))
+            exception->EventID = existing->EventID;
+    }
+    touch(*exception, exception->EventID == 0);
+    if (exception->EventID == 0 ? !backend_->addEvent(*exception, error)
+                                : !backend_->updateEvent(*exception, error))
+        return false;
+    if (const auto live = livePatterns_.value(pattern->RecurrencePatternID).lock()) {
+        CalendarEventPtr kept = live->findException(exception->RExceptionStartTimeOrig);
+        if (kept && kept != exception) {
+            kept->assignValues(*exception);
+        } else if (!kept) {
+            kept = exception->recurrencePattern() == live ? exception : exception->clone();
+            if (kept != exception)
+                kept->assignValues(*exception);
+            live->addException(kept);
+        }
+        liveEvents_.insert(exception->EventID, kept);
+    }
+    return true;
+}
+
+void CalendarDataProvider::adopt(const CalendarEventPtr& event) {
+    const CalendarEventPtr live = liveEvents_.value(event->EventID).lock();
+    if (live && live != event) {
+        live->assignValues(*event);
+        const RecurrencePatternPtr pattern = event->recurrencePattern();
+        const RecurrencePatternPtr livePattern = live->recurrencePattern();
+        if (event->RecurrenceState == RecurrenceMaster && pattern && livePattern &&
+            livePattern != pattern)
+            livePattern->assignValues(*pattern);
+    } else if (!live) {
+        liveEvents_.insert(event->EventID, event);
+    }
+}
+
+bool CalendarDataProvider::addEvent(const CalendarEventPtr& event) {
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    if (!event)
+        return fail(QStringLiteral("No appointment to add"));
+    QString error;
+    Change change(*backend_, &error);
+    if (!change.started())
+        return fail(error);
+    bool ok = false;
+    if (event->RecurrenceState == RecurrenceOccurrence ||
+        event->RecurrenceState == RecurrenceException) {
+        ok = storeException(event, &error);
+    } else {
+        event->EventID = 0;
+        touch(*event, true);
+        ok = event->RecurrenceState == RecurrenceMaster ? storeSeries(*event, true, &error)
+                                                        : backend_->addEvent(*event, &error);
+    }
+    if (!ok || !change.commit(&error))
+        return fail(error);
+    ++ownWrites_;
+    adopt(event);
+    emit eventAdded(event);
+    return true;
+}
+
+bool CalendarDataProvider::changeEvent(const CalendarEventPtr& event) {
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    if (!event)
+        return fail(QStringLiteral("No appointment to change"));
+    if (event->EventID == 0 && event->RecurrenceState != RecurrenceOccurrence)
+        return fail(QStringLiteral("The appointment is not in the calendar yet"));
+    QString error;
+    Change change(*backend_, &error);
+    if (!change.started())
+        return fail(error);
+    bool ok = false;
+    switch (event->RecurrenceState) {
+    case RecurrenceOccurrence:
+    case RecurrenceException:
+        ok = storeException(event, &error);
+        break;
+    case RecurrenceMaster:
+        touch(*event, false);
+        ok = storeSeries(*event, false, &error);
+        break;
+    default: {
+        touch(*event, false);
+        CalendarEventPtr stored;
+        ok = backend_->readEvent(event->EventID, stored, &error);
+        if (ok && stored && stored->RecurrenceState == RecurrenceMaster) {
+            // The series was removed: its pattern and exceptions go with it.
+            if (const RecurrencePatternPtr old = stored->recurrencePattern()) {
+                for (const CalendarEventPtr& exception : old->exceptions())
+                    ok = ok && backend_->deleteEvent(*exception, &error);
+                ok = ok && backend_->deletePattern(*old, &error);
+            }
+        }
+        ok = ok && backend_->updateEvent(*event, &error);
+        break;
+    }
+    }
+    if (!ok || !change.commit(&error))
+        return fail(error);
+    ++ownWrites_;
+    adopt(event);
+    emit eventChanged(event);
+    return true;
+}
+
+bool CalendarDataProvider::deleteEvent(const CalendarEventPtr& event) {
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    if (!event)
+        return fail(QStringLiteral("No appointment to delete"));
+    QString error;
+    Change change(*backend_, &error);
+    if (!change.started())
+        return fail(error);
+    bool ok = true;
+    switch (event->RecurrenceState) {
+    case RecurrenceOccurrence:
+    case RecurrenceException:
+        event->RExceptionDeleted = true;
+        ok = storeException(event, &error);
+        break;
+    case RecurrenceMaster: {
+        CalendarEventPtr stored;
+        ok = backend_->readEvent(event->EventID, stored, &error);
+        const RecurrencePatternPtr pattern = stored && stored->recurrencePattern()
+                                                 ? stored->recurrencePattern()
+                                                 : event->recurrencePattern();
+        if (ok && pattern) {
+            for (const CalendarEventPtr& exception : pattern->exceptions())
+                ok = ok && backend_->deleteEvent(*exception, &error);
+            ok = ok && backend_->deleteEvent(*event, &error) &&
+                 backend_->deletePattern(*pattern, &error);
+        } else {
+            ok = ok && backend_->deleteEvent(*event, &error);
+        }
+        break;
+    }
+    default:
+        ok = backend_->deleteEvent(*event, &error);
+        break;
+    }
+    if (!ok || !change.commit(&error))
+        return fail(error);
+    ++ownWrites_;
+    emit eventDeleted(event);
+    return true;
+}
+
+bool CalendarDataProvider::deleteEventsByUser(const QList<CalendarEventPtr>& events,
+                                              int operation) {
+    bool cancel = false;
+    emit beforeEditOperation(operation, events, cancel);
+    if (cancel)
+        return fail(QStringLiteral("Deletion cancelled"));
+    bool ok = true;
+    for (const CalendarEventPtr& event : events)
+        ok = deleteEvent(event) && ok;
+    return ok;
+}
+
+std::optional<qint64> CalendarDataProvider::stamp() {
+    const std::optional<qint64> store = backend_->changeStamp();
+    if (!store)
+        return std::nullopt;
+    return *store * 1000003 + ownWrites_;
+}
+
+CalendarEventPtr CalendarDataProvider::liveEvent(const CalendarEventPtr& fresh) {
+    const CalendarEventPtr live = liveEvents_.value(fresh->EventID).lock();
+    if (!live) {
+        liveEvents_.insert(fresh->EventID, fresh);
+        return fresh;
+    }
+    live->assignValues(*fresh);
+    return live;
+}
+
+RecurrencePatternPtr CalendarDataProvider::livePattern(const RecurrencePatternPtr& fresh) {
+    RecurrencePatternPtr live = livePatterns_.value(fresh->RecurrencePatternID).lock();
+    if (!live) {
+        live = RecurrencePattern::create(fresh->RecurrencePatternID);
+        livePatterns_.insert(fresh->RecurrencePatternID, live);
+    }
+    live->assignValues(*fresh);
+    live->removeAllExceptions();
+    for (const CalendarEventPtr& exception : fresh->exceptions())
+        live->addException(liveEvent(exception));
+    return live;
+}
+
+CalendarEventPtr CalendarDataProvider::liveOccurrence(const CalendarEventPtr& fresh) {
+    const RecurrencePatternPtr pattern = fresh->recurrencePattern();
+    const QPair<int, qint64> key(pattern ? pattern->RecurrencePatternID : 0,
+                                 occurrenceKey(fresh->RExceptionStartTimeOrig));
+    const CalendarEventPtr live = liveOccurrences_.value(key).lock();
+    if (!live) {
+        liveOccurrences_.insert(key, fresh);
+        return fresh;
+    }
+    live->assignValues(*fresh);
+    live->attachPattern(pattern, true);
+    return live;
+}
+
+QList<CalendarEventPtr> CalendarDataProvider::materialise(const QList<CalendarEventPtr>& read,
+                                                          const QDateTime& from,
+                                                          const QDateTime& to) {
+    QList<CalendarEventPtr> result;
+    for (const CalendarEventPtr& fresh : read) {
+        if (fresh->RecurrenceState != RecurrenceMaster) {
+            result.append(liveEvent(fresh));
+            continue;
+        }
+        const RecurrencePatternPtr freshPattern = fresh->recurrencePattern();
+        const CalendarEventPtr master = liveEvent(fresh);
+        if (!freshPattern)
+            continue;
+        const RecurrencePatternPtr pattern = livePattern(freshPattern);
+        master->attachPattern(pattern, true);
+        pattern->setMasterEvent(master);
+        for (const CalendarEventPtr& shown : expandSeries(master, from, to, expansion_))
+            result.append(shown->RecurrenceState == RecurrenceOccurrence ? liveOccurrence(shown)
+                                                                         : shown);
+    }
+    return result;
+}
+
+bool CalendarDataProvider::populate(const QDateTime& from, const QDateTime& to) {
+    skipped_ = false;
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    QString error;
+    if (!backend_->beginRead(&error))
+        return fail(error);
+    const std::optional<qint64> now = stamp();
+    if (now && shownStamp_ && *now == *shownStamp_ && from == shownFrom_ && to == shownTo_) {
+        backend_->endRead();
+        skipped_ = true;
+        return true;
+    }
+    QList<CalendarEventPtr> read;
+    const bool ok = backend_->readRange(from, to, read, &error);
+    backend_->endRead();
+    if (!ok)
+        return fail(error);
+    shown_ = materialise(read, from, to);
+    shownFrom_ = from;
+    shownTo_ = to;
+    shownStamp_ = now;
+    // Forget handles nobody holds any more.
+    for (auto it = liveOccurrences_.begin(); it != liveOccurrences_.end();)
+        it = it->expired() ? liveOccurrences_.erase(it) : std::next(it);
+    for (auto it = liveEvents_.begin(); it != liveEvents_.end();)
+        it = it->expired() ? liveEvents_.erase(it) : std::next(it);
+    for (auto it = livePatterns_.begin(); it != livePatterns_.end();)
+        it = it->expired() ? livePatterns_.erase(it) : std::next(it);
+    return true;
+}
+
+bool CalendarDataProvider::upcomingEvents(const QDateTime& from, int periodMinutes,
+                                          int lookBackDays, QList<CalendarEventPtr>& out) {
+    out.clear();
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    QString error;
+    if (!backend_->beginRead(&error))
+        return fail(error);
+    QList<CalendarEventPtr> read;
+    const bool ok = backend_->readUpcoming(from, periodMinutes, read, &error);
+    backend_->endRead();
+    if (!ok)
+        return fail(error);
+    const QDateTime begin = from.addDays(-lookBackDays);
+    const QDateTime end = from.addSecs(qint64(periodMinutes) * 60 + 1);
+    for (const CalendarEventPtr& event : materialise(read, begin, end))
+        if (event->StartDateTime >= begin && event->StartDateTime < end)
+            out.append(event);
+    return true;
+}
+
+} // namespace cadrelle::calendar

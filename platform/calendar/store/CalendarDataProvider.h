@@ -1,0 +1,151 @@
+#pragma once
+// The calendar's data provider: the store chosen by a connection string,
+// the label list and schedules, the appointment operations with their
+// notices, and the re-read of a shown range.
+//
+// Notices are synchronous: signals meant for direct connections, emitted
+// inside the operation that made the change and answered before it
+// returns; mutable arguments are references. eventAdded, eventChanged and
+// eventDeleted come exactly once per successful addEvent, changeEvent and
+// deleteEvent, whatever called it, and never from populate().
+//
+// Handles: the provider keeps one live object per stored event, pattern
+// and shown occurrence; populate() updates those objects in place, so
+// handles held by dialogs and menus stay valid and current.
+
+#include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/model/EventLabels.h"
+#include "platform/calendar/model/Recurrence.h"
+#include "platform/calendar/model/Schedules.h"
+#include "platform/calendar/store/ConnectionString.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace cadrelle::calendar {
+
+class StoreBackend;
+class CustomStoreHandler;
+
+// Operation codes of the edit-operation query for the kit's own deletions.
+constexpr int EditOperationDeleteSelected = 12;
+constexpr int EditOperationDeleteEvent = 13;
+
+class CalendarDataProvider : public QObject {
+    Q_OBJECT
+  public:
+    explicit CalendarDataProvider(QObject* parent = nullptr);
+    ~CalendarDataProvider() override;
+
+    // Chooses the store from the connection string's head (closing any open
+    // one). Returns false for an unknown head (the store then stays closed).
+    bool setConnectionString(const QString& connection);
+    QString connectionString() const { return connection_; }
+    StoreKind storeKind() const { return info_.kind; }
+    // The handler that answers the requests of a "Provider=Custom;" store;
+    // not owned, must outlive the provider's use of it.
+    void setCustomHandler(CustomStoreHandler* handler);
+
+    // Opens the store; false (with lastError) when it cannot be opened. An
+    // existing store is never changed by a failed open.
+    bool open();
+    // Creates the store when it does not exist and opens it; an existing
+    // file (even an unreadable one) is never replaced.
+    bool create();
+    bool save();
+    void close();
+    bool isOpen() const;
+    QString lastError() const { return lastError_; }
+
+    EventLabels& labels() { return labels_; }
+    // The store's schedules, read at open; save() writes them back.
+    Schedules& schedules() { return schedules_; }
+    ExpansionSettings& expansionSettings() { return expansion_; }
+
+    // A new, empty appointment object (not in the store: EventID 0).
+    CalendarEventPtr createEvent() const;
+    // New objects bearing a given id (for the custom store's handler).
+    CalendarEventPtr createEventWithId(int id) const;
+    RecurrencePatternPtr createPatternWithId(int id) const;
+
+    // Stores a new event (a master with its pattern and exceptions); sets
+    // its ids, creation and change times, then raises eventAdded.
+    bool addEvent(const CalendarEventPtr& event);
+    // Stores a changed event: an occurrence becomes an exception of its
+    // series; a master rewrites its pattern (exceptions it no longer holds
+    // are removed; a master made plain loses its series). Raises
+    // eventChanged once.
+    bool changeEvent(const CalendarEventPtr& event);
+    // Deletes: a plain event; a master with its pattern and exceptions; an
+    // occurrence or exception is stored as a deleted exception. Raises
+    // eventDeleted once.
+    bool deleteEvent(const CalendarEventPtr& event);
+    // The kit's own deletion (operation 12 or 13): raises
+    // beforeEditOperation; a cancel stops it; otherwise each event is
+    // deleted as deleteEvent does. Returns false when cancelled or failed.
+    bool deleteEventsByUser(const QList<CalendarEventPtr>& events, int operation);
+
+    // Re-reads the events overlapping [from, to) (occurrences expanded)
+    // inside one read of the store. When the store has not changed since
+    // the last re-read of the same range, the read is skipped and the same
+    // list kept (wasSkipped() tells). Returns false with lastError when the
+    // store cannot be read; the previous list is then kept.
+    bool populate(const QDateTime& from, const QDateTime& to);
+    const QList<CalendarEventPtr>& events() const { return shown_; }
+    bool wasSkipped() const { return skipped_; }
+
+    // Candidates for reminders: events and occurrences starting in
+    // [from - lookBackDays, from + periodMinutes], live handles.
+    bool upcomingEvents(const QDateTime& from, int periodMinutes, int lookBackDays,
+                        QList<CalendarEventPtr>& out);
+    // The store, for the reminders' shared state. Null when not open.
+    StoreBackend* backend() const { return open_ ? backend_.get() : nullptr; }
+    // Called by the reminders after they wrote their state, so that the next
+    // re-read is not skipped for this provider's own write.
+    void noteOwnWrite() { ++ownWrites_; }
+
+  signals:
+    void eventAdded(const CalendarEventPtr& event);
+    void eventChanged(const CalendarEventPtr& event);
+    void eventDeleted(const CalendarEventPtr& event);
+    // Before the kit's own edit operations; set cancel to stop it.
+    void beforeEditOperation(int operation, const QList<CalendarEventPtr>& events, bool& cancel);
+
+  private:
+    bool fail(const QString& text);
+    bool storeSeries(CalendarEvent& master, bool isNew, QString* error);
+    bool storeException(const CalendarEventPtr& exception, QString* error);
+    void touch(CalendarEvent& event, bool isNew) const;
+    CalendarEventPtr liveEvent(const CalendarEventPtr& fresh);
+    RecurrencePatternPtr livePattern(const RecurrencePatternPtr& fresh);
+    CalendarEventPtr liveOccurrence(const CalendarEventPtr& fresh);
+    void adopt(const CalendarEventPtr& event);
+    QList<CalendarEventPtr> materialise(const QList<CalendarEventPtr>& read, const QDateTime& from,
+                                        const QDateTime& to);
+    std::optional<qint64> stamp();
+
+    QString connection_;
+    ConnectionInfo info_;
+    std::unique_ptr<StoreBackend> backend_;
+    CustomStoreHandler* customHandler_ = nullptr;
+    bool open_ = false;
+    QString lastError_;
+    EventLabels labels_;
+    Schedules schedules_;
+    ExpansionSettings expansion_;
+
+    QHash<int, std::weak_ptr<CalendarEvent>> liveEvents_;
+    QHash<int, std::weak_ptr<RecurrencePattern>> livePatterns_;
+    QHash<QPair<int, qint64>, std::weak_ptr<CalendarEvent>> liveOccurrences_;
+    QList<CalendarEventPtr> shown_;
+    QDateTime shownFrom_;
+    QDateTime shownTo_;
+    std::optional<qint64> shownStamp_;
+    qint64 ownWrites_ = 0;
+    bool skipped_ = false;
+};
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,93 @@
+#pragma once
+// What the data provider asks of a store. One implementation per kind of
+// connection string: the SQLite store (Events.mdb), the XML file store and
+// the custom store whose requests a handler answers.
+//
+// Every operation reports failure by returning false with a readable text
+// in *error; nothing is thrown to the caller. Writes of one logical change
+// are grouped between beginChange and commitChange (rollbackChange undoes
+// them where the store can).
+
+#include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/model/Schedules.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace cadrelle::calendar {
+
+// Reminder state of one event (occurrence 0) or one occurrence of a series
+// (occurrence = the OLE date of the occurrence's original start).
+struct ReminderKey {
+    int eventId = 0;
+    double occurrence = 0;
+    bool operator==(const ReminderKey&) const = default;
+};
+inline size_t qHash(const ReminderKey& key, size_t seed = 0) {
+    return ::qHash(key.eventId, seed) ^ ::qHash(key.occurrence, seed);
+}
+
+struct ReminderState {
+    bool dismissed = false;
+    QDateTime snoozedUntil; // invalid when not snoozed
+};
+
+class StoreBackend {
+  public:
+    virtual ~StoreBackend() = default;
+
+    // Opens an existing store; never creates or changes it.
+    virtual bool open(QString* error) = 0;
+    // Creates the store when it does not exist; an existing store, even one
+    // that failed to open, is never replaced (the call fails then).
+    virtual bool create(QString* error) = 0;
+    virtual bool save(QString* error) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // A value that changes whenever the store changes, also by another
+    // process; nothing when the store cannot tell (always re-read).
+    virtual std::optional<qint64> changeStamp() = 0;
+
+    // A re-read is framed by these: the store shows one state throughout.
+    virtual bool beginRead(QString*) { return true; }
+    virtual void endRead() {}
+
+    // Plain events overlapping [from, to) and every master whose series may
+    // reach into it, masters with their pattern and its exceptions attached.
+    virtual bool readRange(const QDateTime& from, const QDateTime& to, QList<CalendarEventPtr>& out,
+                           QString* error) = 0;
+    // The candidates for reminders falling due by from + periodMinutes.
+    virtual bool readUpcoming(const QDateTime& from, int periodMinutes,
+                              QList<CalendarEventPtr>& out, QString* error) {
+        return readRange(from.addDays(-7), from.addSecs(qint64(periodMinutes) * 60 + 1), out,
+                         error);
+    }
+    // One stored event by id (with its pattern when a master); null when none.
+    virtual bool readEvent(int id, CalendarEventPtr& out, QString* error) = 0;
+
+    virtual bool beginChange(QString*) { return true; }
+    virtual bool commitChange(QString*) { return true; }
+    virtual void rollbackChange() {}
+
+    // Row writes. addEvent / addPattern set the new id on the object.
+    virtual bool addEvent(CalendarEvent& event, QString* error) = 0;
+    virtual bool updateEvent(const CalendarEvent& event, QString* error) = 0;
+    virtual bool deleteEvent(const CalendarEvent& event, QString* error) = 0;
+    virtual bool addPattern(RecurrencePattern& pattern, QString* error) = 0;
+    virtual bool updatePattern(const RecurrencePattern& pattern, QString* error) = 0;
+    virtual bool deletePattern(const RecurrencePattern& pattern, QString* error) = 0;
+
+    virtual bool readSchedules(Schedules& out, QString* error) = 0;
+    virtual bool writeSchedules(const Schedules& schedules, QString* error) = 0;
+
+    virtual bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) = 0;
+    virtual bool writeReminderState(const ReminderKey& key, const ReminderState& state,
+                                    QString* error) = 0;
+};
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,86 @@
+#pragma once
+// The XML file store ("Provider=XML;..."): the whole calendar in one UTF-8
+// XML file, kept in memory while open.
+//
+// File form:
+//   <CadrelleCalendar version="1" nextEventId="n" nextPatternId="n" nextScheduleId="n">
+//     <Event EventID="1" Subject="..." .../>           (columns of StoreColumns.h)
+//     <RecurrencePattern RecurrencePatternID="1" .../>
+//     <Schedule id="1" name="John"/>
+//     <ReminderState EventID="1" Occurrence="46000.375" Dismissed="1" SnoozedUntil="..."/>
+//   </CadrelleCalendar>
+// A Null value is an absent attribute; date-times are "yyyy-MM-ddThh:mm:ss".
+//
+// Every change is written at once (at the end of a grouped change) through
+// a temporary file that replaces the old one, so a crash never leaves half
+// a file. Ids rise and are never reused: the next ids are kept in the file.
+// A file changed by another process since it was read is read again before
+// the next re-read.
+
+#include "platform/calendar/store/StoreBackend.h"
+
+#include <QMap>
+#include <QVariantList>
+
+namespace cadrelle::calendar {
+
+class XmlStore : public StoreBackend {
+  public:
+    explicit XmlStore(const QString& path);
+
+    bool open(QString* error) override;
+    bool create(QString* error) override;
+    bool save(QString* error) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    std::optional<qint64> changeStamp() override;
+    bool beginRead(QString* error) override;
+
+    bool readRange(const QDateTime& from, const QDateTime& to, QList<CalendarEventPtr>& out,
+                   QString* error) override;
+    bool readEvent(int id, CalendarEventPtr& out, QString* error) override;
+
+    bool beginChange(QString* error) override;
+    bool commitChange(QString* error) override;
+    void rollbackChange() override;
+    bool addEvent(CalendarEvent& event, QString* error) override;
+    bool updateEvent(const CalendarEvent& event, QString* error) override;
+    bool deleteEvent(const CalendarEvent& event, QString* error) override;
+    bool addPattern(RecurrencePattern& pattern, QString* error) override;
+    bool updatePattern(const RecurrencePattern& pattern, QString* error) override;
+    bool deletePattern(const RecurrencePattern& pattern, QString* error) override;
+
+    bool readSchedules(Schedules& out, QString* error) override;
+    bool writeSchedules(const Schedules& schedules, QString* error) override;
+    bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
+    bool writeReminderState(const ReminderKey& key, const ReminderState& state,
+                            QString* error) override;
+
+  private:
+    struct Content {
+        QMap<int, QVariantList> events;
+        QMap<int, QVariantList> patterns;
+        QList<Schedule> schedules;
+        QHash<ReminderKey, ReminderState> reminders;
+        int nextEventId = 1;
+        int nextPatternId = 1;
+        int nextScheduleId = 1;
+    };
+
+    bool load(Content& content, QString* error) const;
+    QByteArray serialise(const Content& content) const;
+    bool write(QString* error);
+    bool changed(QString* error);
+    qint64 fileStamp() const;
+    CalendarEventPtr assemble(const QVariantList& row) const;
+
+    QString path_;
+    bool open_ = false;
+    Content content_;
+    Content before_; // for rollbackChange
+    int changeDepth_ = 0;
+    qint64 stamp_ = 0;
+    qint64 writes_ = 0;
+};
+
+} // namespace cadrelle::calendar
