@@ -1,11 +1,15 @@
 // The calendar widget, offscreen: hit tests, selection, dragging with the
 // edit-operation query, the cell-drawing colour and the tooltip text.
 #include "platform/calendar/views/CalendarView.h"
+#include "platform/calendar/views/CaptionBar.h"
+#include "platform/calendar/views/DatePicker.h"
 #include "platform/calendar/views/Markup.h"
 #include "platform/text/VbColor.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -166,4 +170,30 @@ TEST(Markup, SubsetWithBindingsAndEscapedValues) {
     EXPECT_TRUE(html.contains("&lt;i&gt;Dupont&lt;/i&gt;"));
     EXPECT_TRUE(html.contains("color:Red"));
     EXPECT_FALSE(html.contains("href"));
+}
+
+TEST(DatePickerAndCaptionBar, FollowAndDriveTheView) {
+    CalendarView view;
+    view.resize(600, 400);
+    view.setAnchorDate(QDate(2026, 12, 17));
+    DatePicker picker;
+    picker.attachToCalendar(&view);
+    CaptionBar bar;
+    bar.attachToCalendar(&view);
+    EXPECT_EQ(bar.captionText(), QString::fromUtf8("14 - 18 décembre 2026"));
+    EXPECT_EQ(picker.dateTextFormat(QDate(2026, 12, 14)).fontWeight(), QFont::Bold);
+    EXPECT_NE(picker.dateTextFormat(QDate(2026, 12, 19)).fontWeight(), QFont::Bold);
+
+    emit picker.clicked(QDate(2027, 1, 6)); // a click on a day moves the view there
+    EXPECT_EQ(view.shownDays().first(), QDate(2027, 1, 4));
+    EXPECT_EQ(picker.dateTextFormat(QDate(2027, 1, 8)).fontWeight(), QFont::Bold);
+    EXPECT_NE(picker.dateTextFormat(QDate(2026, 12, 14)).fontWeight(), QFont::Bold);
+    EXPECT_EQ(bar.captionText(), QString::fromUtf8("4 - 8 janvier 2027"));
+
+    bar.findChild<QToolButton*>("btnView3")->click();
+    EXPECT_EQ(view.viewType(), ViewType::Month);
+    bar.findChild<QToolButton*>("btnNext")->click();
+    EXPECT_EQ(view.anchorDate(), QDate(2027, 2, 6));
+    EXPECT_EQ(CaptionBar::rangeText({QDate(2026, 12, 28), QDate(2027, 1, 3)}),
+              QString::fromUtf8("28 décembre 2026 - 3 janvier 2027"));
 }
