@@ -1,0 +1,116 @@
+#pragma once
+// One SQLite connection with the policies of a shared data folder, the
+// cache of prepared statements, the transaction levels, the catalogue and
+// the translation of SQLite failures into JetError texts. Internal to the
+// layer: callers use Database, Recordset and Statement.
+
+#include "platform/jet/JetError.h"
+#include "platform/jet/TableDef.h"
+
+#include <QCache>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cadrelle::jet::detail {
+
+class Connection {
+  public:
+    // Opens an existing file (see Database::open for the failures).
+    static std::shared_ptr<Connection> openExisting(const QString& path, bool readOnly);
+    // Creates a new file (AlreadyExists when one is there) with its catalogue.
+    static std::shared_ptr<Connection> createNew(const QString& path, int formatVersion,
+                                                 const QString& locale);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const; // throws InvalidOperation once closed
+    bool isOpen() const { return db_ != nullptr; }
+    void close();
+    const QString& path() const { return path_; }
+    const QString& fileName() const { return fileName_; }
+
+    // A prepared statement for sql, from the cache when one is free. Give
+    // it back with release() (reset and unbound there). Statements that
+    // must not outlive the call (ATTACH-dependent) use cache = false.
+    sqlite3_stmt* acquire(const QString& sql, bool cache = true);
+    void release(const QString& sql, sqlite3_stmt* stmt, bool cache = true);
+
+    // One step with the busy policy: a BUSY answer outside a transaction
+    // is retried from the start as long as no row was returned.
+    int step(sqlite3_stmt* stmt, bool firstStep);
+
+    // Runs a statement that returns no rows (text with no parameters).
+    void run(const char* sql);
+
+    // Transactions: level 1 is BEGIN IMMEDIATE / BEGIN (read), deeper
+    // levels are savepoints.
+    void begin(bool write);
+    void commit();
+    void rollback();
+    int depth() const { return depth_; }
+
+    // Runs f as one write: in its own BEGIN IMMEDIATE transaction when none
+    // is open, rolled back when f throws.
+    template <class F> void write(F&& f) {
+        if (depth_ > 0) {
+            f();
+            return;
+        }
+        begin(true);
+        try {
+            f();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
+
+    // The catalogue. tableDef() is case-insensitive and throws NoSuchTable.
+    const TableDef& tableDef(const QString& name);
+    const TableDef* findTableDef(const QString& name);
+    QList<TableDef> tableDefs();
+    void createTable(const TableDef& def);
+    int formatVersion();
+    QString locale();
+
+    // A JetError for a failed SQLite call: the file's name, the table and
+    // field or index concerned and the rule, in plain words.
+    [[noreturn]] void fail(int rc, const QString& context = {}) const;
+    [[noreturn]] void fail(ErrorKind kind, const QString& text) const;
+    QString describe(int rc, const char* sqliteMessage, ErrorKind* kind) const;
+
+    // The path of an attached base, checked: it must name an existing
+    // database file of this program (never created by the attach).
+    QString checkedAttachPath(const QString& path) const;
+
+  private:
+    Connection(sqlite3* db, const QString& path);
+    void applyPolicies();
+    void loadCatalogue();
+    QString databaseValue(const QString& key);
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString fileName_;
+    int depth_ = 0;
+
+    struct FreeStatements {
+        QList<sqlite3_stmt*> list;
+        ~FreeStatements();
+    };
+    QCache<QString, FreeStatements> cache_{64};
+
+    bool catalogueLoaded_ = false;
+    QList<TableDef> tables_;
+};
+
+} // namespace cadrelle::jet::detail

@@ -1,0 +1,188 @@
+#include "platform/jet/Database.h"
+
+#include "platform/jet/Connection.h"
+#include "platform/jet/JetSql.h"
+#include "platform/jet/RecordsetImpl.h"
+#include "platform/jet/SchemaSql.h"
+#include "platform/jet/StatementImpl.h"
+#include "platform/jet/Values.h"
+
+#include <sqlite3.h>
+
+namespace cadrelle::jet {
+
+Database::Database() = default;
+Database::Database(std::shared_ptr<detail::Connection> conn) : conn_(std::move(conn)) {}
+
+Database Database::open(const QString& path, OpenMode mode) {
+    return Database(detail::Connection::openExisting(path, mode == OpenMode::ReadOnly));
+}
+
+Database Database::create(const QString& path, const CreateOptions& options) {
+    return Database(detail::Connection::createNew(path, options.formatVersion, options.locale));
+}
+
+namespace {
+detail::Connection& must(const std::shared_ptr<detail::Connection>& c) {
+    if (!c)
+        throw JetError(ErrorKind::InvalidOperation, QStringLiteral("no database is open"));
+    c->handle();
+    return *c;
+}
+} // namespace
+
+bool Database::isOpen() const {
+    return conn_ && conn_->isOpen();
+}
+
+QString Database::path() const {
+    return conn_ ? conn_->path() : QString();
+}
+
+QString Database::fileName() const {
+    return conn_ ? conn_->fileName() : QString();
+}
+
+void Database::close() {
+    if (conn_)
+        conn_->close();
+}
+
+int Database::formatVersion() const {
+    return must(conn_).formatVersion();
+}
+
+QString Database::locale() const {
+    return must(conn_).locale();
+}
+
+void Database::createTable(const TableDef& def) {
+    must(conn_).createTable(def);
+}
+
+QList<TableDef> Database::tableDefs() const {
+    return must(conn_).tableDefs();
+}
+
+std::optional<TableDef> Database::tableDef(const QString& name) const {
+    if (const TableDef* t = must(conn_).findTableDef(name))
+        return *t;
+    return std::nullopt;
+}
+
+qint64 Database::execute(const QString& jetSql) {
+    auto& c = must(conn_);
+    Translation tr;
+    try {
+        tr = translateJetSql(jetSql, LiteralMode::Bind);
+    } catch (const JetError& e) {
+        c.fail(e.kind(), e.message());
+    }
+    if (tr.isSelect)
+        c.fail(ErrorKind::InvalidOperation,
+               QStringLiteral("a SELECT query cannot be executed; open a recordset on it"));
+    QStringList attached;
+    auto detachAll = [&] {
+        for (const QString& alias : attached) {
+            const QByteArray d = "DETACH DATABASE " + detail::quoteIdentifier(alias).toUtf8();
+            sqlite3_exec(c.handle(), d.constData(), nullptr, nullptr, nullptr);
+        }
+    };
+    qint64 changes = 0;
+    try {
+        for (int i = 0; i < tr.attachments.size(); ++i) {
+            const QString path = c.checkedAttachPath(tr.attachments[i]);
+            const QString alias = attachmentAlias(i + 1);
+            sqlite3_stmt* a = c.acquire(
+                QStringLiteral("ATTACH DATABASE ?1 AS ") + detail::quoteIdentifier(alias), false);
+            detail::bindValue(a, 1, path);
+            const int rc = c.step(a, true);
+            c.release(QString(), a, false);
+            if (rc != SQLITE_DONE)
+                c.fail(rc);
+            attached << alias;
+        }
+        const bool cache = tr.attachments.isEmpty();
+        auto run = [&] {
+            sqlite3_stmt* s = c.acquire(tr.sql, cache);
+            int rc = SQLITE_OK;
+            for (int i = 0; i < tr.parameters.size() && rc == SQLITE_OK; ++i)
+                rc = detail::bindValue(s, i + 1, tr.parameters[i]);
+            if (rc == SQLITE_OK) {
+                bool first = true;
+                while ((rc = c.step(s, first)) == SQLITE_ROW)
+                    first = false;
+            }
+            if (rc != SQLITE_DONE) {
+                ErrorKind kind;
+                const QString text = c.describe(rc, sqlite3_errmsg(c.handle()), &kind);
+                c.release(tr.sql, s, cache);
+                throw JetError(kind, text);
+            }
+            changes = sqlite3_changes64(c.handle());
+            c.release(tr.sql, s, cache);
+        };
+        if (tr.writes)
+            c.write(run);
+        else
+            run();
+    } catch (...) {
+        detachAll();
+        throw;
+    }
+    detachAll();
+    return changes;
+}
+
+Recordset Database::openRecordset(const QString& source, RecordsetType type) {
+    must(conn_);
+    return Recordset(std::make_unique<detail::RecordsetImpl>(conn_, source, type));
+}
+
+Statement Database::prepare(const QString& sql) {
+    auto& c = must(conn_);
+    Translation tr;
+    try {
+        tr = translateJetSql(sql, LiteralMode::Keep);
+    } catch (const JetError& e) {
+        c.fail(e.kind(), e.message());
+    }
+    if (!tr.attachments.isEmpty())
+        c.fail(ErrorKind::InvalidOperation,
+               QStringLiteral("a prepared statement cannot read another database file; open a "
+                              "recordset on the query"));
+    return Statement(std::make_unique<detail::StatementImpl>(conn_, tr.sql));
+}
+
+void Database::beginTrans() {
+    must(conn_).begin(true);
+}
+
+void Database::beginReadTrans() {
+    must(conn_).begin(false);
+}
+
+void Database::commitTrans() {
+    must(conn_).commit();
+}
+
+void Database::rollback() {
+    must(conn_).rollback();
+}
+
+int Database::transactionDepth() const {
+    return conn_ ? conn_->depth() : 0;
+}
+
+qint64 Database::dataVersion() const {
+    auto& c = must(conn_);
+    sqlite3_stmt* s = c.acquire(QStringLiteral("PRAGMA data_version"));
+    const int rc = c.step(s, true);
+    const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    c.release(QStringLiteral("PRAGMA data_version"), s);
+    if (rc != SQLITE_ROW)
+        c.fail(rc);
+    return v;
+}
+
+} // namespace cadrelle::jet

@@ -1,0 +1,137 @@
+#pragma once
+// A database file of the program: what the original did with DAO/ADO on
+// Jet, on an SQLite file. Config.mdb, Patients.mdb and Events.mdb keep their
+// names but are SQLite databases.
+//
+// Every connection follows one policy, because several workstations share
+// the data folder: rollback journal (never WAL, which does not work across
+// machines), synchronous=FULL, a 5-second busy time-out, writes inside
+// BEGIN IMMEDIATE transactions, and a BUSY answer at COMMIT retried. The
+// text collation (case ignored, accents significant: "RÉSERVATION" =
+// "Réservation" != "Reservation") and Jet's LIKE are registered on every
+// connection.
+//
+// A Database is a shared handle: copies refer to the same connection, and
+// recordsets and statements keep it alive. Not thread-safe: one thread
+// uses one connection.
+
+#include "platform/jet/JetError.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Statement.h"
+#include "platform/jet/TableDef.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace cadrelle::jet {
+
+namespace detail {
+class Connection;
+}
+
+// Format versions a creator may ask for; recorded in the catalogue only.
+namespace FormatVersion {
+constexpr int Default = 0;    // the engine's own (the 4.0 format)
+constexpr int Version30 = 32; // dbVersion30
+} // namespace FormatVersion
+
+struct CreateOptions {
+    int formatVersion = FormatVersion::Default;
+    QString locale = QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0");
+};
+
+enum class OpenMode { ReadWrite, ReadOnly };
+
+class Database {
+  public:
+    Database(); // not open
+
+    // Opens an existing database file, shared. Throws JetError naming the
+    // file when it is missing (CannotOpen, never created), not a database
+    // of this program (NotADatabase), unreadable (CannotOpen) or held by
+    // another workstation past every retry (Busy); the file is then left
+    // unchanged.
+    static Database open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+
+    // Creates a new, empty database at path with its catalogue. Throws
+    // AlreadyExists when a file is there. Not atomic: a second process may
+    // see the file half-built; prefer createDatabaseAtomically.
+    static Database create(const QString& path, const CreateOptions& options = {});
+
+    bool isOpen() const;
+    QString path() const;     // as given to open/create
+    QString fileName() const; // its last part, used in error texts
+    // Closes the connection; later use of this handle, its copies and its
+    // recordsets throws InvalidOperation. Closing twice does nothing.
+    void close();
+
+    int formatVersion() const; // as asked at creation
+    QString locale() const;    // as asked at creation
+
+    // Adds a table with its fields and indexes (the original's
+    // TableDefs.Append). Throws AlreadyExists, or InvalidOperation for a
+    // definition that cannot stand (no field, duplicate names, an index on
+    // an unknown field, a text size outside 1..255).
+    void createTable(const TableDef& def);
+
+    // The tables of the file with fields in ordinal order and indexes in
+    // creation order, read from the catalogue; the catalogue's own tables
+    // are not listed.
+    QList<TableDef> tableDefs() const;
+    std::optional<TableDef> tableDef(const QString& name) const; // case ignored
+
+    // Runs one Jet SQL statement (DELETE, INSERT, UPDATE, SELECT...) and
+    // returns the number of rows changed. A write runs in its own
+    // BEGIN IMMEDIATE transaction unless a transaction is open.
+    qint64 execute(const QString& jetSql);
+
+    // A recordset on a table name or a Jet SQL SELECT. Table requires a
+    // table name (Index/Seek); Dynaset is updatable when it reads one
+    // table; Snapshot and ForwardOnly are read-only. All rows of a
+    // Dynaset/Snapshot are read at open, so no lock stays held.
+    Recordset openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset);
+
+    // The fast path: a prepared statement with "?" parameters. The text may
+    // use Jet's bracketed names, #dates#, True/False and a trailing ";";
+    // its literals stay in the text. Same collation and policies.
+    Statement prepare(const QString& sql);
+
+    // Transactions, nestable (inner levels are savepoints). beginTrans
+    // starts a write transaction (BEGIN IMMEDIATE); beginReadTrans a read
+    // transaction that sees one state of the file. commitTrans retries a
+    // BUSY answer; rollback undoes the innermost level.
+    void beginTrans();
+    void beginReadTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const;
+
+    // A number that changes when another connection has committed a change
+    // to the file since the last call (PRAGMA data_version): a refresh may
+    // skip its re-read while it stays the same.
+    qint64 dataVersion() const;
+
+    // For the layer's own classes.
+    std::shared_ptr<detail::Connection> connection() const { return conn_; }
+
+  private:
+    explicit Database(std::shared_ptr<detail::Connection> conn);
+    std::shared_ptr<detail::Connection> conn_;
+};
+
+// Creates the database at path only when no file of that name exists,
+// without ever showing a half-built file: the database is built by
+// `build` in a temporary file of the same folder, closed, then linked into
+// place without replacing anything. Returns true when this call created
+// the file, false when it was already there (or another process created it
+// first; the temporary file is then removed). When `build` throws, nothing
+// is left behind and the error goes to the caller. Existence is tested as
+// spelt (the callers spell their file names one way).
+bool createDatabaseAtomically(const QString& path, const CreateOptions& options,
+                              const std::function<void(Database&)>& build);
+
+} // namespace cadrelle::jet

@@ -1,0 +1,61 @@
+#pragma once
+// Translation of Jet SQL texts into SQLite texts, in one pass over the
+// text:
+// - literals ('text', "text", numbers, #yyyy/mm/dd#, #hh:nn:ss#, both
+//   together, US #m/d/yyyy#) become numbered parameters "?1", "?2"... with
+//   their values aside (LiteralMode::Bind), so that the texts of one query
+//   with other values translate to the same shape and share one prepared
+//   statement; numbers after ORDER BY / GROUP BY (column positions) and
+//   after TOP stay in the text;
+// - [bracketed names] (blanks, accents, apostrophes) become "quoted names";
+// - True / False become -1 / 0; DISTINCTROW becomes DISTINCT; "&" joins texts;
+// - DELETE * FROM (or DELETE T.* FROM) becomes DELETE FROM;
+// - SELECT TOP n becomes a LIMIT n at the end of that SELECT;
+// - a trailing ";" (and blanks) is dropped; text after it is an error;
+// - [;Database=path].Table reads a table of another file: the path is
+//   listed in `attachments` and the name becomes "jetdbN".Table, so the
+//   caller attaches the file under that alias with the path bound, never
+//   spliced into SQL text;
+// - parenthesised members joined by UNION ALL, each with its own ORDER BY,
+//   keep each member's rows in the member's order, members one after the
+//   other: each member gets two hidden columns (__jet_m, its number, and
+//   __jet_r, the row's rank in the member's order) and the whole is ordered
+//   by them (after any ORDER BY of its own). Columns whose names begin with
+//   "__jet_" are hidden by Statement and Recordset.
+// Errors (an unclosed quote, bracket or date, a bad date, a second
+// statement) throw JetError(Syntax) with a text that quotes the offending
+// part.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariantList>
+
+namespace cadrelle::jet {
+
+enum class LiteralMode { Bind, Keep };
+
+struct Translation {
+    QString sql;
+    QVariantList parameters; // values of ?1, ?2 ... (LiteralMode::Bind)
+    QStringList attachments; // path of alias jetdb1, jetdb2 ...
+    bool writes = false;     // INSERT, UPDATE, DELETE, CREATE, DROP, ALTER
+    bool isSelect = false;
+    // A top-level SELECT that reads one table with no join, grouping,
+    // DISTINCT or UNION: that table's name, and where in `sql` a column can
+    // be added at the head of the select list.
+    QString singleTable;
+    int selectListPos = -1;
+};
+
+Translation translateJetSql(QStringView jetSql, LiteralMode mode = LiteralMode::Bind);
+
+// Alias of the n-th attachment (from 1): "jetdb1".
+QString attachmentAlias(int n);
+
+// Reads the inside of a Jet date literal (without the "#"): yyyy/mm/dd,
+// yyyy-mm-dd, m/d/yyyy, hh:nn[:ss] [AM|PM], or a date and a time. The OLE
+// date value; false when the text is no date.
+bool parseJetDateLiteral(QStringView inside, double* oleDate);
+
+} // namespace cadrelle::jet

@@ -1,0 +1,107 @@
+#pragma once
+// Recordsets in the manner of DAO.
+//
+// Table type (open on a table name): rows in the order of the current
+// index, Index/Seek/NoMatch; reads the row it moves to, so it can stay
+// open for a whole run without holding a lock.
+// Dynaset: the rows of a table or a SELECT, read at open; AddNew, Edit,
+// Update, Delete write through to the file at once when it reads one table
+// (rows it adds appear at its end). Snapshot/ForwardOnly: read-only.
+//
+// Values are QVariant: an invalid QVariant is Null, distinct from "" (a
+// QString, even a null QString, is text). Text and Memo come as QString,
+// Boolean as bool, Byte/Integer/Long as int, Date as a local QDateTime
+// (wall clock of the OLE date; a time-only value falls on 1899-12-30),
+// Currency/Single/Double as double. Fields are found by name without
+// regard to case.
+
+#include "platform/jet/JetError.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace cadrelle::jet {
+
+enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
+enum class EditMode { None, Edit, AddNew };
+
+namespace detail {
+class RecordsetImpl;
+}
+
+class Recordset {
+  public:
+    Recordset();
+    ~Recordset();
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+
+    bool isOpen() const;
+    void close(); // an edit in progress is dropped
+    RecordsetType type() const;
+    bool updatable() const;
+
+    // Position. After open: on the first row, or EOF and BOF when empty.
+    bool eof() const;
+    bool bof() const;
+    // Rows now in the recordset (a table's count for the table type).
+    int recordCount() const;
+    void moveFirst();
+    void moveLast();
+    // Past the last row gives EOF; moving again from EOF throws
+    // NoCurrentRecord (as does movePrevious from BOF).
+    void moveNext();
+    void movePrevious();
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    QStringList fieldNames() const;
+    int fieldIndex(const QString& name) const; // -1 when missing
+
+    // Value of the current row, or of the edit buffer during AddNew/Edit.
+    // Throws NoSuchField, or NoCurrentRecord at EOF/BOF or on a deleted row.
+    QVariant value(const QString& field) const;
+    QVariant value(int index) const;
+
+    // Sets a field of the edit buffer (AddNew or Edit only). The value is
+    // converted to the field's type ("12" to 12, a QDate to a date, true
+    // to -1); a value that cannot convert throws TypeMismatch; size and
+    // range are checked at once (TooLong, OutOfRange).
+    void setValue(const QString& field, const QVariant& value);
+
+    void addNew(); // an empty buffer; AutoNumber fields are filled by update()
+    void edit();   // a buffer holding the current row
+    // Writes the buffer (one transaction unless one is open). On success the
+    // table type stays where it was and a dynaset stays on the edited row
+    // (an added row joins its end); on failure the buffer is kept and the
+    // JetError says why.
+    void update();
+    void cancelUpdate();
+    EditMode editMode() const;
+    // Deletes the current row; the position is then on no row until a move
+    // (moveNext goes to the row that followed).
+    void deleteRecord();
+
+    // Table type only. Chooses the index by its name (case ignored) and
+    // puts the recordset on its first row; throws NoSuchIndex.
+    void setIndex(const QString& indexName);
+    QString index() const;
+    // Seeks the first row (in index order) whose leading index fields
+    // compare to key: "=", ">=", ">" go forwards, "<=", "<" find the last
+    // row below. Found: true, positioned there. Not found: noMatch() is
+    // true and the position is undefined (EOF). Texts compare as the
+    // database compares them (case ignored, accents significant).
+    bool seek(const QString& comparison, const QVariantList& key);
+    bool noMatch() const;
+
+    // For the layer's own classes.
+    explicit Recordset(std::unique_ptr<detail::RecordsetImpl> impl);
+
+  private:
+    std::unique_ptr<detail::RecordsetImpl> impl_;
+};
+
+} // namespace cadrelle::jet

@@ -1,0 +1,95 @@
+#pragma once
+// Inside of Recordset (internal). A dynaset or snapshot holds its rows,
+// read at open; a table-type recordset holds only its current row and
+// reads the row it moves to, in the order of its current index.
+
+#include "platform/jet/Connection.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/TableDef.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3_stmt;
+
+namespace cadrelle::jet::detail {
+
+class RecordsetImpl {
+  public:
+    // source: a table name or a Jet SQL SELECT.
+    RecordsetImpl(std::shared_ptr<Connection> conn, const QString& source, RecordsetType type);
+
+    struct Row {
+        qint64 rowid = 0;
+        QVariantList values;
+    };
+
+    std::shared_ptr<Connection> conn;
+    RecordsetType type;
+    bool open = true;
+
+    // Columns as shown; origin: the table field behind each (-1: an
+    // expression, which cannot be written).
+    QStringList names;
+    QList<FieldType> types;
+    QList<bool> typed; // false: an expression without declared type
+    QList<int> origin;
+    std::optional<TableDef> table; // the one table written to, if any
+    bool updatable = false;
+
+    // Dynaset / snapshot.
+    QList<Row> rows;
+    qsizetype pos = 0;      // -1 BOF, rows.size() EOF
+    bool onDeleted = false; // the row at pos was deleted: no current row
+
+    // Table type.
+    int indexNo = -1; // in table->indexes; -1: no index (file order)
+    std::optional<Row> current;
+    bool atEof = false, atBof = false;
+    bool pendingFirst = false; // move to the first row when next observed
+    bool noMatch = false;
+    std::optional<QList<qint64>> order; // rowids in index order, when read
+
+    // Edit buffer.
+    EditMode mode = EditMode::None;
+    QVariantList shown;  // values as value() gives them
+    QVariantList stored; // values as they will be written (dirty ones)
+    QList<bool> dirty;
+
+    // Operations (see Recordset).
+    void checkOpen() const;
+    void resolve();
+    bool hasCurrent();
+    const QVariantList& currentValues();
+    int column(const QString& name) const;
+    int recordCount();
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void setValue(int col, const QVariant& v);
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void deleteRecord();
+    void setIndex(const QString& name);
+    bool seek(const QString& op, const QVariantList& key);
+
+  private:
+    QString selectColumns() const;
+    QString orderBy(bool reverse) const;
+    std::optional<Row> fetchOne(const QString& sql, const QVariantList& params);
+    std::optional<Row> fetchByRowid(qint64 rowid);
+    void loadOrder();
+    void openTable(const QString& name);
+    void openQuery(const QString& sql);
+    void readRow(sqlite3_stmt* s, Row* row, int firstColumn, const QList<int>& map);
+    [[noreturn]] void fail(ErrorKind kind, const QString& text) const;
+};
+
+} // namespace cadrelle::jet::detail
