@@ -132,6 +132,8 @@ void CalendarDataProvider::close() {
         backend_->close();
     open_ = false;
     shown_.clear();
+    shownMasters_.clear();
+    reminderMasters_.clear();
     shownStamp_.reset();
 }
 
@@ -422,8 +424,10 @@ CalendarEventPtr CalendarDataProvider::liveOccurrence(const CalendarEventPtr& fr
 
 QList<CalendarEventPtr> CalendarDataProvider::materialise(const QList<CalendarEventPtr>& read,
                                                           const QDateTime& from,
-                                                          const QDateTime& to) {
+                                                          const QDateTime& to,
+                                                          QList<CalendarEventPtr>& masters) {
     QList<CalendarEventPtr> result;
+    masters.clear();
     for (const CalendarEventPtr& fresh : read) {
         if (fresh->RecurrenceState != RecurrenceMaster) {
             result.append(liveEvent(fresh));
@@ -431,6 +435,7 @@ QList<CalendarEventPtr> CalendarDataProvider::materialise(const QList<CalendarEv
         }
         const RecurrencePatternPtr freshPattern = fresh->recurrencePattern();
         const CalendarEventPtr master = liveEvent(fresh);
+        masters.append(master);
         if (!freshPattern)
             continue;
         const RecurrencePatternPtr pattern = livePattern(freshPattern);
@@ -461,7 +466,7 @@ bool CalendarDataProvider::populate(const QDateTime& from, const QDateTime& to) 
     backend_->endRead();
     if (!ok)
         return fail(error);
-    shown_ = materialise(read, from, to);
+    shown_ = materialise(read, from, to, shownMasters_);
     shownFrom_ = from;
     shownTo_ = to;
     shownStamp_ = now;
@@ -490,7 +495,7 @@ bool CalendarDataProvider::upcomingEvents(const QDateTime& from, int periodMinut
         return fail(error);
     const QDateTime begin = from.addDays(-lookBackDays);
     const QDateTime end = from.addSecs(qint64(periodMinutes) * 60 + 1);
-    for (const CalendarEventPtr& event : materialise(read, begin, end))
+    for (const CalendarEventPtr& event : materialise(read, begin, end, reminderMasters_))
         if (event->StartDateTime >= begin && event->StartDateTime < end)
             out.append(event);
     return true;

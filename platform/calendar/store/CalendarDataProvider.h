@@ -124,7 +124,7 @@ class CalendarDataProvider : public QObject {
     CalendarEventPtr liveOccurrence(const CalendarEventPtr& fresh);
     void adopt(const CalendarEventPtr& event);
     QList<CalendarEventPtr> materialise(const QList<CalendarEventPtr>& read, const QDateTime& from,
-                                        const QDateTime& to);
+                                        const QDateTime& to, QList<CalendarEventPtr>& masters);
     std::optional<qint64> stamp();
 
     QString connection_;
@@ -141,6 +141,10 @@ class CalendarDataProvider : public QObject {
     QHash<int, std::weak_ptr<RecurrencePattern>> livePatterns_;
     QHash<QPair<int, qint64>, std::weak_ptr<CalendarEvent>> liveOccurrences_;
     QList<CalendarEventPtr> shown_;
+    // Masters of the shown series and of the reminder candidates: patterns
+    // link their master weakly, so the provider holds them.
+    QList<CalendarEventPtr> shownMasters_;
+    QList<CalendarEventPtr> reminderMasters_;
     QDateTime shownFrom_;
     QDateTime shownTo_;
     std::optional<qint64> shownStamp_;

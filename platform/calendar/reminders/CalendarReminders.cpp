@@ -1,0 +1,178 @@
+#include "platform/calendar/reminders/CalendarReminders.h"
+
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/StoreBackend.h"
+#include "platform/text/OleDate.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace cadrelle::calendar {
+
+namespace {
+
+// Whose reminder flag and state an event uses.
+ReminderKey keyOf(const CalendarEvent& event) {
+    if (event.RecurrenceState == RecurrenceOccurrence ||
+        event.RecurrenceState == RecurrenceException) {
+        const RecurrencePatternPtr pattern = event.recurrencePattern();
+        const int master = pattern ? pattern->MasterEventID : event.EventID;
+        return {master, text::toOleDateTime(event.RExceptionStartTimeOrig)};
+    }
+    return {event.EventID, 0};
+}
+
+} // namespace
+
+bool CalendarReminder::snooze(int minutes) {
+    if (!owner_)
+        return false;
+    for (const CalendarReminderPtr& reminder : owner_->all())
+        if (reminder.get() == this)
+            return owner_->snooze(reminder, minutes);
+    return false;
+}
+
+bool CalendarReminder::dismiss() {
+    if (!owner_)
+        return false;
+    for (const CalendarReminderPtr& reminder : owner_->all())
+        if (reminder.get() == this)
+            return owner_->dismiss(reminder);
+    return false;
+}
+
+CalendarReminders::CalendarReminders(CalendarDataProvider& provider, QObject* parent)
+    : QObject(parent), provider_(provider) {
+    timer_.setInterval(CheckIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { check(); });
+}
+
+void CalendarReminders::setMonitoring(bool on) {
+    if (on == monitoring_)
+        return;
+    monitoring_ = on;
+    if (on) {
+        timer_.start();
+        check();
+        return;
+    }
+    timer_.stop();
+    due_.clear();
+    emit remindersNotice(ReminderMonitoringStopped, nullptr);
+}
+
+bool CalendarReminders::check(const QDateTime& now) {
+    if (!monitoring_)
+        return true;
+    QList<CalendarEventPtr> candidates;
+    if (!provider_.upcomingEvents(now, LookAheadMinutes, LookBackDays, candidates)) {
+        lastError_ = provider_.lastError();
+        return false;
+    }
+    QHash<ReminderKey, ReminderState> states;
+    QString error;
+    if (!provider_.backend() || !provider_.backend()->readReminderStates(states, &error)) {
+        lastError_ = error.isEmpty() ? provider_.lastError() : error;
+        return false;
+    }
+    QSet<QPair<int, double>> before;
+    for (const CalendarReminderPtr& reminder : due_)
+        before.insert({reminder->eventId_, reminder->occurrence_});
+    QList<CalendarReminderPtr> due;
+    bool fresh = false;
+    for (const CalendarEventPtr& event : candidates) {
+        bool wanted = event->IsReminder;
+        if (event->RecurrenceState == RecurrenceOccurrence) {
+            const RecurrencePatternPtr pattern = event->recurrencePattern();
+            const CalendarEventPtr master = pattern ? pattern->masterEvent() : nullptr;
+            wanted = master ? master->IsReminder : event->IsReminder;
+        }
+        if (!wanted || event->RecurrenceState == RecurrenceMaster)
+            continue;
+        const QDateTime dueAt =
+            event->StartDateTime.addSecs(-qint64(event->ReminderMinutesBeforeStart) * 60);
+        if (dueAt > now)
+            continue;
+        const ReminderKey key = keyOf(*event);
+        const ReminderState state = states.value(key);
+        if (state.dismissed || (state.snoozedUntil.isValid() && state.snoozedUntil > now))
+            continue;
+        auto reminder = std::make_shared<CalendarReminder>();
+        reminder->owner_ = this;
+        reminder->event_ = event;
+        reminder->minutes_ = event->ReminderMinutesBeforeStart;
+        reminder->due_ = dueAt;
+        reminder->eventId_ = key.eventId;
+        reminder->occurrence_ = key.occurrence;
+        fresh = fresh || !before.contains({key.eventId, key.occurrence});
+        due.append(reminder);
+    }
+    std::sort(due.begin(), due.end(),
+              [](const auto& a, const auto& b) { return a->due_ < b->due_; });
+    due_ = due;
+    if (fresh)
+        emit remindersNotice(ReminderFired, due_.isEmpty() ? nullptr : due_.first());
+    return true;
+}
+
+bool CalendarReminders::writeState(const CalendarReminderPtr& reminder, bool dismissed,
+                                   const QDateTime& until) {
+    StoreBackend* store = provider_.backend();
+    if (!store) {
+        lastError_ = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    ReminderState state;
+    state.dismissed = dismissed;
+    state.snoozedUntil = until;
+    QString error;
+    if (!store->writeReminderState({reminder->eventId_, reminder->occurrence_}, state, &error)) {
+        lastError_ = error;
+        return false;
+    }
+    provider_.noteOwnWrite();
+    return true;
+}
+
+bool CalendarReminders::snooze(const CalendarReminderPtr& reminder, int minutes,
+                               const QDateTime& now) {
+    if (!reminder || !due_.contains(reminder))
+        return false;
+    const QDateTime until = now.addSecs(qint64(std::max(1, minutes)) * 60);
+    if (!writeState(reminder, false,
+                    QDateTime(until.date(), QTime(until.time().hour(), until.time().minute(),
+                                                  until.time().second()))))
+        return false;
+    due_.removeAll(reminder);
+    emit remindersNotice(ReminderSnoozed, reminder);
+    return true;
+}
+
+bool CalendarReminders::dismiss(const CalendarReminderPtr& reminder) {
+    if (!reminder || !due_.contains(reminder))
+        return false;
+    if (!writeState(reminder, true, {}))
+        return false;
+    due_.removeAll(reminder);
+    emit remindersNotice(ReminderDismissed, reminder);
+    return true;
+}
+
+bool CalendarReminders::dismissAll() {
+    const QList<CalendarReminderPtr> all = due_;
+    bool ok = true;
+    for (const CalendarReminderPtr& reminder : all) {
+        if (writeState(reminder, true, {}))
+            due_.removeAll(reminder);
+        else
+            ok = false;
+    }
+    emit remindersNotice(ReminderAllDismissed, nullptr);
+    return ok;
+}
+
+} // namespace cadrelle::calendar

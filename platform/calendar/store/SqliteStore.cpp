@@ -1,0 +1,487 @@
+#include "platform/calendar/store/SqliteStore.h"
+
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/StoreColumns.h"
+#include "platform/text/OleDate.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace cadrelle::calendar {
+
+using jet::FieldDef;
+using jet::IndexDef;
+using jet::TableDef;
+
+namespace {
+
+constexpr int SchemaVersion = 1;
+
+QString columnList(const QStringList& columns, int first = 0) {
+    return columns.mid(first).join(QStringLiteral(", "));
+}
+
+QString eventSelect() {
+    return QStringLiteral("SELECT %1 FROM Event ").arg(columnList(eventColumns()));
+}
+
+QString patternSelect() {
+    return QStringLiteral("SELECT %1 FROM RecurrencePattern ").arg(columnList(patternColumns()));
+}
+
+QVariantList rowOf(jet::Statement& statement, int count) {
+    QVariantList row;
+    row.reserve(count);
+    for (int i = 0; i < count; ++i)
+        row.append(statement.value(i));
+    return row;
+}
+
+FieldDef fieldFor(const QString& name, ColumnKind kind, bool autoNumber) {
+    if (autoNumber)
+        return FieldDef::autoNumber(name);
+    switch (kind) {
+    case ColumnKind::Flag:
+        return FieldDef::yesNo(name);
+    case ColumnKind::DateTime:
+    case ColumnKind::Time:
+        return FieldDef::dateTime(name);
+    case ColumnKind::Text:
+        return name == QLatin1String("RemainderSoundFile") ? FieldDef::text(name, 255)
+                                                           : FieldDef::memo(name, true);
+    default:
+        return FieldDef::longInteger(name);
+    }
+}
+
+IndexDef index(const QString& name, const QStringList& fields, bool primary = false,
+               bool unique = false) {
+    IndexDef def;
+    def.name = name;
+    for (const QString& field : fields)
+        def.fields.append({field, false});
+    def.primary = primary;
+    def.unique = unique || primary;
+    return def;
+}
+
+} // namespace
+
+SqliteStore::SqliteStore(const QString& path) : path_(path) {}
+
+template <class F> bool SqliteStore::guarded(QString* error, F&& work) {
+    if (!db_.isOpen()) {
+        *error = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    try {
+        work();
+        return true;
+    } catch (const jet::JetError& failure) {
+        *error = failure.message();
+    } catch (const std::exception& failure) {
+        *error = QString::fromUtf8(failure.what());
+    }
+    return false;
+}
+
+void SqliteStore::buildSchema(jet::Database& db) {
+    TableDef event;
+    event.name = QStringLiteral("Event");
+    for (int i = 0; i < eventColumns().size(); ++i)
+        event.fields.append(fieldFor(eventColumns()[i], eventColumnKind(i), i == 0));
+    event.indexes = {index("PrimaryKey", {"EventID"}, true),
+                     index("StartDateTime", {"StartDateTime"}),
+                     index("RecurrenceState", {"RecurrenceState"}),
+                     index("RecurrencePatternID", {"RecurrencePatternID"})};
+    db.createTable(event);
+
+    TableDef pattern;
+    pattern.name = QStringLiteral("RecurrencePattern");
+    for (int i = 0; i < patternColumns().size(); ++i)
+        pattern.fields.append(fieldFor(patternColumns()[i], patternColumnKind(i), i == 0));
+    pattern.indexes = {index("PrimaryKey", {"RecurrencePatternID"}, true)};
+    db.createTable(pattern);
+
+    TableDef schedules;
+    schedules.name = QStringLiteral("Schedules");
+    schedules.fields = {FieldDef::longInteger("ScheduleID"), FieldDef::text("Name", 255)};
+    schedules.indexes = {index("PrimaryKey", {"ScheduleID"}, true)};
+    db.createTable(schedules);
+
+    TableDef reminders;
+    reminders.name = QStringLiteral("ReminderState");
+    reminders.fields = {FieldDef::longInteger("EventID"), FieldDef::doubleNumber("OccurrenceStart"),
+                        FieldDef::yesNo("Dismissed"), FieldDef::dateTime("SnoozedUntil")};
+    reminders.indexes = {index("PrimaryKey", {"EventID", "OccurrenceStart"}, true)};
+    db.createTable(reminders);
+
+    TableDef info;
+    info.name = QStringLiteral("SchemaInfo");
+    info.fields = {FieldDef::text("Name", 64, false), FieldDef::longInteger("Value")};
+    info.indexes = {index("PrimaryKey", {"Name"}, true)};
+    db.createTable(info);
+    db.execute(QStringLiteral("INSERT INTO SchemaInfo (Name, Value) VALUES ('Version', %1)")
+                   .arg(SchemaVersion));
+    db.execute(QStringLiteral("INSERT INTO SchemaInfo (Name, Value) VALUES ('NextScheduleID', 1)"));
+}
+
+bool SqliteStore::open(QString* error) {
+    close();
+    try {
+        jet::Database db = jet::Database::open(path_);
+        for (const char* table :
+             {"Event", "RecurrencePattern", "Schedules", "ReminderState", "SchemaInfo"}) {
+            if (!db.tableDef(QLatin1String(table))) {
+                db.close();
+                *error = QStringLiteral("%1 is not a calendar store (no table %2)")
+                             .arg(QFileInfo(path_).fileName(), QLatin1String(table));
+                return false;
+            }
+        }
+        jet::Statement version =
+            db.prepare(QStringLiteral("SELECT Value FROM SchemaInfo WHERE Name = 'Version'"));
+        if (!version.step() || version.integer(0) > SchemaVersion) {
+            db.close();
+            *error = QStringLiteral("%1 was written by a newer version of the program")
+                         .arg(QFileInfo(path_).fileName());
+            return false;
+        }
+        version.reset();
+        db_ = db;
+        return true;
+    } catch (const jet::JetError& failure) {
+        *error = failure.message();
+    }
+    return false;
+}
+
+bool SqliteStore::create(QString* error) {
+    try {
+        if (!jet::createDatabaseAtomically(path_, {}, &SqliteStore::buildSchema)) {
+            *error = QStringLiteral("%1 already exists and is not replaced")
+                         .arg(QFileInfo(path_).fileName());
+            return false;
+        }
+        return true;
+    } catch (const jet::JetError& failure) {
+        *error = failure.message();
+    }
+    return false;
+}
+
+bool SqliteStore::save(QString* error) {
+    // Every change is committed when made: nothing is pending.
+    return guarded(error, [] {});
+}
+
+void SqliteStore::close() {
+    reading_ = false;
+    db_.close();
+    db_ = jet::Database();
+}
+
+std::optional<qint64> SqliteStore::changeStamp() {
+    if (!db_.isOpen())
+        return std::nullopt;
+    try {
+        return db_.dataVersion();
+    } catch (const jet::JetError&) {
+        return std::nullopt;
+    }
+}
+
+bool SqliteStore::beginRead(QString* error) {
+    return guarded(error, [this] {
+        if (db_.transactionDepth() == 0) {
+            db_.beginReadTrans();
+            reading_ = true;
+        }
+    });
+}
+
+void SqliteStore::endRead() {
+    if (!reading_)
+        return;
+    reading_ = false;
+    try {
+        db_.commitTrans();
+    } catch (const jet::JetError&) {
+    }
+}
+
+qint64 SqliteStore::insertedId() {
+    jet::Statement last = db_.prepare(QStringLiteral("SELECT last_insert_rowid()"));
+    last.step();
+    const qint64 id = last.integer(0);
+    last.reset();
+    return id;
+}
+
+// Reads the patterns that pass the filter, the masters of those patterns and
+// every exception of them, and links them.
+void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
+                               const QVariantList& arguments) {
+    QHash<int, RecurrencePatternPtr> patterns;
+    {
+        jet::Statement statement = db_.prepare(patternSelect() + patternFilter);
+        for (int i = 0; i < arguments.size(); ++i)
+            statement.bind(i + 1, arguments[i]);
+        while (statement.step()) {
+            RecurrencePatternPtr pattern =
+                patternFromValues(rowOf(statement, PatternColumn::Count));
+            patterns.insert(pattern->RecurrencePatternID, pattern);
+        }
+    }
+    if (patterns.isEmpty())
+        return;
+    jet::Statement statement = db_.prepare(
+        eventSelect() + QStringLiteral("WHERE RecurrenceState = 1 OR RecurrenceState = 3 "
+                                       "ORDER BY RecurrenceState, EventID"));
+    while (statement.step()) {
+        const QVariantList row = rowOf(statement, EventColumn::Count);
+        const RecurrencePatternPtr pattern =
+            patterns.value(row[EventColumn::RecurrencePatternID].toInt());
+        if (!pattern)
+            continue;
+        CalendarEventPtr event = eventFromValues(row);
+        if (event->RecurrenceState == RecurrenceMaster) {
+            event->attachPattern(pattern, true);
+            pattern->setMasterEvent(event);
+            masters.append(event);
+        } else if (pattern->masterEvent()) {
+            pattern->addException(event);
+        }
+    }
+}
+
+bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
+                            QList<CalendarEventPtr>& out, QString* error) {
+    out.clear();
+    return guarded(error, [&] {
+        jet::Statement plain = db_.prepare(
+            eventSelect() + QStringLiteral("WHERE StartDateTime < ? AND EndDateTime >= ? AND "
+                                           "RecurrenceState = 0 ORDER BY StartDateTime, EventID"));
+        plain.bind(1, to);
+        plain.bind(2, from);
+        while (plain.step()) {
+            CalendarEventPtr event = eventFromValues(rowOf(plain, EventColumn::Count));
+            if (overlapsRange(event->StartDateTime, event->EndDateTime, from, to))
+                out.append(event);
+        }
+        // A series whose last day (plus up to its duration) is before the
+        // range cannot reach it; one that starts after it neither.
+        attachSeries(out,
+                     QStringLiteral("WHERE PatternStartDate <= ? AND (PatternEndMethod <> 0 OR "
+                                    "PatternEndDate >= ? - EventDuration / 1440.0 - 1)"),
+                     {QDateTime(to.date(), QTime(0, 0)), QDateTime(from.date(), QTime(0, 0))});
+    });
+}
+
+bool SqliteStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
+    out = nullptr;
+    return guarded(error, [&] {
+        jet::Statement statement = db_.prepare(eventSelect() + QStringLiteral("WHERE EventID = ?"));
+        statement.bind(1, id);
+        if (!statement.step())
+            return;
+        const QVariantList row = rowOf(statement, EventColumn::Count);
+        statement.reset();
+        out = eventFromValues(row);
+        if (out->RecurrenceState != RecurrenceMaster)
+            return;
+        QList<CalendarEventPtr> masters;
+        attachSeries(masters, QStringLiteral("WHERE RecurrencePatternID = ?"),
+                     {row[EventColumn::RecurrencePatternID]});
+        for (const CalendarEventPtr& master : masters)
+            if (master->EventID == id)
+                out = master;
+    });
+}
+
+bool SqliteStore::beginChange(QString* error) {
+    return guarded(error, [this] { db_.beginTrans(); });
+}
+
+bool SqliteStore::commitChange(QString* error) {
+    return guarded(error, [this] { db_.commitTrans(); });
+}
+
+void SqliteStore::rollbackChange() {
+    try {
+        if (db_.isOpen() && db_.transactionDepth() > 0)
+            db_.rollback();
+    } catch (const jet::JetError&) {
+    }
+}
+
+bool SqliteStore::addEvent(CalendarEvent& event, QString* error) {
+    return guarded(error, [&] {
+        const QStringList& columns = eventColumns();
+        QStringList marks;
+        for (int i = 1; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        jet::Statement insert = db_.prepare(QStringLiteral("INSERT INTO Event (%1) VALUES (%2)")
+                                                .arg(columnList(columns, 1), marks.join(", ")));
+        const QVariantList values = eventToValues(event);
+        for (int i = 1; i < values.size(); ++i)
+            insert.bind(i, values[i]);
+        insert.step();
+        event.EventID = static_cast<int>(insertedId());
+    });
+}
+
+bool SqliteStore::updateEvent(const CalendarEvent& event, QString* error) {
+    bool found = true;
+    const bool ok = guarded(error, [&] {
+        const QStringList& columns = eventColumns();
+        QStringList sets;
+        for (int i = 1; i < columns.size(); ++i)
+            sets << columns[i] + QStringLiteral(" = ?");
+        jet::Statement update = db_.prepare(
+            QStringLiteral("UPDATE Event SET %1 WHERE EventID = ?").arg(sets.join(", ")));
+        const QVariantList values = eventToValues(event);
+        for (int i = 1; i < values.size(); ++i)
+            update.bind(i, values[i]);
+        update.bind(values.size(), event.EventID);
+        update.step();
+        found = update.changes() > 0;
+    });
+    if (ok && !found)
+        *error =
+            QStringLiteral("The appointment %1 is no longer in the calendar").arg(event.EventID);
+    return ok && found;
+}
+
+bool SqliteStore::deleteEvent(const CalendarEvent& event, QString* error) {
+    return guarded(error, [&] {
+        jet::Statement remove = db_.prepare(QStringLiteral("DELETE FROM Event WHERE EventID = ?"));
+        remove.bind(1, event.EventID);
+        remove.step();
+        jet::Statement state =
+            db_.prepare(QStringLiteral("DELETE FROM ReminderState WHERE EventID = ?"));
+        state.bind(1, event.EventID);
+        state.step();
+    });
+}
+
+bool SqliteStore::addPattern(RecurrencePattern& pattern, QString* error) {
+    return guarded(error, [&] {
+        const QStringList& columns = patternColumns();
+        QStringList marks;
+        for (int i = 1; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        jet::Statement insert =
+            db_.prepare(QStringLiteral("INSERT INTO RecurrencePattern (%1) VALUES (%2)")
+                            .arg(columnList(columns, 1), marks.join(", ")));
+        const QVariantList values = patternToValues(pattern);
+        for (int i = 1; i < values.size(); ++i)
+            insert.bind(i, values[i]);
+        insert.step();
+        pattern.RecurrencePatternID = static_cast<int>(insertedId());
+    });
+}
+
+bool SqliteStore::updatePattern(const RecurrencePattern& pattern, QString* error) {
+    bool found = true;
+    const bool ok = guarded(error, [&] {
+        const QStringList& columns = patternColumns();
+        QStringList sets;
+        for (int i = 1; i < columns.size(); ++i)
+            sets << columns[i] + QStringLiteral(" = ?");
+        jet::Statement update = db_.prepare(
+            QStringLiteral("UPDATE RecurrencePattern SET %1 WHERE RecurrencePatternID = ?")
+                .arg(sets.join(", ")));
+        const QVariantList values = patternToValues(pattern);
+        for (int i = 1; i < values.size(); ++i)
+            update.bind(i, values[i]);
+        update.bind(values.size(), pattern.RecurrencePatternID);
+        update.step();
+        found = update.changes() > 0;
+    });
+    if (ok && !found)
+        *error = QStringLiteral("The recurrence %1 is no longer in the calendar")
+                     .arg(pattern.RecurrencePatternID);
+    return ok && found;
+}
+
+bool SqliteStore::deletePattern(const RecurrencePattern& pattern, QString* error) {
+    return guarded(error, [&] {
+        jet::Statement remove = db_.prepare(
+            QStringLiteral("DELETE FROM RecurrencePattern WHERE RecurrencePatternID = ?"));
+        remove.bind(1, pattern.RecurrencePatternID);
+        remove.step();
+    });
+}
+
+bool SqliteStore::readSchedules(Schedules& out, QString* error) {
+    return guarded(error, [&] {
+        QList<Schedule> items;
+        jet::Statement read = db_.prepare(
+            QStringLiteral("SELECT ScheduleID, Name FROM Schedules ORDER BY ScheduleID"));
+        while (read.step())
+            items.append({static_cast<int>(read.integer(0)), read.text(1)});
+        jet::Statement next = db_.prepare(
+            QStringLiteral("SELECT Value FROM SchemaInfo WHERE Name = 'NextScheduleID'"));
+        const int nextId = next.step() ? static_cast<int>(next.integer(0)) : 1;
+        next.reset();
+        out.assign(items, nextId);
+    });
+}
+
+bool SqliteStore::writeSchedules(const Schedules& schedules, QString* error) {
+    if (!beginChange(error))
+        return false;
+    const bool ok = guarded(error, [&] {
+        db_.execute(QStringLiteral("DELETE FROM Schedules"));
+        jet::Statement insert =
+            db_.prepare(QStringLiteral("INSERT INTO Schedules (ScheduleID, Name) VALUES (?, ?)"));
+        for (const Schedule& schedule : schedules.all()) {
+            insert.bind(1, schedule.id);
+            insert.bind(2, schedule.name);
+            insert.step();
+            insert.reset();
+        }
+        jet::Statement next = db_.prepare(
+            QStringLiteral("UPDATE SchemaInfo SET Value = ? WHERE Name = 'NextScheduleID'"));
+        next.bind(1, schedules.nextId());
+        next.step();
+    });
+    if (!ok) {
+        rollbackChange();
+        return false;
+    }
+    return commitChange(error);
+}
+
+bool SqliteStore::readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) {
+    out.clear();
+    return guarded(error, [&] {
+        jet::Statement read = db_.prepare(QStringLiteral(
+            "SELECT EventID, OccurrenceStart, Dismissed, SnoozedUntil FROM ReminderState"));
+        while (read.step()) {
+            ReminderState state;
+            state.dismissed = read.value(2).toBool();
+            state.snoozedUntil = toDateTime(read.value(3));
+            out.insert({static_cast<int>(read.integer(0)), read.real(1)}, state);
+        }
+    });
+}
+
+bool SqliteStore::writeReminderState(const ReminderKey& key, const ReminderState& state,
+                                     QString* error) {
+    return guarded(error, [&] {
+        jet::Statement write = db_.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO ReminderState (EventID, OccurrenceStart, Dismissed, "
+            "SnoozedUntil) VALUES (?, ?, ?, ?)"));
+        write.bind(1, key.eventId);
+        write.bind(2, key.occurrence);
+        write.bind(3, state.dismissed);
+        write.bind(4, state.snoozedUntil.isValid() ? QVariant(state.snoozedUntil) : QVariant());
+        write.step();
+    });
+}
+
+} // namespace cadrelle::calendar

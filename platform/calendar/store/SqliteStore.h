@@ -1,0 +1,72 @@
+#pragma once
+// The Access-provider store ("Provider=Microsoft.Jet.OLEDB.4.0;Data
+// Source='...Events.mdb';"): an SQLite file through the storage layer, shared
+// by the workstations.
+//
+// Tables (column orders in StoreColumns.h):
+//   Event               the events: plain ones, masters and exceptions
+//   RecurrencePattern   the patterns
+//   Schedules           ScheduleID, Name
+//   ReminderState       EventID, OccurrenceStart (OLE date, 0 for a single
+//                       event), Dismissed, SnoozedUntil; one row per key
+//   SchemaInfo          Name, Value: "Version" (1), "NextScheduleID"
+// Ids are AutoNumbers: rising, never reused, taken from the insert itself.
+// The file is created only when missing, built aside and moved into place;
+// a file that fails to open (not a database, not a calendar store, locked)
+// is reported and left as it is. Every logical change is one write
+// transaction; a re-read is one read transaction, skipped by the provider
+// while PRAGMA data_version and its own write count stay the same.
+
+#include "platform/calendar/store/StoreBackend.h"
+#include "platform/jet/Database.h"
+
+namespace cadrelle::calendar {
+
+class SqliteStore : public StoreBackend {
+  public:
+    explicit SqliteStore(const QString& path);
+
+    bool open(QString* error) override;
+    bool create(QString* error) override;
+    bool save(QString* error) override;
+    void close() override;
+    bool isOpen() const override { return db_.isOpen(); }
+    std::optional<qint64> changeStamp() override;
+    bool beginRead(QString* error) override;
+    void endRead() override;
+
+    bool readRange(const QDateTime& from, const QDateTime& to, QList<CalendarEventPtr>& out,
+                   QString* error) override;
+    bool readEvent(int id, CalendarEventPtr& out, QString* error) override;
+
+    bool beginChange(QString* error) override;
+    bool commitChange(QString* error) override;
+    void rollbackChange() override;
+    bool addEvent(CalendarEvent& event, QString* error) override;
+    bool updateEvent(const CalendarEvent& event, QString* error) override;
+    bool deleteEvent(const CalendarEvent& event, QString* error) override;
+    bool addPattern(RecurrencePattern& pattern, QString* error) override;
+    bool updatePattern(const RecurrencePattern& pattern, QString* error) override;
+    bool deletePattern(const RecurrencePattern& pattern, QString* error) override;
+
+    bool readSchedules(Schedules& out, QString* error) override;
+    bool writeSchedules(const Schedules& schedules, QString* error) override;
+    bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
+    bool writeReminderState(const ReminderKey& key, const ReminderState& state,
+                            QString* error) override;
+
+    // Builds the tables into a new, empty database (used at creation).
+    static void buildSchema(jet::Database& db);
+
+  private:
+    template <class F> bool guarded(QString* error, F&& work);
+    void attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
+                      const QVariantList& arguments);
+    qint64 insertedId();
+
+    QString path_;
+    jet::Database db_;
+    bool reading_ = false;
+};
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,323 @@
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle::calendar;
+using cadrelle::testing::TempFolder;
+
+namespace {
+
+QDateTime at(int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2026, 12, day), QTime(hour, minute));
+}
+
+// One provider on one store file, with its notices counted.
+struct Agenda {
+    explicit Agenda(const QString& connection) {
+        provider.setConnectionString(connection);
+        QObject::connect(&provider, &CalendarDataProvider::eventAdded, [this](auto) { ++added; });
+        QObject::connect(&provider, &CalendarDataProvider::eventChanged,
+                         [this](auto) { ++changed; });
+        QObject::connect(&provider, &CalendarDataProvider::eventDeleted,
+                         [this](auto) { ++deleted; });
+    }
+    bool openOrCreate() { return provider.open() || provider.create(); }
+    QList<CalendarEventPtr> week() {
+        EXPECT_TRUE(provider.populate(at(7, 0), at(14, 0))) << provider.lastError().toStdString();
+        return provider.events();
+    }
+    CalendarDataProvider provider;
+    int added = 0, changed = 0, deleted = 0;
+};
+
+CalendarEventPtr appointment(const QString& subject, int day, int hour) {
+    auto event = CalendarEvent::create();
+    event->Subject = subject;
+    event->StartDateTime = at(day, hour);
+    event->EndDateTime = at(day, hour, 30);
+    return event;
+}
+
+CalendarEventPtr findSubject(const QList<CalendarEventPtr>& events, const QString& subject) {
+    for (const auto& event : events)
+        if (event->Subject == subject)
+            return event;
+    return nullptr;
+}
+
+QString xmlConnection(const TempFolder& folder) {
+    return "Provider=XML;Data Source='" + folder.file("agenda.xml") + "';Encoding=iso-8859-1;";
+}
+
+} // namespace
+
+TEST(Provider, RoundTripOfEventsPatternsExceptionsPropertiesAndIcons) {
+    TempFolder folder;
+    {
+        Agenda agenda(xmlConnection(folder));
+        ASSERT_TRUE(agenda.openOrCreate()) << agenda.provider.lastError().toStdString();
+        auto plain = appointment("Dupont", 8, 9);
+        plain->Location = "Consultation";
+        plain->Body = "§1§2§ligne\navec é";
+        plain->IsMeeting = true;
+        plain->LabelID = 9;
+        plain->BusyStatus = 1;
+        plain->IsReminder = true;
+        plain->ReminderMinutesBeforeStart = 60;
+        plain->ReminderSoundFile = "ding.wav";
+        plain->ScheduleID = 2;
+        plain->customProperties.setValue("xtpMarkupText", "<b>x</b> & \"y\"");
+        plain->customProperties.setValue("Compteur", 42);
+        plain->customIcons.add(3);
+        plain->customIcons.add(7);
+        ASSERT_TRUE(agenda.provider.addEvent(plain));
+
+        auto master = appointment("Série", 7, 11);
+        auto pattern = master->createRecurrence();
+        pattern->Options.dayMask = 2 | 8; // Monday and Wednesday
+        pattern->PatternEndMethod = PatternEndAfterCount;
+        pattern->PatternEndAfterOccurrences = 6;
+        pattern->customProperties.setValue("Note", "motif");
+        ASSERT_TRUE(agenda.provider.addEvent(master));
+        EXPECT_GT(pattern->RecurrencePatternID, 0);
+        EXPECT_EQ(pattern->MasterEventID, master->EventID);
+
+        const auto shown = agenda.week();
+        ASSERT_EQ(shown.size(), 3); // plain, Monday 7th, Wednesday 9th
+        auto wednesday = shown[2]->RecurrenceState == RecurrenceOccurrence &&
+                                 shown[2]->StartDateTime.date().day() == 9
+                             ? shown[2]
+                             : shown[1];
+        wednesday->Subject = "Série déplacée";
+        wednesday->StartDateTime = at(9, 15);
+        wednesday->EndDateTime = at(9, 15, 30);
+        ASSERT_TRUE(agenda.provider.changeEvent(wednesday));
+        EXPECT_EQ(wednesday->RecurrenceState, RecurrenceException);
+        EXPECT_EQ(wednesday->RExceptionStartTimeOrig, at(9, 11));
+        ASSERT_TRUE(agenda.provider.save());
+        agenda.provider.close();
+    }
+    Agenda again(xmlConnection(folder));
+    ASSERT_TRUE(again.provider.open()) << again.provider.lastError().toStdString();
+    const auto shown = again.week();
+    ASSERT_EQ(shown.size(), 3);
+    auto plain = findSubject(shown, "Dupont");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Location, "Consultation");
+    EXPECT_EQ(plain->Body, "§1§2§ligne\navec é");
+    EXPECT_TRUE(plain->IsMeeting);
+    EXPECT_EQ(plain->LabelID, 9);
+    EXPECT_EQ(plain->BusyStatus, 1);
+    EXPECT_TRUE(plain->IsReminder);
+    EXPECT_EQ(plain->ReminderMinutesBeforeStart, 60);
+    EXPECT_EQ(plain->ReminderSoundFile, "ding.wav");
+    EXPECT_EQ(plain->ScheduleID, 2);
+    EXPECT_EQ(plain->StartDateTime, at(8, 9));
+    EXPECT_EQ(plain->customProperties.value("xtpmarkuptext").toString(), "<b>x</b> & \"y\"");
+    EXPECT_EQ(plain->customProperties.value("Compteur").toInt(), 42);
+    EXPECT_EQ(plain->customIcons.ids(), (QList<int>{3, 7}));
+    EXPECT_TRUE(plain->CreationTime.isValid());
+    auto moved = findSubject(shown, "Série déplacée");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->RecurrenceState, RecurrenceException);
+    EXPECT_EQ(moved->StartDateTime, at(9, 15));
+    auto pattern = moved->recurrencePattern();
+    ASSERT_TRUE(pattern);
+    EXPECT_EQ(pattern->Options.dayMask, 10);
+    EXPECT_EQ(pattern->PatternEndAfterOccurrences, 6);
+    EXPECT_EQ(pattern->customProperties.value("Note").toString(), "motif");
+    ASSERT_TRUE(pattern->masterEvent());
+    EXPECT_EQ(pattern->masterEvent()->Subject, "Série");
+}
+
+TEST(Provider, OneNoticePerOperationAndNoneFromARead) {
+    TempFolder folder;
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.openOrCreate());
+    auto event = appointment("A", 8, 9);
+    ASSERT_TRUE(agenda.provider.addEvent(event));
+    event->Subject = "B";
+    ASSERT_TRUE(agenda.provider.changeEvent(event));
+    agenda.week();
+    agenda.week();
+    EXPECT_EQ(std::tie(agenda.added, agenda.changed, agenda.deleted), std::make_tuple(1, 1, 0));
+    ASSERT_TRUE(agenda.provider.deleteEvent(event));
+    agenda.week();
+    EXPECT_EQ(std::tie(agenda.added, agenda.changed, agenda.deleted), std::make_tuple(1, 1, 1));
+    EXPECT_TRUE(agenda.week().isEmpty());
+}
+
+TEST(Provider, AnOccurrenceChangedBecomesAnExceptionWithOneChangedNotice) {
+    TempFolder folder;
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.openOrCreate());
+    auto master = appointment("Hebdo", 1, 10); // Tuesdays
+    master->createRecurrence();
+    ASSERT_TRUE(agenda.provider.addEvent(master));
+    auto occurrence = agenda.week().at(0);
+    ASSERT_EQ(occurrence->RecurrenceState, RecurrenceOccurrence);
+    occurrence->BusyStatus = 0;
+    occurrence->Subject = "Hebdo (salle)";
+    ASSERT_TRUE(agenda.provider.changeEvent(occurrence));
+    EXPECT_EQ(agenda.changed, 1);
+    EXPECT_EQ(agenda.added, 1);
+    EXPECT_EQ(occurrence->RecurrenceState, RecurrenceException);
+    EXPECT_NE(occurrence->EventID, master->EventID);
+    const auto shown = agenda.week();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->Subject, "Hebdo (salle)");
+    // Changing it again updates the same exception.
+    const int id = shown[0]->EventID;
+    shown[0]->Subject = "Hebdo 2";
+    ASSERT_TRUE(agenda.provider.changeEvent(shown[0]));
+    EXPECT_EQ(agenda.week().at(0)->EventID, id);
+    EXPECT_EQ(agenda.changed, 2);
+}
+
+TEST(Provider, DeletingAMasterRemovesTheSeriesAndAnOccurrenceOnlyItself) {
+    TempFolder folder;
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.openOrCreate());
+    auto master = appointment("Quotidien", 7, 8);
+    auto pattern = master->createRecurrence();
+    pattern->Options.type = RecurrenceDaily;
+    ASSERT_TRUE(agenda.provider.addEvent(master));
+    auto shown = agenda.week();
+    ASSERT_EQ(shown.size(), 7);
+    ASSERT_TRUE(agenda.provider.deleteEvent(shown[2]));
+    shown = agenda.week();
+    EXPECT_EQ(shown.size(), 6);
+    auto exceptionEdit = shown[3];
+    exceptionEdit->Subject = "changé";
+    ASSERT_TRUE(agenda.provider.changeEvent(exceptionEdit));
+    ASSERT_TRUE(agenda.provider.deleteEvent(master));
+    EXPECT_TRUE(agenda.week().isEmpty());
+    EXPECT_EQ(agenda.deleted, 2);
+    // Nothing of the series is left in the file.
+    const QByteArray bytes = cadrelle::testing::readBytes(folder.file("agenda.xml"));
+    EXPECT_FALSE(bytes.contains("<Event ")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("<RecurrencePattern ")) << bytes.constData();
+}
+
+TEST(Provider, IdsAreNeverReusedAfterADelete) {
+    TempFolder folder;
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.openOrCreate());
+    auto first = appointment("1", 8, 9);
+    auto second = appointment("2", 8, 10);
+    ASSERT_TRUE(agenda.provider.addEvent(first));
+    ASSERT_TRUE(agenda.provider.addEvent(second));
+    ASSERT_TRUE(agenda.provider.deleteEvent(second));
+    agenda.provider.close();
+    ASSERT_TRUE(agenda.provider.open());
+    auto third = appointment("3", 8, 11);
+    ASSERT_TRUE(agenda.provider.addEvent(third));
+    EXPECT_GT(second->EventID, first->EventID);
+    EXPECT_GT(third->EventID, second->EventID);
+}
+
+TEST(Provider, HandlesStayValidAndCurrentAcrossARereadOfAnotherWritersChange) {
+    TempFolder folder;
+    Agenda mine(xmlConnection(folder));
+    ASSERT_TRUE(mine.openOrCreate());
+    auto event = appointment("Avant", 8, 9);
+    ASSERT_TRUE(mine.provider.addEvent(event));
+    const auto held = mine.week().at(0);
+
+    Agenda other(xmlConnection(folder));
+    ASSERT_TRUE(other.provider.open());
+    auto theirs = other.week().at(0);
+    theirs->Subject = "Après";
+    ASSERT_TRUE(other.provider.changeEvent(theirs));
+
+    const auto shown = mine.week();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], held);
+    EXPECT_EQ(held->Subject, "Après");
+    EXPECT_EQ(mine.changed, 0);
+}
+
+TEST(Provider, AnUnchangedStoreIsNotReadAgain) {
+    TempFolder folder;
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.openOrCreate());
+    ASSERT_TRUE(agenda.provider.addEvent(appointment("A", 8, 9)));
+    agenda.week();
+    EXPECT_FALSE(agenda.provider.wasSkipped());
+    agenda.week();
+    EXPECT_TRUE(agenda.provider.wasSkipped());
+    ASSERT_TRUE(agenda.provider.addEvent(appointment("B", 8, 10)));
+    EXPECT_EQ(agenda.week().size(), 2);
+    EXPECT_FALSE(agenda.provider.wasSkipped());
+}
+
+TEST(Provider, TheKitsOwnDeletionAsksFirstAndACancelKeepsTheEvent) {
+    TempFolder folder;
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.openOrCreate());
+    auto event = appointment("A", 8, 9);
+    ASSERT_TRUE(agenda.provider.addEvent(event));
+    bool answer = true;
+    int asked = 0;
+    QObject::connect(&agenda.provider, &CalendarDataProvider::beforeEditOperation,
+                     [&](int operation, const QList<CalendarEventPtr>& events, bool& cancel) {
+                         ++asked;
+                         EXPECT_EQ(operation, EditOperationDeleteEvent);
+                         EXPECT_EQ(events.size(), 1);
+                         cancel = answer;
+                     });
+    EXPECT_FALSE(agenda.provider.deleteEventsByUser({event}, EditOperationDeleteEvent));
+    EXPECT_EQ(agenda.week().size(), 1);
+    answer = false;
+    EXPECT_TRUE(agenda.provider.deleteEventsByUser({event}, EditOperationDeleteEvent));
+    EXPECT_TRUE(agenda.week().isEmpty());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(agenda.deleted, 1);
+}
+
+TEST(Provider, ACorruptXmlStoreIsReportedAndNeverReplaced) {
+    TempFolder folder;
+    const QByteArray garbage = "<CadrelleCalendar><Event EventID='x'";
+    cadrelle::testing::writeBytes(folder.file("agenda.xml"), garbage);
+    Agenda agenda(xmlConnection(folder));
+    EXPECT_FALSE(agenda.provider.open());
+    EXPECT_TRUE(agenda.provider.lastError().contains("agenda.xml"));
+    EXPECT_FALSE(agenda.provider.create());
+    EXPECT_EQ(cadrelle::testing::readBytes(folder.file("agenda.xml")), garbage);
+}
+
+TEST(Provider, TheUnquotedXmlFormAndTheMapiStore) {
+    TempFolder folder;
+    Agenda xml("Provider=XML;Data Source=" + folder.file("Sample.xtp_cal"));
+    EXPECT_FALSE(xml.provider.open());
+    ASSERT_TRUE(xml.provider.create()) << xml.provider.lastError().toStdString();
+    EXPECT_TRUE(QFile::exists(folder.file("Sample.xtp_cal")));
+
+    Agenda mapi("Provider=MAPI;");
+    EXPECT_FALSE(mapi.provider.open());
+    EXPECT_TRUE(mapi.provider.lastError().contains("MAPI"));
+    EXPECT_FALSE(mapi.provider.create());
+    EXPECT_TRUE(mapi.provider.lastError().contains("MAPI"));
+}
+
+TEST(Provider, SchedulesAndLabelsKeepTheirOrder) {
+    TempFolder folder;
+    {
+        Agenda agenda(xmlConnection(folder));
+        ASSERT_TRUE(agenda.openOrCreate());
+        EXPECT_EQ(agenda.provider.schedules().add("John"), 1);
+        EXPECT_EQ(agenda.provider.schedules().add("Jane"), 2);
+        ASSERT_TRUE(agenda.provider.save());
+    }
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.provider.open());
+    ASSERT_EQ(agenda.provider.schedules().count(), 2);
+    EXPECT_EQ(agenda.provider.schedules().at(1).name, "Jane");
+    agenda.provider.labels().add(16, "Praticien 1: VU", 0x00FF00);
+    agenda.provider.labels().add(0, "Praticien 1 - Consultation", 0xFFFFFF);
+    EXPECT_EQ(agenda.provider.labels().at(0).id, 16);
+    EXPECT_EQ(agenda.provider.labels().find(0)->name, "Praticien 1 - Consultation");
+}
