@@ -1,6 +1,7 @@
 #include "modAPI.h"
 
 #include "foundation/EnCryptX.h"
+#include "foundation/IniFiles.h"
 #include "platform/settings/ProfileStrings.h"
 #include "platform/text/Files.h"
 #include "platform/ui/Ui.h"
@@ -54,10 +55,6 @@ std::optional<QString> readSharedCipherKey(const QString& iniPath) {
     if (key.isEmpty())
         return std::nullopt;
     return key;
-}
-
-QString agendaIniPath() {
-    return text::joinPath(text::programFolder(), QStringLiteral("Agenda.ini"));
 }
 
 QString missingCipherKeyMessage(const QString& iniPath) {

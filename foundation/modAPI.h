@@ -38,18 +38,13 @@ inline constexpr char kCipherKeyName[] = "SharedCipherKey";
 // section or the key is missing or the value is empty.
 std::optional<QString> readSharedCipherKey(const QString& iniPath);
 
-// The INI file of the agenda program that holds the key: Agenda.ini in the
-// program folder.
-QString agendaIniPath();
-
 // The text that says the key is missing from iniPath, for start-up errors.
 QString missingCipherKeyMessage(const QString& iniPath);
 
 // Deciphers one hexadecimal text (the program's command line) with the key
-// of Agenda.ini. An empty text gives "" without any message. A text that
-// cannot be deciphered shows the cipher's "Erreur de décryptage : " box and
-// gives "". A missing key shows missingCipherKeyMessage() (error icon,
-// title "Cadrelle") and gives "".
+// of Agenda.ini (agendaIniPath(), IniFiles.h). An empty text gives "" without any message. A text
+// that cannot be deciphered shows the cipher's "Erreur de décryptage : " box and gives "". A
+// missing key shows missingCipherKeyMessage() (error icon, title "Cadrelle") and gives "".
 QString DecryptParameter(const QString& text);
 
 // The same with a key given by the caller (the web client reads its own
