@@ -78,6 +78,9 @@ bool Frame3D::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
     case QEvent::MouseButtonDblClick:
+        // A disabled frame (and so its labels) raises nothing.
+        if (!label->isEnabled())
+            return true;
         break;
     default:
         return activex::UserControl::eventFilter(watched, event);
