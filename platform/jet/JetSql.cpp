@@ -394,7 +394,8 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
                                               .toString();
                     i = k;
                 }
-                out += QLatin1Char(' ');
+                if (i + 1 < e && toks_[size_t(i + 1)].kind != Kind::Space)
+                    out += QLatin1Char(' ');
                 if (shape && depth == 0 && shape->selectListPos < 0)
                     shape->selectListPos = out.size();
                 break;
@@ -465,9 +466,10 @@ bool Translator::tryUnion(qsizetype b, qsizetype e, QString& out) {
                                       ? QStringLiteral("ORDER BY ") +
                                             body.mid(shape.orderTermsBegin,
                                                      shape.orderTermsEnd - shape.orderTermsBegin)
+                                                .trimmed()
                                       : QString();
             body.insert(shape.selectListPos,
-                        QStringLiteral("%1 AS __jet_m, row_number() OVER (%2) AS __jet_r, ")
+                        QStringLiteral(" %1 AS __jet_m, row_number() OVER (%2) AS __jet_r,")
                             .arg(m + 1)
                             .arg(order));
         }

@@ -43,7 +43,8 @@ struct Translation {
     bool isSelect = false;
     // A top-level SELECT that reads one table with no join, grouping,
     // DISTINCT or UNION: that table's name, and where in `sql` a column can
-    // be added at the head of the select list.
+    // be added at the head of the select list (as " expr AS name,": the
+    // position follows the SELECT keyword and any DISTINCT or TOP n).
     QString singleTable;
     int selectListPos = -1;
 };

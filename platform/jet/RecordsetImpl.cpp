@@ -189,7 +189,7 @@ void RecordsetImpl::openQuery(const QString& jetSql) {
     if (type == RecordsetType::Dynaset && !tr.singleTable.isEmpty() && tr.selectListPos >= 0) {
         if (const TableDef* t = conn->findTableDef(tr.singleTable)) {
             table = *t;
-            sql.insert(tr.selectListPos, QStringLiteral("rowid AS __jet_rowid, "));
+            sql.insert(tr.selectListPos, QStringLiteral(" rowid AS __jet_rowid,"));
         }
     }
     // Linked bases: attached under their alias with the path bound, for

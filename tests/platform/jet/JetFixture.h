@@ -7,6 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& v, std::ostream* os) {
+    *os << (v.isValid() ? v.typeName() : "Null") << ':' << v.toString().toStdString();
+}
+QT_END_NAMESPACE
+
 namespace cadrelle::jet::testing {
 
 inline TableDef iniTable() {
