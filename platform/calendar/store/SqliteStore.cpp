@@ -212,8 +212,11 @@ void SqliteStore::endRead() {
     }
 }
 
-qint64 SqliteStore::insertedId() {
-    jet::Statement last = db_.prepare(QStringLiteral("SELECT last_insert_rowid()"));
+// The AutoNumber of the row just inserted (the layer fills it after the
+// insert; the row is found by the insert's own rowid).
+qint64 SqliteStore::insertedId(const QString& table, const QString& key) {
+    jet::Statement last = db_.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()").arg(key, table));
     last.step();
     const qint64 id = last.integer(0);
     last.reset();
@@ -329,7 +332,7 @@ bool SqliteStore::addEvent(CalendarEvent& event, QString* error) {
         for (int i = 1; i < values.size(); ++i)
             insert.bind(i, values[i]);
         insert.step();
-        event.EventID = static_cast<int>(insertedId());
+        event.EventID = static_cast<int>(insertedId("Event", "EventID"));
     });
 }
 
@@ -380,7 +383,8 @@ bool SqliteStore::addPattern(RecurrencePattern& pattern, QString* error) {
         for (int i = 1; i < values.size(); ++i)
             insert.bind(i, values[i]);
         insert.step();
-        pattern.RecurrencePatternID = static_cast<int>(insertedId());
+        pattern.RecurrencePatternID =
+            static_cast<int>(insertedId("RecurrencePattern", "RecurrencePatternID"));
     });
 }
 

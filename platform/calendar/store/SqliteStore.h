@@ -62,7 +62,7 @@ class SqliteStore : public StoreBackend {
     template <class F> bool guarded(QString* error, F&& work);
     void attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
                       const QVariantList& arguments);
-    qint64 insertedId();
+    qint64 insertedId(const QString& table, const QString& key);
 
     QString path_;
     jet::Database db_;

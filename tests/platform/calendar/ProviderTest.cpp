@@ -52,12 +52,22 @@ QString xmlConnection(const TempFolder& folder) {
     return "Provider=XML;Data Source='" + folder.file("agenda.xml") + "';Encoding=iso-8859-1;";
 }
 
+// The same behaviour on the Events.mdb store and on the XML file store.
+class StoreTest : public testing::TestWithParam<const char*> {
+  protected:
+    QString connection(const TempFolder& folder) const {
+        if (QLatin1String(GetParam()) == QLatin1String("xml"))
+            return xmlConnection(folder);
+        return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + folder.file("Events.mdb") + "';";
+    }
+};
+
 } // namespace
 
-TEST(Provider, RoundTripOfEventsPatternsExceptionsPropertiesAndIcons) {
+TEST_P(StoreTest, RoundTripOfEventsPatternsExceptionsPropertiesAndIcons) {
     TempFolder folder;
     {
-        Agenda agenda(xmlConnection(folder));
+        Agenda agenda(connection(folder));
         ASSERT_TRUE(agenda.openOrCreate()) << agenda.provider.lastError().toStdString();
         auto plain = appointment("Dupont", 8, 9);
         plain->Location = "Consultation";
@@ -100,7 +110,7 @@ TEST(Provider, RoundTripOfEventsPatternsExceptionsPropertiesAndIcons) {
         ASSERT_TRUE(agenda.provider.save());
         agenda.provider.close();
     }
-    Agenda again(xmlConnection(folder));
+    Agenda again(connection(folder));
     ASSERT_TRUE(again.provider.open()) << again.provider.lastError().toStdString();
     const auto shown = again.week();
     ASSERT_EQ(shown.size(), 3);
@@ -133,9 +143,9 @@ TEST(Provider, RoundTripOfEventsPatternsExceptionsPropertiesAndIcons) {
     EXPECT_EQ(pattern->masterEvent()->Subject, "Série");
 }
 
-TEST(Provider, OneNoticePerOperationAndNoneFromARead) {
+TEST_P(StoreTest, OneNoticePerOperationAndNoneFromARead) {
     TempFolder folder;
-    Agenda agenda(xmlConnection(folder));
+    Agenda agenda(connection(folder));
     ASSERT_TRUE(agenda.openOrCreate());
     auto event = appointment("A", 8, 9);
     ASSERT_TRUE(agenda.provider.addEvent(event));
@@ -150,9 +160,9 @@ TEST(Provider, OneNoticePerOperationAndNoneFromARead) {
     EXPECT_TRUE(agenda.week().isEmpty());
 }
 
-TEST(Provider, AnOccurrenceChangedBecomesAnExceptionWithOneChangedNotice) {
+TEST_P(StoreTest, AnOccurrenceChangedBecomesAnExceptionWithOneChangedNotice) {
     TempFolder folder;
-    Agenda agenda(xmlConnection(folder));
+    Agenda agenda(connection(folder));
     ASSERT_TRUE(agenda.openOrCreate());
     auto master = appointment("Hebdo", 1, 10); // Tuesdays
     master->createRecurrence();
@@ -177,9 +187,9 @@ TEST(Provider, AnOccurrenceChangedBecomesAnExceptionWithOneChangedNotice) {
     EXPECT_EQ(agenda.changed, 2);
 }
 
-TEST(Provider, DeletingAMasterRemovesTheSeriesAndAnOccurrenceOnlyItself) {
+TEST_P(StoreTest, DeletingAMasterRemovesTheSeriesAndAnOccurrenceOnlyItself) {
     TempFolder folder;
-    Agenda agenda(xmlConnection(folder));
+    Agenda agenda(connection(folder));
     ASSERT_TRUE(agenda.openOrCreate());
     auto master = appointment("Quotidien", 7, 8);
     auto pattern = master->createRecurrence();
@@ -196,15 +206,15 @@ TEST(Provider, DeletingAMasterRemovesTheSeriesAndAnOccurrenceOnlyItself) {
     ASSERT_TRUE(agenda.provider.deleteEvent(master));
     EXPECT_TRUE(agenda.week().isEmpty());
     EXPECT_EQ(agenda.deleted, 2);
-    // Nothing of the series is left in the file.
-    const QByteArray bytes = cadrelle::testing::readBytes(folder.file("agenda.xml"));
-    EXPECT_FALSE(bytes.contains("<Event ")) << bytes.constData();
-    EXPECT_FALSE(bytes.contains("<RecurrencePattern ")) << bytes.constData();
+    // Nothing of the series is left in the store.
+    agenda.provider.close();
+    ASSERT_TRUE(agenda.provider.open());
+    EXPECT_TRUE(agenda.week().isEmpty());
 }
 
-TEST(Provider, IdsAreNeverReusedAfterADelete) {
+TEST_P(StoreTest, IdsAreNeverReusedAfterADelete) {
     TempFolder folder;
-    Agenda agenda(xmlConnection(folder));
+    Agenda agenda(connection(folder));
     ASSERT_TRUE(agenda.openOrCreate());
     auto first = appointment("1", 8, 9);
     auto second = appointment("2", 8, 10);
@@ -219,15 +229,15 @@ TEST(Provider, IdsAreNeverReusedAfterADelete) {
     EXPECT_GT(third->EventID, second->EventID);
 }
 
-TEST(Provider, HandlesStayValidAndCurrentAcrossARereadOfAnotherWritersChange) {
+TEST_P(StoreTest, HandlesStayValidAndCurrentAcrossARereadOfAnotherWritersChange) {
     TempFolder folder;
-    Agenda mine(xmlConnection(folder));
+    Agenda mine(connection(folder));
     ASSERT_TRUE(mine.openOrCreate());
     auto event = appointment("Avant", 8, 9);
     ASSERT_TRUE(mine.provider.addEvent(event));
     const auto held = mine.week().at(0);
 
-    Agenda other(xmlConnection(folder));
+    Agenda other(connection(folder));
     ASSERT_TRUE(other.provider.open());
     auto theirs = other.week().at(0);
     theirs->Subject = "Après";
@@ -240,9 +250,9 @@ TEST(Provider, HandlesStayValidAndCurrentAcrossARereadOfAnotherWritersChange) {
     EXPECT_EQ(mine.changed, 0);
 }
 
-TEST(Provider, AnUnchangedStoreIsNotReadAgain) {
+TEST_P(StoreTest, AnUnchangedStoreIsNotReadAgain) {
     TempFolder folder;
-    Agenda agenda(xmlConnection(folder));
+    Agenda agenda(connection(folder));
     ASSERT_TRUE(agenda.openOrCreate());
     ASSERT_TRUE(agenda.provider.addEvent(appointment("A", 8, 9)));
     agenda.week();
@@ -254,9 +264,9 @@ TEST(Provider, AnUnchangedStoreIsNotReadAgain) {
     EXPECT_FALSE(agenda.provider.wasSkipped());
 }
 
-TEST(Provider, TheKitsOwnDeletionAsksFirstAndACancelKeepsTheEvent) {
+TEST_P(StoreTest, TheKitsOwnDeletionAsksFirstAndACancelKeepsTheEvent) {
     TempFolder folder;
-    Agenda agenda(xmlConnection(folder));
+    Agenda agenda(connection(folder));
     ASSERT_TRUE(agenda.openOrCreate());
     auto event = appointment("A", 8, 9);
     ASSERT_TRUE(agenda.provider.addEvent(event));
@@ -303,16 +313,16 @@ TEST(Provider, TheUnquotedXmlFormAndTheMapiStore) {
     EXPECT_TRUE(mapi.provider.lastError().contains("MAPI"));
 }
 
-TEST(Provider, SchedulesAndLabelsKeepTheirOrder) {
+TEST_P(StoreTest, SchedulesAndLabelsKeepTheirOrder) {
     TempFolder folder;
     {
-        Agenda agenda(xmlConnection(folder));
+        Agenda agenda(connection(folder));
         ASSERT_TRUE(agenda.openOrCreate());
         EXPECT_EQ(agenda.provider.schedules().add("John"), 1);
         EXPECT_EQ(agenda.provider.schedules().add("Jane"), 2);
         ASSERT_TRUE(agenda.provider.save());
     }
-    Agenda agenda(xmlConnection(folder));
+    Agenda agenda(connection(folder));
     ASSERT_TRUE(agenda.provider.open());
     ASSERT_EQ(agenda.provider.schedules().count(), 2);
     EXPECT_EQ(agenda.provider.schedules().at(1).name, "Jane");
@@ -321,3 +331,5 @@ TEST(Provider, SchedulesAndLabelsKeepTheirOrder) {
     EXPECT_EQ(agenda.provider.labels().at(0).id, 16);
     EXPECT_EQ(agenda.provider.labels().find(0)->name, "Praticien 1 - Consultation");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values("mdb", "xml"));
