@@ -170,6 +170,10 @@ const std::array<std::uint32_t, 1024> kPublishedS = {{
     0x90D4F869, 0xA65CDEA0, 0x3F09252D, 0xC208E69F, 0xB74E6132, 0xCE77E25B, 0x578FDFE3, 0x3AC372E6,
 }};
 
+// Largest data a frame can carry: its length plus up to 19 bytes of frame
+// must stay a signed 32-bit number.
+constexpr qsizetype kMaxData = 2147483647 - 24;
+
 std::uint32_t GetWord(const QByteArray& a, int offset) {
     const auto* b = reinterpret_cast<const unsigned char*>(a.constData()) + offset;
     return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
@@ -350,9 +354,13 @@ void EnCryptX::blockDone(int o, int n, std::int64_t& threshold) {
 void EnCryptX::EncryptByte(QByteArray& byteArray, const QString& Key, bool) {
     if (!Key.isEmpty())
         setKey(Key);
-    const int n = static_cast<int>(byteArray.size());
-    if (n < 1)
+    if (byteArray.isEmpty())
         throw CipherError(QStringLiteral("Empty data in Blowfish encryption"));
+    // The size descriptor is a signed 32-bit number and the frame adds up to
+    // 19 bytes.
+    if (byteArray.size() > kMaxData)
+        throw CipherError(QStringLiteral("Data too long for Blowfish encryption"));
+    const int n = static_cast<int>(byteArray.size());
     const int frameLength = (n + 12 + 7) / 8 * 8;
     QByteArray frame(frameLength, '\0');
     QRandomGenerator* random = QRandomGenerator::system();
@@ -380,6 +388,8 @@ void EnCryptX::EncryptByte(QByteArray& byteArray, const QString& Key, bool) {
 void EnCryptX::DecryptByte(QByteArray& byteArray, const QString& Key, bool) {
     if (!Key.isEmpty())
         setKey(Key);
+    if (byteArray.size() > kMaxData + 19)
+        throw CipherError(QStringLiteral("Incorrect data length in Blowfish decryption"));
     const int frameLength = static_cast<int>(byteArray.size());
     if (frameLength % 8 != 0 || frameLength < 16)
         throw CipherError(QStringLiteral("Incorrect data length in Blowfish decryption"));

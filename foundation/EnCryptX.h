@@ -72,7 +72,8 @@ class EnCryptX : public QObject {
     explicit EnCryptX(SBoxLayout layout, QObject* parent = nullptr);
 
     // Applies Key first when it is not empty, then turns the array (at least
-    // one byte, else CipherError) into the enciphered frame described above.
+    // one byte and less than 2 GiB - 24 bytes, else CipherError) into the
+    // enciphered frame described above.
     // Progress is raised as the blocks go, and window messages run once per
     // block. ShowProgressBar is accepted and ignored.
     void EncryptByte(QByteArray& byteArray, const QString& Key, bool ShowProgressBar = false);

@@ -369,6 +369,13 @@ TEST(EnCryptX, KeyAssignment) {
     reKeyed.setKey(kKey);
     reKeyed.setKey("autre clé");
     EXPECT_EQ(blockOf(other), blockOf(reKeyed));
+    // Only the first 72 bytes of a key count.
+    EnCryptX long1, long2;
+    long1.setKey(QString(72, u'k') + "A");
+    long2.setKey(QString(72, u'k') + "B");
+    EXPECT_EQ(blockOf(long1), blockOf(long2));
+    long2.setKey(QString(71, u'k') + "B");
+    EXPECT_NE(blockOf(long1), blockOf(long2));
     // An empty key argument uses the tables as they stand.
     EnCryptX plain;
     EXPECT_EQ(plain.DecryptString(plain.EncryptString("abc", "", true), "", true), "abc");
