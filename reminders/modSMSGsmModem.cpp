@@ -1,5 +1,6 @@
 #include "reminders/modSMSGsmModem.h"
 
+#include "foundation/modAPI.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/VbValues.h"
 #include "platform/ui/Ui.h"
@@ -7,10 +8,8 @@
 #include "reminders/modSMS.h"
 #include "reminders/modSMSReply.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QWidget>
 
 #include <cmath>
 
@@ -44,26 +43,6 @@ class ModemHold {
     bool held_ = false;
 };
 
-// Asks a window of this program titled exactly `title` to close, then pauses
-// 3 s (its program needs time to let the port go); nothing when there is none.
-void closeOwnWindowByTitle(const QString& title) {
-    QWidget* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle() == title) {
-            found = w;
-            break;
-        }
-    }
-    if (!found)
-        return;
-    ui::Ui& u = ui::Ui::instance();
-    u.setBusyCursor(true);
-    u.processEvents();
-    found->close();
-    QThread::msleep(3000);
-    u.setBusyCursor(false);
-}
-
 } // namespace
 
 bool isValidSmsNumber(const QString& number) {
@@ -95,7 +74,7 @@ QByteArray smsPayload(const QByteArray& message) {
 }
 
 GsmModem::GsmModem(QObject* parent) : QObject(parent), lastOperator_(QStringLiteral("Inconnu")) {
-    closeWindowByTitle_ = closeOwnWindowByTitle;
+    closeWindowByTitle_ = [](const QString& title) { foundation::CloseWindowByTitle(title); };
     connect(&port_, &serial::SerialPortControl::OnComm, this, &GsmModem::MSComm1_OnComm);
 }
 

@@ -107,7 +107,7 @@ class GsmModem : public QObject {
     // the settings form's does not).
     void setUpdatesLastReply(bool update) { updatesLastReply_ = update; }
     // What asks a window to quit by its exact title (by default the
-    // foundation's CloseWindowByTitle behaviour over this program's windows).
+    // foundation's CloseWindowByTitle).
     void setCloseWindowByTitle(std::function<void(const QString&)> close) {
         closeWindowByTitle_ = std::move(close);
     }

@@ -6,6 +6,17 @@ namespace cadrelle::serial {
 
 SerialPortControl::SerialPortControl(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::readyRead, this, &SerialPortControl::dataArrived);
+    // A device that went away (a USB modem unplugged, the other end of a
+    // pseudo-terminal closed) cannot come back on this handle: Qt reports it
+    // as a resource error or, on a pseudo-terminal, as a read error at every
+    // event pass. Closing the port stops that and lets waits end.
+    connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
+            port_.isOpen()) {
+            errorText_ = QStringLiteral("Le port a été perdu : ") + port_.errorString();
+            port_.close();
+        }
+    });
 }
 
 SerialPortControl::~SerialPortControl() {

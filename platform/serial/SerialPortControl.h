@@ -74,6 +74,8 @@ class SerialPortControl : public QObject {
     // when there is no such port, the port is busy or refused, or the port is
     // already open. Closing a closed port does nothing and succeeds.
     bool setPortOpen(bool open);
+    // False also once the device has gone away (unplugged, the other end of a
+    // pseudo-terminal closed): the port closes itself then.
     bool PortOpen() const;
 
     // The device path opened (or last opened); empty before the first opening.

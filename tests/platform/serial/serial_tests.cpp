@@ -177,3 +177,20 @@ TEST(SerialPortControl, OpeningFailuresAreReportedNotThrown) {
     EXPECT_TRUE(port.ErrorText().contains(QStringLiteral("/nonexistent/ttyUSB9")));
     EXPECT_FALSE(port.PortOpen());
 }
+
+TEST(SerialPortControl, ClosesItselfWhenTheDeviceGoesAway) {
+    SerialPortControl port;
+    {
+        FakeModem modem(QStringLiteral("echo off\n"));
+        ASSERT_TRUE(modem.started()) << modem.error().toStdString();
+        ASSERT_TRUE(port.setCommPort(modem.portPath()));
+        ASSERT_TRUE(port.setPortOpen(true));
+    }
+    const QDeadlineTimer deadline(5000);
+    while (port.PortOpen() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_FALSE(port.Output("AT\r"));
+}
