@@ -1,0 +1,168 @@
+#include "platform/mail/SmtpSender.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QRandomGenerator>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace cadrelle::mail {
+
+namespace {
+
+struct Upload {
+    QByteArray data;
+    qsizetype offset = 0;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
+    auto* upload = static_cast<Upload*>(user);
+    const size_t room = size * count;
+    const size_t left = static_cast<size_t>(upload->data.size() - upload->offset);
+    const size_t n = std::min(room, left);
+    std::memcpy(buffer, upload->data.constData() + upload->offset, n);
+    upload->offset += static_cast<qsizetype>(n);
+    return n;
+}
+
+struct Transfer {
+    QByteArray url;
+    QByteArray from;
+    QByteArray to;
+    Upload upload;
+    SmtpOptions options;
+    CURLcode code = CURLE_OK;
+    long response = 0;
+    QString detail;
+};
+
+// Runs on the worker thread; touches nothing but the transfer.
+void perform(Transfer& t) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        t.code = CURLE_FAILED_INIT;
+        return;
+    }
+    char errors[CURL_ERROR_SIZE] = {};
+    curl_slist* recipients = curl_slist_append(nullptr, t.to.constData());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(curl, CURLOPT_URL, t.url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, t.from.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &t.upload);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(t.options.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(t.options.timeoutMs));
+    t.code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.response);
+    t.detail = QString::fromLocal8Bit(errors).trimmed();
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(curl);
+}
+
+QString failureText(const Transfer& t) {
+    QString why;
+    switch (t.code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        why = QStringLiteral("Le serveur SMTP est introuvable.");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        why = QStringLiteral("La connexion au serveur SMTP a échoué.");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        why = QStringLiteral("Le serveur SMTP n'a pas répondu à temps.");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+        why = QStringLiteral("La connexion sécurisée au serveur SMTP a échoué.");
+        break;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UPLOAD_FAILED:
+        why = QStringLiteral("Le serveur SMTP a refusé le message.");
+        break;
+    default:
+        why = QStringLiteral("L'envoi du message a échoué.");
+        break;
+    }
+    QString detail = t.detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(t.code)) : t.detail;
+    if (t.response > 0)
+        detail += QStringLiteral(" (réponse %1)").arg(t.response);
+    return why + QStringLiteral(" ") + detail;
+}
+
+QString messageToken() {
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return QStringLiteral("%1.%2")
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(random, 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+SmtpSender::SmtpSender(QObject* parent) : QObject(parent) {
+    // Once, on the thread that creates the first sender (the window's),
+    // before any worker starts: libcurl's global set-up is not thread-safe.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+SmtpSender::~SmtpSender() = default;
+
+void SmtpSender::setBusy(bool busy) {
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    emit busyChanged(busy);
+}
+
+MailResult SmtpSender::send(const MailMessage& message) {
+    if (busy_)
+        return {false, QStringLiteral("Un envoi de message est déjà en cours.")};
+    const QString fault = checkMessage(message);
+    if (!fault.isEmpty())
+        return {false, fault};
+
+    auto transfer = std::make_shared<Transfer>();
+    transfer->url =
+        QStringLiteral("smtp://%1:%2").arg(message.server).arg(options_.port).toLatin1();
+    transfer->from = '<' + message.from.toLatin1() + '>';
+    transfer->to = '<' + message.to.toLatin1() + '>';
+    transfer->upload.data = composeMessage(message, QDateTime::currentDateTime(), messageToken());
+    transfer->options = options_;
+
+    setBusy(true);
+    QEventLoop loop;
+    QEventLoop* waiting = &loop;
+    std::thread worker([transfer, waiting] {
+        perform(*transfer);
+        // Queued to the waiting thread; the loop outlives this call because
+        // the thread is joined before the loop goes away.
+        QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    setBusy(false);
+
+    if (transfer->code == CURLE_OK)
+        return {true, QStringLiteral("Message envoyé.")};
+    return {false, failureText(*transfer)};
+}
+
+} // namespace cadrelle::mail
