@@ -133,6 +133,7 @@ TEST_F(ModemTest, ASilentModemTimesOut) {
     EXPECT_EQ(ui_.messages().size(), 1u);
 
     // The text waits 3 units by default, 2 in the settings form's copy.
+    EXPECT_EQ(gsm_.textTimeOut(), 3.0);
     for (const double units : {3.0, 2.0}) {
         gsm_.setTextTimeOut(units);
         clock.restart();

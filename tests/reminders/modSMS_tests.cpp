@@ -7,6 +7,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +178,25 @@ TEST(ComPortExists, ThereIsNoPortZeroAndAPathMustExist) {
     EXPECT_FALSE(ComPortExists(0));
     EXPECT_FALSE(ComPortExists(-1));
     EXPECT_FALSE(ComPortExists(QStringLiteral("/nonexistent/ttyUSB0")));
+}
+
+TEST(OperatorTableFile, TheSuppliedTableNamesTheFrenchNetworks) {
+    // The table shipped beside the program, read the way the program reads it.
+    TempFolder home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("System")));
+    const QString source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                           QStringLiteral("/../../reminders/modSMSOperateurs.txt");
+    ASSERT_TRUE(QFile::copy(source, home.file(QStringLiteral("System/Opérateurs.txt"))));
+    const char* old = std::getenv("CADRELLE_HOME");
+    const std::string oldHome = old ? old : "";
+    setenv("CADRELLE_HOME", QFile::encodeName(home.path()).constData(), 1);
+    EXPECT_EQ(GetOperator(QStringLiteral("+COPS: 0,2,\"20801\"\r\nOK")),
+              QStringLiteral("Orange F"));
+    EXPECT_EQ(OperatorName(QStringLiteral("20810")), QStringLiteral("SFR"));
+    EXPECT_EQ(OperatorName(QStringLiteral("20815")), QStringLiteral("Free"));
+    EXPECT_EQ(OperatorName(QStringLiteral("20820")), QStringLiteral("Bouygues Telecom"));
+    if (old)
+        setenv("CADRELLE_HOME", oldHome.c_str(), 1);
+    else
+        unsetenv("CADRELLE_HOME");
 }
