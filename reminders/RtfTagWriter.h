@@ -14,7 +14,8 @@
 // beyond ASCII become entities). So text taken from a patient record can
 // never turn into markup, and no Windows-1252 character is dropped. A
 // colour word that leaves no colour, size or face to show opens no font (it
-// would only leave a stray "</font>").
+// would only leave a stray "</font>"). A font number that the font table
+// does not hold gives no face (the text keeps the reader's default font).
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,14 @@
 #include "platform/mail/SmtpSender.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QRandomGenerator>
+
+#include "platform/ui/Ui.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,9 @@
 namespace cadrelle::mail {
 
 namespace {
+
+// Seconds of one event-pump pass while a transfer runs.
+constexpr double kPumpSlice = 0.02;
 
 struct Upload {
     QByteArray data;
@@ -148,15 +153,16 @@ MailResult SmtpSender::send(const MailMessage& message) {
     transfer->options = options_;
 
     setBusy(true);
-    QEventLoop loop;
-    QEventLoop* waiting = &loop;
-    std::thread worker([transfer, waiting] {
+    // The transfer runs on its own thread; this thread keeps the windows
+    // alive through the program's event pump until the transfer is over.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([transfer, done] {
         perform(*transfer);
-        // Queued to the waiting thread; the loop outlives this call because
-        // the thread is joined before the loop goes away.
-        QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
+        done->store(true);
     });
-    loop.exec();
+    ui::Ui& pump = ui::Ui::instance();
+    while (!done->load())
+        pump.wait(kPumpSlice);
     worker.join();
     setBusy(false);
 

@@ -9,9 +9,9 @@
 //   before any connection (checkMessage), so outside text cannot add
 //   recipients, headers or commands.
 // - The transfer runs on a worker thread while the calling thread keeps
-//   handling its window events in a local event loop: the window never
-//   freezes. While a send runs, another send is refused at once (busy
-//   guard); busyChanged tells windows to disable their send buttons.
+//   handling its window events through the program's event pump
+//   (ui::Ui::wait): the window never freezes. While a send runs, another send is refused at once
+//   (busy guard); busyChanged tells windows to disable their send buttons.
 // - Every outcome is a French text for the status line; no credential is
 //   ever set, logged or shown.
 

@@ -3,6 +3,8 @@
 #include "platform/mail/MailMessage.h"
 #include "platform/mail/SmtpSender.h"
 
+#include "platform/ui/RecordingUi.h"
+
 #include "SmtpTestServer.h"
 
 #include <QElapsedTimer>
@@ -200,6 +202,7 @@ TEST(SmtpSender, KeepsEventsRunningAndRefusesASecondSend) {
     o.timeoutMs = 1500;
     sender.setOptions(o);
 
+    cadrelle::ui::RecordingUi ui;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -210,6 +213,7 @@ TEST(SmtpSender, KeepsEventsRunningAndRefusesASecondSend) {
     const MailResult first = sender.send(sample());
     EXPECT_FALSE(first.sent);
     EXPECT_GE(ticks, 10); // the window's timers kept running during the wait
+    EXPECT_GE(ui.count(cadrelle::ui::RecordingUi::Kind::Wait), 10); // through the program's pump
     EXPECT_FALSE(second.sent);
     EXPECT_EQ(second.text, u("Un envoi de message est déjà en cours."));
 }
