@@ -1,6 +1,7 @@
 #include "foundation/PatientSearch.h"
 
 #include "foundation/modCadrelle.h"
+#include "platform/text/Files.h"
 #include "platform/text/VbValues.h"
 
 #include <QStringList>
@@ -45,7 +46,7 @@ QString BuildPatientSearchSQL(const QString& path1, const QString& path2, const 
         bases << program().PatientFolder + QStringLiteral("Patients.mdb");
     QStringList copies;
     for (const QString& base : bases)
-        copies << searchCopy(base, lastNamePrefix, firstNamePrefix);
+        copies << searchCopy(text::resolvePath(base), lastNamePrefix, firstNamePrefix);
     return copies.join(QStringLiteral("UNION ALL "));
 }
 

@@ -21,9 +21,12 @@ std::int32_t PatientNumberFromBody(const QString& body);
 // after path 2, path 4 only after path 3); with includeAgendaBase the base
 // program().PatientFolder + "Patients.mdb" is appended last. An empty path 1
 // gives an empty text. The two prefixes come with their apostrophes already
-// doubled (EscapeSqlQuotes). Each copy is built in one pass, so a path or a
-// prefix is inserted as it is and never rescanned for the placeholders of
-// the other values.
+// doubled (EscapeSqlQuotes). File names are matched without regard to
+// case, so each path is written as the existing file's own spelling when
+// there is one ("Patients.mdb" finds the "patients.mdb" that the creation
+// wrote; "\" reads as "/"); a path that names no file stays as given. Each copy is built in one
+// pass, so a path or a prefix is inserted as it is and never rescanned for the placeholders of the
+// other values.
 QString BuildPatientSearchSQL(const QString& path1, const QString& path2, const QString& path3,
                               const QString& path4, const QString& lastNamePrefix,
                               const QString& firstNamePrefix, bool includeAgendaBase);

@@ -56,4 +56,12 @@ QString slotRuleQuery(const QDateTime& moment);
 // name (from program().DayNames), week number and parity filled.
 SlotRule emptySlotRule(const QDateTime& moment);
 
+// The rule that applies at the moment, looked up in table Regles of the open
+// settings database (OpenConfigDatabase). No matching row is no failure: the
+// record of emptySlotRule comes back. A matching row with empty (Null)
+// columns reads as 0 and "". A database that cannot be read throws
+// jet::JetError; a caller that paints catches it and
+// paints "no rule".
+SlotRule GetSlotRule(const QDateTime& moment);
+
 } // namespace cadrelle::foundation

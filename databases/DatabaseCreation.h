@@ -1,0 +1,41 @@
+#pragma once
+// What the creation of a database file tells its caller, and how a failure
+// is reported.
+//
+// A database is built in a temporary file of its folder and linked into
+// place without replacing anything, so a half-built file never appears.
+// When two workstations create the same file at once, one of them creates
+// it and the other finds it already there: that is no failure, and no
+// message is shown for it.
+
+#include <QString>
+
+#include <exception>
+
+namespace cadrelle::databases {
+
+struct CreationResult {
+    enum class Outcome {
+        Created,      // this call made the file: "created at this start"
+        AlreadyThere, // a file of that name existed, or another process made it first
+        Failed        // nothing was made; error says why
+    };
+    Outcome outcome = Outcome::Failed;
+    QString path;  // the file that was to be made
+    QString error; // the message shown for a failure; empty otherwise
+
+    bool createdNow() const { return outcome == Outcome::Created; }
+    bool exists() const { return outcome != Outcome::Failed; }
+};
+
+// The engine's error number of an error of the storage layer (3044 path not
+// valid, 3051 no permission, 3026 disk full, 3204 database exists, 3000
+// for any other), as the failure message shows it.
+int engineErrorNumber(const std::exception& error);
+
+// The failure message: the error number in decimal, CR LF twice, then the
+// description; shown with the critical icon, an OK button and no title of
+// its own. Returns the text shown.
+QString reportCreationFailure(const std::exception& error);
+
+} // namespace cadrelle::databases

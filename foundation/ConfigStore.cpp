@@ -1,0 +1,171 @@
+#include "foundation/ConfigStore.h"
+
+#include "foundation/modCadrelle.h"
+
+#include <memory>
+
+namespace cadrelle::foundation {
+
+namespace {
+
+// The open settings database and the statements every Ini call runs,
+// prepared once for the whole run.
+struct Store {
+    jet::Database db;
+    jet::Statement read;
+    jet::Statement update;
+    jet::Statement insert;
+};
+
+std::unique_ptr<Store>& store() {
+    static std::unique_ptr<Store> instance;
+    return instance;
+}
+
+Store& openStore() {
+    if (!store())
+        throw jet::JetError(jet::ErrorKind::InvalidOperation,
+                            QStringLiteral("Config.mdb: the settings database is not open"));
+    return *store();
+}
+
+// Runs f in one write transaction of the settings database, rolled back
+// when f throws.
+template <class F> auto inWriteTransaction(jet::Database& db, F&& f) {
+    db.beginTrans();
+    try {
+        auto result = f();
+        db.commitTrans();
+        return result;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+// Sets (section, item) to value; the row must not need a check first
+// because the caller holds a write transaction.
+void upsert(Store& s, const QString& section, const QString& item, const QString& value) {
+    s.update.bind(1, value);
+    s.update.bind(2, section);
+    s.update.bind(3, item);
+    s.update.step();
+    const qint64 changed = s.update.changes();
+    s.update.reset();
+    if (changed > 0)
+        return;
+    s.insert.bind(1, section);
+    s.insert.bind(2, item);
+    s.insert.bind(3, value);
+    s.insert.step();
+    s.insert.reset();
+}
+
+} // namespace
+
+bool OpenConfigDatabase(const QString& path) {
+    CloseConfigDatabase();
+    try {
+        auto s = std::make_unique<Store>();
+        s->db = jet::Database::open(path);
+        s->read =
+            s->db.prepare(QStringLiteral("SELECT Valeur FROM Ini WHERE Section = ? AND Item = ?"));
+        s->update = s->db.prepare(
+            QStringLiteral("UPDATE Ini SET Valeur = ? WHERE Section = ? AND Item = ?"));
+        s->insert = s->db.prepare(
+            QStringLiteral("INSERT INTO Ini (Section, Item, Valeur) VALUES (?, ?, ?)"));
+        store() = std::move(s);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CloseConfigDatabase() {
+    std::unique_ptr<Store> s = std::move(store());
+    if (!s)
+        return;
+    // Statements first: they hold the connection's prepared forms.
+    s->read = jet::Statement();
+    s->update = jet::Statement();
+    s->insert = jet::Statement();
+    s->db.close();
+}
+
+jet::Database& ConfigDatabase() {
+    return openStore().db;
+}
+
+QString ReadConfigValue(const QString& section, const QString& item, const QString& defaultValue) {
+    Store& s = openStore();
+    s.read.bind(1, section);
+    s.read.bind(2, item);
+    QString value;
+    try {
+        if (s.read.step())
+            value = s.read.text(0);
+    } catch (...) {
+        s.read.reset();
+        throw;
+    }
+    s.read.reset();
+    return value.isEmpty() ? defaultValue : value;
+}
+
+void WriteConfigValue(const QString& section, const QString& item, const QString& value) {
+    Store& s = openStore();
+    inWriteTransaction(s.db, [&] {
+        upsert(s, section, item, value);
+        return 0;
+    });
+}
+
+qint64 DeleteConfigValuesLike(const QString& pattern) {
+    return openStore().db.execute(QStringLiteral("Delete * from Ini WHERE Valeur LIKE '") +
+                                  EscapeSqlQuotes(pattern) + QStringLiteral("';"));
+}
+
+SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
+    Store& s = openStore();
+    return inWriteTransaction(s.db, [&] {
+        SlotReservation result;
+        try {
+            s.insert.bind(1, section);
+            s.insert.bind(2, kReservationItem);
+            s.insert.bind(3, holder);
+            s.insert.step();
+            s.insert.reset();
+            result.reserved = true;
+            return result;
+        } catch (const jet::JetError& e) {
+            s.insert.reset();
+            if (e.kind() != jet::ErrorKind::DuplicateKey)
+                throw;
+        }
+        // The slot has a reservation row: free when it is ours or names no one.
+        s.read.bind(1, section);
+        s.read.bind(2, kReservationItem);
+        const QString current = s.read.step() ? s.read.text(0) : QString();
+        s.read.reset();
+        if (current == holder || current.isEmpty()) {
+            if (current != holder)
+                upsert(s, section, kReservationItem, holder);
+            result.reserved = true;
+        } else {
+            result.heldBy = current;
+        }
+        return result;
+    });
+}
+
+qint64 ReleaseSlotReservations(const QString& holder) {
+    Store& s = openStore();
+    jet::Statement del =
+        s.db.prepare(QStringLiteral("DELETE FROM Ini WHERE Item = ? AND Valeur = ?"));
+    del.bind(1, kReservationItem);
+    del.bind(2, holder);
+    del.step();
+    return del.changes();
+}
+
+} // namespace cadrelle::foundation

@@ -1,0 +1,81 @@
+#pragma once
+// The settings store of the agenda: table Ini of Config.mdb, one text value
+// per (section, item), shared by every workstation of the practice. The
+// database stays open from start-up (OpenConfigDatabase) to shut-down
+// (CloseConfigDatabase); every Ini read and write and the booking-rule
+// lookup go through it.
+//
+// Sections and items compare as the database compares texts: without regard
+// to case, with regard to accents ("Rdv" and "RDV" are one section). An
+// empty Valeur counts as missing.
+//
+// Several workstations write at once, so every change is one transaction:
+// WriteConfigValue is one insert-or-update (the last writer of a pair wins,
+// and two writers of a new pair never collide on the unique index), and
+// the slot reservation is one insert against that index. Busy answers of
+// the shared file are waited for inside the storage layer.
+//
+// Errors of the database (file gone, a value longer than 255 characters, a
+// row held too long by another workstation) reach the caller as
+// jet::JetError; an Ini operation while the database is not open throws
+// jet::JetError (InvalidOperation).
+
+#include "platform/jet/Database.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace cadrelle::foundation {
+
+// Opens the database at path (normally DataFolder + "Config.mdb") for the
+// whole run and checks that it holds table Ini. True when both succeeded;
+// false on any error (missing, unreadable or non-database file, no Ini
+// table), nothing reported and the file left unchanged. A database opened
+// before is closed first.
+bool OpenConfigDatabase(const QString& path);
+
+// Closes the settings database. Closing when nothing is open does nothing.
+void CloseConfigDatabase();
+
+// The open settings database (for the booking-rule lookup and the settings
+// forms). Throws jet::JetError (InvalidOperation) when none is open.
+jet::Database& ConfigDatabase();
+
+// The Valeur of (section, item) when that row exists and its Valeur is
+// neither empty nor Null, else the default.
+QString ReadConfigValue(const QString& section, const QString& item, const QString& defaultValue);
+
+// Sets the Valeur of (section, item), adding the row when missing; a pair
+// spelt with other letter case changes the existing row. "" is stored and
+// then reads as the default.
+void WriteConfigValue(const QString& section, const QString& item, const QString& value);
+
+// Deletes every Ini row whose Valeur matches the pattern under Jet's LIKE
+// ("*" any run, "?" one character, "#" one digit, [..] a set); apostrophes
+// in the pattern are doubled before it enters the statement. Returns the
+// number of rows deleted.
+qint64 DeleteConfigValuesLike(const QString& pattern);
+
+// The item of a slot reservation row.
+inline const QString kReservationItem = QStringLiteral("Réservation");
+
+// Result of TryReserveSlot.
+struct SlotReservation {
+    bool reserved = false; // the slot is now held by the asking holder
+    QString heldBy;        // when refused: who holds it
+};
+
+// Reserves the slot named by section (the slot's start date-time as text)
+// for holder with one atomic insert of (section, "Réservation", holder). A
+// reservation row of the same holder counts as free (the dialog's own
+// reservation); a row with an empty holder is taken over. Otherwise the slot
+// is refused and heldBy names the holder.
+SlotReservation TryReserveSlot(const QString& section, const QString& holder);
+
+// Releases every slot reservation of holder: deletes the rows of item
+// "Réservation" whose Valeur equals holder (compared as the database
+// compares texts; no wildcard). Returns the number of rows deleted.
+qint64 ReleaseSlotReservations(const QString& holder);
+
+} // namespace cadrelle::foundation

@@ -1,0 +1,225 @@
+// The settings store on a real Config.mdb: reads with defaults, writes,
+// deletes by pattern, slot reservations, files that are no settings
+// database, and two processes working on one data folder at once.
+#include "foundation/ConfigStore.h"
+
+#include "TestSupport.h"
+#include "databases/modCreerBaseConfig.h"
+#include "databases/modCreerBasePatients.h"
+#include "platform/ui/RecordingUi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace cadrelle;
+using namespace cadrelle::foundation;
+using cadrelle::testing::TempFolder;
+
+namespace {
+
+jet::ErrorKind failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const jet::JetError& e) {
+        return e.kind();
+    }
+    return jet::ErrorKind::Other;
+}
+
+int iniRows(const QString& where = QString()) {
+    jet::Recordset rs = ConfigDatabase().openRecordset(
+        "SELECT * FROM Ini" + (where.isEmpty() ? QString() : " WHERE " + where),
+        jet::RecordsetType::Snapshot);
+    return rs.recordCount();
+}
+
+// A new Config.mdb in a temporary data folder, open as the settings store.
+class SettingsStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(databases::CreateConfigDatabase(dir.path() + "/").createdNow());
+        ASSERT_TRUE(OpenConfigDatabase(path()));
+    }
+    void TearDown() override { CloseConfigDatabase(); }
+    QString path() const { return dir.file("Config.mdb"); }
+    TempFolder dir;
+};
+
+} // namespace
+
+TEST_F(SettingsStore, ReadGivesTheDefaultForMissingOrEmptyValues) {
+    EXPECT_EQ(ReadConfigValue("RDV", "Duree", "0"), "0"); // empty table
+    ConfigDatabase().execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('A', 'Null', Null)");
+    ConfigDatabase().execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('A', 'Empty', '')");
+    EXPECT_EQ(ReadConfigValue("A", "Null", "d1"), "d1");
+    EXPECT_EQ(ReadConfigValue("A", "Empty", "d2"), "d2");
+    EXPECT_EQ(ReadConfigValue("A", "Missing", "d3"), "d3");
+    WriteConfigValue("RDV", "Duree", "");
+    EXPECT_EQ(iniRows("Section = 'RDV'"), 1);             // "" is stored ...
+    EXPECT_EQ(ReadConfigValue("RDV", "Duree", "0"), "0"); // ... and reads as missing
+}
+
+TEST_F(SettingsStore, WriteChangesTheSamePairWhateverItsCase) {
+    WriteConfigValue("RDV", "Duree", "15");
+    EXPECT_EQ(ReadConfigValue("RDV", "Duree", "0"), "15");
+    WriteConfigValue("Rdv", "DUREE", "20");
+    EXPECT_EQ(iniRows(), 1);
+    EXPECT_EQ(ReadConfigValue("rdv", "duree", "0"), "20");
+    // Accents count: another section.
+    WriteConfigValue(QStringLiteral("Réservation"), "x", "1");
+    WriteConfigValue("Reservation", "x", "2");
+    EXPECT_EQ(ReadConfigValue(QStringLiteral("RÉSERVATION"), "X", ""), "1");
+    EXPECT_EQ(iniRows(), 3);
+    WriteConfigValue("RDVType1", "Couleur1", "&HFFFFFF");
+    EXPECT_EQ(ReadConfigValue("RDVType1", "Couleur1", ""), "&HFFFFFF");
+}
+
+TEST_F(SettingsStore, TooLongValueReachesTheCallerAndChangesNothing) {
+    WriteConfigValue("S", "K", "before");
+    EXPECT_EQ(failureOf([] { WriteConfigValue("S", "K", QString(256, 'v')); }),
+              jet::ErrorKind::TooLong);
+    EXPECT_EQ(failureOf([] { WriteConfigValue("S", "New", QString(256, 'v')); }),
+              jet::ErrorKind::TooLong);
+    EXPECT_EQ(ReadConfigValue("S", "K", ""), "before");
+    EXPECT_EQ(iniRows(), 1);
+    WriteConfigValue("S", "K", QString(255, 'v'));
+    EXPECT_EQ(ReadConfigValue("S", "K", ""), QString(255, 'v'));
+}
+
+TEST_F(SettingsStore, DeleteByPatternWithApostrophe) {
+    WriteConfigValue("15/03/2024 08:30:00", QStringLiteral("Réservation"), "PC1 - d'Artagnan");
+    WriteConfigValue("15/03/2024 09:00:00", QStringLiteral("Réservation"), "PC1 - d'Artagnan");
+    WriteConfigValue("15/03/2024 09:30:00", QStringLiteral("Réservation"), "PC1 - dArtagnan");
+    WriteConfigValue("15/03/2024 10:00:00", QStringLiteral("Réservation"), "PC2 - d'Artagnan");
+    WriteConfigValue("Other", "Item", "PC1 - d%Artagnan");
+    EXPECT_EQ(DeleteConfigValuesLike("PC1 - d'Artagnan"), 2);
+    EXPECT_EQ(iniRows(), 3);
+    EXPECT_EQ(DeleteConfigValuesLike("PC? - d*"), 3); // Jet wildcards
+    EXPECT_EQ(iniRows(), 0);
+}
+
+TEST_F(SettingsStore, SlotReservationBetweenTwoHolders) {
+    const QString slot = "15/03/2024 08:30:00";
+    const SlotReservation first = TryReserveSlot(slot, "PC1 - jean");
+    EXPECT_TRUE(first.reserved);
+    const SlotReservation refused = TryReserveSlot(slot, "PC2 - marie");
+    EXPECT_FALSE(refused.reserved);
+    EXPECT_EQ(refused.heldBy, "PC1 - jean");
+    // The dialog's own reservation counts as free for it.
+    EXPECT_TRUE(TryReserveSlot(slot, "PC1 - jean").reserved);
+    EXPECT_EQ(iniRows(), 1);
+    // A second slot of the same holder, then its release: exact text only.
+    EXPECT_TRUE(TryReserveSlot("15/03/2024 09:00:00", "PC1 - jean").reserved);
+    EXPECT_TRUE(TryReserveSlot("15/03/2024 09:30:00", "PC1 - *").reserved);
+    WriteConfigValue("Other", "Item", "PC1 - jean"); // not a reservation
+    EXPECT_EQ(ReleaseSlotReservations("PC1 - *"), 1);
+    EXPECT_EQ(ReleaseSlotReservations("PC1 - jean"), 2);
+    EXPECT_EQ(ReadConfigValue("Other", "Item", ""), "PC1 - jean");
+    EXPECT_TRUE(TryReserveSlot(slot, "PC2 - marie").reserved);
+    EXPECT_EQ(ReadConfigValue(slot, QStringLiteral("Réservation"), ""), "PC2 - marie");
+}
+
+TEST_F(SettingsStore, ReservationRowWithoutHolderIsTakenOver) {
+    WriteConfigValue("S", QStringLiteral("Réservation"), "");
+    EXPECT_TRUE(TryReserveSlot("s", "PC1 - jean").reserved);
+    EXPECT_EQ(ReadConfigValue("S", QStringLiteral("Réservation"), ""), "PC1 - jean");
+    EXPECT_EQ(iniRows(), 1);
+}
+
+TEST_F(SettingsStore, NothingRunsAfterClose) {
+    CloseConfigDatabase();
+    EXPECT_EQ(failureOf([] { ReadConfigValue("A", "B", ""); }), jet::ErrorKind::InvalidOperation);
+    EXPECT_EQ(failureOf([] { WriteConfigValue("A", "B", "c"); }), jet::ErrorKind::InvalidOperation);
+    EXPECT_EQ(failureOf([] { TryReserveSlot("A", "B"); }), jet::ErrorKind::InvalidOperation);
+    CloseConfigDatabase(); // twice does nothing
+    ASSERT_TRUE(OpenConfigDatabase(path()));
+    EXPECT_EQ(ReadConfigValue("A", "B", "d"), "d");
+}
+
+TEST(OpenConfigDatabase, FilesThatAreNoSettingsDatabase) {
+    TempFolder dir;
+    // Not a database: refused, bytes unchanged.
+    const QByteArray junk("\0\1\0\0Standard Jet DB\0not ours", 28);
+    cadrelle::testing::writeBytes(dir.file("Config.mdb"), junk);
+    EXPECT_FALSE(OpenConfigDatabase(dir.file("Config.mdb")));
+    EXPECT_EQ(cadrelle::testing::readBytes(dir.file("Config.mdb")), junk);
+    // Missing: refused, not created.
+    EXPECT_FALSE(OpenConfigDatabase(dir.file("Absent.mdb")));
+    EXPECT_FALSE(QFile::exists(dir.file("Absent.mdb")));
+    // A folder where the file should be cannot be read.
+    QDir().mkpath(dir.file("Folder.mdb"));
+    EXPECT_FALSE(OpenConfigDatabase(dir.file("Folder.mdb")));
+    // A database of the program without table Ini.
+    QString folder = dir.path();
+    ui::RecordingUi ui;
+    ASSERT_TRUE(databases::CreatePatientsDatabase(folder).createdNow());
+    const QByteArray before = cadrelle::testing::readBytes(dir.file("patients.mdb"));
+    EXPECT_FALSE(OpenConfigDatabase(dir.file("patients.mdb")));
+    EXPECT_EQ(cadrelle::testing::readBytes(dir.file("patients.mdb")), before);
+    EXPECT_EQ(failureOf([] { ReadConfigValue("A", "B", ""); }), jet::ErrorKind::InvalidOperation);
+}
+
+// Run only as a child of the test below: 500 rounds of writes and reads on
+// the Config.mdb named by CADRELLE_CONFIG_PATH, as workstation
+// CADRELLE_WORKSTATION. Any error fails the child.
+TEST(SettingsStoreHelper, DISABLED_Workstation) {
+    const QString path = qEnvironmentVariable("CADRELLE_CONFIG_PATH");
+    const QString me = qEnvironmentVariable("CADRELLE_WORKSTATION");
+    ASSERT_TRUE(OpenConfigDatabase(path));
+    try {
+        for (int i = 0; i < 500; ++i) {
+            const QString item = QString::number(i);
+            WriteConfigValue("Poste " + me, item, me + "-" + item);
+            ASSERT_EQ(ReadConfigValue("Poste " + me, item, ""), me + "-" + item);
+            // Both workstations write the same new pairs too.
+            WriteConfigValue("Commun", QString::number(i % 50), me + "-" + item);
+            ASSERT_FALSE(ReadConfigValue("Commun", QString::number(i % 50), "").isEmpty());
+        }
+    } catch (const jet::JetError& e) {
+        FAIL() << e.what();
+    }
+    CloseConfigDatabase();
+    std::cout << "done" << std::endl;
+}
+
+TEST(SettingsStoreProcesses, TwoWorkstationsOnOneDataFolder) {
+    TempFolder dir;
+    ASSERT_TRUE(databases::CreateConfigDatabase(dir.path() + "/").createdNow());
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char* name : {"A", "B"}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CADRELLE_CONFIG_PATH", dir.file("Config.mdb"));
+        env.insert("CADRELLE_WORKSTATION", name);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=SettingsStoreHelper.*"});
+        children.push_back(std::move(p));
+    }
+    for (auto& p : children) {
+        ASSERT_TRUE(p->waitForFinished(180000));
+        const QByteArray out = p->readAll();
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("done")) << out.toStdString();
+        EXPECT_FALSE(out.contains("locked")) << out.toStdString();
+    }
+    ASSERT_TRUE(OpenConfigDatabase(dir.file("Config.mdb")));
+    EXPECT_EQ(iniRows("Section = 'Poste A'"), 500);
+    EXPECT_EQ(iniRows("Section = 'Poste B'"), 500);
+    EXPECT_EQ(iniRows("Section = 'Commun'"), 50);
+    EXPECT_EQ(ReadConfigValue("Poste A", "499", ""), "A-499");
+    EXPECT_EQ(ReadConfigValue("Poste B", "0", ""), "B-0");
+    CloseConfigDatabase();
+}
