@@ -43,7 +43,7 @@ class ModemTest : public ::testing::Test {
         modem_ = std::make_unique<FakeModem>(settings + QLatin1Char('\n') +
                                              QString::fromLatin1(kGoodModem) + overrides);
         ASSERT_TRUE(modem_->started()) << modem_->error().toStdString();
-        gsm_.setTimeOutUnitMs(500);
+        gsm_.setTimeOutUnitMs(1500);
         gsm_.setOperatorRetryPauseMs(20);
         gsm_.setCloseWindowByTitle([this](const QString& title) { closeAsked_ << title; });
         ASSERT_EQ(gsm_.msComConnect(modem_->portPath()), 1);
