@@ -182,6 +182,16 @@ TEST(SmtpSender, ClearErrorsWithinTheTimeOut) {
     EXPECT_TRUE(refusing.received().isEmpty());
 }
 
+TEST(SmtpSender, ChecksTheServersCertificateWhenItOffersTls) {
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::StartTls);
+    SmtpSender sender;
+    sender.setOptions(quick(server.port()));
+    const MailResult result = sender.send(sample());
+    EXPECT_FALSE(result.sent);
+    EXPECT_TRUE(result.text.contains(u("connexion sécurisée"))) << result.text.toStdString();
+    EXPECT_TRUE(server.received().isEmpty());
+}
+
 TEST(SmtpSender, RefusesABadRecipientBeforeConnecting) {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
