@@ -1,0 +1,145 @@
+// Repaint of a work week holding 300 appointments and 500 booking-rule cells,
+// beside painting the same rectangles and texts with bare QPainter calls in
+// the same run. Prints "ratio paint-week/bare VALUE".
+#include "platform/calendar/views/CalendarPainter.h"
+#include "platform/calendar/views/CalendarView.h"
+#include "platform/text/VbColor.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace cadrelle::calendar;
+
+namespace {
+
+const QDate kMonday(2026, 12, 14);
+const QSize kSize(1400, 900);
+
+QList<DisplayItem> appointments() {
+    QList<DisplayItem> items;
+    for (int i = 0; i < 300; ++i) {
+        DisplayItem it;
+        it.key = i;
+        const int day = i % 5;
+        const int slot = (i / 5) % 30; // 20-minute slots from 08:00
+        it.start = QDateTime(kMonday.addDays(day), QTime(8, 0).addSecs(slot * 1200));
+        it.end = it.start.addSecs(1200 + (i % 3) * 600);
+        it.subject = QStringLiteral("PATIENT %1 (42 ans)").arg(i);
+        it.location = QStringLiteral("Consultation");
+        it.labelColor = cadrelle::text::vbRgb(255, 255, 200 - i % 50);
+        items.append(it);
+    }
+    return items;
+}
+
+// The 500 cells a booking-rule table colours: a lookup per painted cell.
+QHash<QDateTime, std::uint32_t> ruleCells() {
+    QHash<QDateTime, std::uint32_t> cells;
+    for (int i = 0; i < 500; ++i)
+        cells.insert(QDateTime(kMonday.addDays(i % 5), QTime(0, 0).addSecs((i / 5) * 600 % 86400)),
+                     cadrelle::text::vbRgb(200, 220, 255));
+    return cells;
+}
+
+CalendarView* makeView() {
+    static CalendarView* view = [] {
+        auto* v = new CalendarView;
+        v->resize(kSize);
+        v->setAnchorDate(kMonday);
+        v->setTimeScaleMinutes(10);
+        v->setItems(appointments());
+        v->scrollToTime(QTime(8, 0));
+        static const auto cells = ruleCells();
+        QObject::connect(v, &CalendarView::beforeDrawCell, [](CellDrawInfo& c) {
+            const auto it = cells.constFind(c.begin);
+            if (it != cells.constEnd())
+                c.backgroundColor = *it;
+        });
+        return v;
+    }();
+    return view;
+}
+
+void PaintWeek(benchmark::State& state) {
+    CalendarView* view = makeView();
+    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        CalendarPainter::paint(*view, p, QRect(QPoint(0, 0), kSize)); // as paintEvent does
+    }
+}
+
+// The same cells and appointments as bare rectangles and texts.
+void BarePaint(benchmark::State& state) {
+    CalendarView* view = makeView();
+    const ViewGeometry& g = view->geometry();
+    const auto cells = ruleCells();
+    const QList<DisplayItem>& items = view->laidOutItems();
+    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(QRect(QPoint(0, 0), kSize), Qt::white);
+        for (int d = 0; d < g.columns.size(); ++d) {
+            p.fillRect(g.columns[d].header, Qt::lightGray);
+            p.drawText(g.columns[d].header, Qt::AlignCenter, QStringLiteral("lundi 14 décembre"));
+            for (int row = g.options.scrollRow; row <= g.options.scrollRow + g.visibleRows; ++row) {
+                const QRect r = g.cellRect(d, row);
+                const QDateTime t(
+                    g.columns[d].date,
+                    QTime(0, 0).addSecs(qint64(row) * g.options.timeScaleMinutes * 60));
+                const auto it = cells.constFind(t);
+                p.fillRect(r, it != cells.constEnd() ? cadrelle::text::toQColor(*it)
+                                                     : QColor(Qt::white));
+                p.drawLine(r.topLeft(), r.topRight());
+            }
+        }
+        for (int row = g.options.scrollRow; row <= g.options.scrollRow + g.visibleRows; ++row)
+            p.drawText(QRect(0,
+                             g.gridArea.top() + (row - g.options.scrollRow) * g.options.rowHeight,
+                             50, 20),
+                       Qt::AlignRight, QString::number(row));
+        for (const ItemRect& ir : g.items) {
+            p.fillRect(ir.rect, cadrelle::text::toQColor(items[ir.itemIndex].labelColor));
+            p.drawRect(ir.rect);
+            p.drawText(ir.rect, Qt::AlignLeft | Qt::AlignTop, items[ir.itemIndex].subject);
+        }
+    }
+}
+
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> perIteration;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(PaintWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BarePaint)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", "Europe/Paris");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    const double week = collector.perIteration["PaintWeek"];
+    const double bare = collector.perIteration["BarePaint"];
+    if (bare > 0)
+        std::printf("ratio paint-week/bare %.3f\n", week / bare);
+    return 0;
+}

@@ -1,0 +1,274 @@
+#include "CalendarControl.h"
+
+#include "CalendarPrinter.h"
+#include "CaptionBar.h"
+
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+
+#include <QCursor>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+namespace cadrelle::calendar {
+
+CalendarControl::CalendarControl(QWidget* parent)
+    : QWidget(parent), provider_(std::make_unique<CalendarDataProvider>()) {
+    setObjectName(QStringLiteral("CalendarControl"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    caption_ = new CaptionBar(this);
+    view_ = new CalendarView(this);
+    view_->setObjectName(QStringLiteral("CalendarView"));
+    layout->addWidget(caption_);
+    layout->addWidget(view_, 1);
+    caption_->attachToCalendar(view_);
+    caption_->hide();
+
+    connect(view_, &CalendarView::shownDaysChanged, this, [this] {
+        populate();
+        emit viewChanged();
+    });
+    connect(view_, &CalendarView::selectionChanged, this, &CalendarControl::selectionChanged);
+    connect(view_, &CalendarView::contextMenuRequested, this, &CalendarControl::contextMenu);
+    connect(view_, &CalendarView::doubleClicked, this, &CalendarControl::dblClick);
+    connect(view_, &CalendarView::mouseDown, this, &CalendarControl::mouseDown);
+    connect(view_, &CalendarView::mouseMoved, this, &CalendarControl::mouseMove);
+    connect(view_, &CalendarView::beforeDrawCell, this, &CalendarControl::beforeDrawDayViewCell);
+    connect(view_, &CalendarView::beforeDrawThemePart, this,
+            &CalendarControl::beforeDrawThemeObject);
+    connect(view_, &CalendarView::itemTextRequested, this,
+            [this](ItemTextRequest& r) { emit getItemText(r, eventOfKey(r.key)); });
+    connect(view_, &CalendarView::editOperationQuery, this,
+            [this](EditOperation& op) { emit isEditOperationDisabled(op, eventOfKey(op.key)); });
+    connect(view_, &CalendarView::editRequested, this, &CalendarControl::applyEdit);
+    // The provider's own changes show at once.
+    for (auto sig : {&CalendarDataProvider::eventAdded, &CalendarDataProvider::eventChanged,
+                     &CalendarDataProvider::eventDeleted})
+        connect(provider_.get(), sig, this, [this](const CalendarEventPtr&) { populate(); });
+}
+
+CalendarControl::~CalendarControl() {
+    // The view goes first: its last notices must not reach a dead provider.
+    delete view_;
+    view_ = nullptr;
+}
+
+bool CalendarControl::setDataProvider(const QString& connection) {
+    return provider_->setConnectionString(connection);
+}
+
+bool CalendarControl::populate() {
+    if (!view_)
+        return false;
+    const QList<QDate> days = view_->shownDays();
+    if (days.isEmpty() || !provider_->isOpen()) {
+        shown_.clear();
+        rebuildItems();
+        return false;
+    }
+    const QDateTime from(days.first(), QTime(0, 0));
+    const QDateTime to(days.last().addDays(1), QTime(0, 0));
+    const bool ok = provider_->populate(from, to);
+    if (ok && !provider_->wasSkipped()) {
+        shown_ = provider_->events();
+        rebuildItems();
+    } else {
+        view_->update();
+    }
+    return ok;
+}
+
+void CalendarControl::redrawControl() {
+    if (view_)
+        view_->update();
+}
+
+void CalendarControl::rebuildItems() {
+    const CalendarEventPtr selected = selectedEvent();
+    // Pre-populate: each shown day's appointments, in order, once each.
+    QList<bool> emitted(shown_.size(), false);
+    const QList<QDate> days = view_->shownDays();
+    for (int d = 0; d < days.size(); ++d) {
+        const QDateTime a(days[d], QTime(0, 0));
+        const QDateTime b(days[d].addDays(1), QTime(0, 0));
+        QList<CalendarEventPtr> group;
+        for (int i = 0; i < shown_.size(); ++i) {
+            const CalendarEvent& e = *shown_[i];
+            const bool touches = e.EndDateTime <= e.StartDateTime
+                                     ? (e.StartDateTime >= a && e.StartDateTime < b)
+                                     : (e.StartDateTime < b && e.EndDateTime > a);
+            if (!emitted[i] && touches) {
+                group.append(shown_[i]);
+                emitted[i] = true;
+            }
+        }
+        if (!group.isEmpty())
+            emit prePopulate(d, group);
+    }
+
+    QList<DisplayItem> items;
+    items.reserve(shown_.size());
+    for (int i = 0; i < shown_.size(); ++i) {
+        const CalendarEvent& e = *shown_[i];
+        DisplayItem it;
+        it.key = i;
+        it.start = e.StartDateTime;
+        it.end = e.EndDateTime;
+        it.allDay = e.IsAllDayEvent;
+        it.subject = e.Subject;
+        it.location = e.Location;
+        it.body = e.Body;
+        const EventLabel* label = provider_->labels().find(e.LabelID);
+        it.labelColor = label ? label->color : 0xFFFFFF;
+        it.busyStatus = e.BusyStatus;
+        it.isPrivate = e.IsPrivate;
+        it.hasReminder = e.IsReminder;
+        it.recurrenceState = e.RecurrenceState;
+        it.isMeeting = e.IsMeeting;
+        it.scheduleId = e.ScheduleID;
+        it.icons = e.customIcons.ids();
+        it.markup = e.customProperties.value(QStringLiteral("xtpMarkupTemplate")).toString();
+        items.append(it);
+    }
+    view_->setItems(items);
+    view_->setSelectedItem(selected ? static_cast<std::int64_t>(shown_.indexOf(selected)) : -1);
+}
+
+CalendarEventPtr CalendarControl::eventOfKey(std::int64_t key) const {
+    return key >= 0 && key < shown_.size() ? shown_[static_cast<int>(key)] : nullptr;
+}
+
+ViewType CalendarControl::viewType() const {
+    return view_->viewType();
+}
+
+void CalendarControl::setViewType(ViewType view) {
+    view_->setViewType(view);
+}
+
+bool CalendarControl::showCaptionBar() const {
+    return !caption_->isHidden();
+}
+
+void CalendarControl::setShowCaptionBar(bool on) {
+    caption_->setVisible(on);
+}
+
+CalendarControl::Hit CalendarControl::hitTest(const QPoint& p) const {
+    const CalendarView::Hit h = view_->hitTest(p);
+    Hit out;
+    out.code = h.code;
+    out.date = h.date;
+    out.cellStart = h.cellStart;
+    out.allDay = h.allDay;
+    out.event = eventOfKey(h.key);
+    return out;
+}
+
+CalendarControl::Hit CalendarControl::hitTestAtCursor() const {
+    return hitTest(view_->mapFromGlobal(QCursor::pos()));
+}
+
+CalendarEventPtr CalendarControl::selectedEvent() const {
+    return eventOfKey(view_->selectedItem());
+}
+
+int CalendarControl::paintTheme() const {
+    return view_->paintTheme();
+}
+
+void CalendarControl::setPaintTheme(int theme) {
+    view_->setPaintTheme(theme);
+}
+
+std::shared_ptr<ThemeObject> CalendarControl::themeObject() const {
+    return view_->themeObject();
+}
+
+void CalendarControl::setThemeObject(std::shared_ptr<ThemeObject> theme) {
+    view_->setThemeObject(std::move(theme));
+}
+
+void CalendarControl::applyEdit(const EditOperation& op) {
+    const CalendarEventPtr live = eventOfKey(op.key);
+    if (!live)
+        return;
+    // A copy is changed and stored: the shown object changes only when the
+    // store took the change.
+    CalendarEventPtr copy = live->clone();
+    switch (op.kind) {
+    case EditOperation::Move:
+    case EditOperation::Resize:
+        copy->StartDateTime = op.newStart;
+        copy->EndDateTime = op.newEnd;
+        break;
+    case EditOperation::EditSubject:
+        copy->Subject = op.newSubject;
+        break;
+    case EditOperation::Create:
+        return;
+    }
+    provider_->changeEvent(copy);
+}
+
+bool CalendarControl::canCut() const {
+    return selectedEvent() != nullptr;
+}
+
+bool CalendarControl::canCopy() const {
+    return selectedEvent() != nullptr;
+}
+
+bool CalendarControl::canPaste() const {
+    return clipboard_ && view_->selection().isValid();
+}
+
+void CalendarControl::copy() {
+    if (const CalendarEventPtr e = selectedEvent())
+        clipboard_ = e->clone();
+}
+
+void CalendarControl::cut() {
+    const CalendarEventPtr e = selectedEvent();
+    if (!e)
+        return;
+    clipboard_ = e->clone();
+    provider_->deleteEventsByUser({e}, EditOperationDeleteSelected);
+}
+
+void CalendarControl::paste() {
+    if (!canPaste())
+        return;
+    CalendarEventPtr e = provider_->createEvent();
+    e->assignValues(*clipboard_);
+    e->EventID = 0;
+    e->RecurrenceState = RecurrenceNone; // a pasted occurrence is a plain appointment
+    e->RExceptionDeleted = false;
+    e->RExceptionStartTimeOrig = QDateTime();
+    e->RExceptionEndTimeOrig = QDateTime();
+    const qint64 length = clipboard_->StartDateTime.secsTo(clipboard_->EndDateTime);
+    e->StartDateTime = view_->selection().begin;
+    e->EndDateTime = e->StartDateTime.addSecs(length);
+    provider_->addEvent(e);
+}
+
+bool CalendarControl::showPageSetup() {
+    return CalendarPrinter::pageSetup(print_, this);
+}
+
+void CalendarControl::printPreview() {
+    CalendarPrinter::preview(*view_, print_, this);
+}
+
+bool CalendarControl::printToPdf(const QString& path) {
+    return CalendarPrinter::printToPdf(*view_, print_, path);
+}
+
+void CalendarControl::printCalendar() {
+    QPrinter printer(QPrinter::HighResolution);
+    CalendarPrinter::print(*view_, print_, printer);
+}
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,136 @@
+#pragma once
+// The calendar control: the caption bar and the calendar view over a data
+// provider. It re-reads the shown range from the provider (populate), lays
+// the appointments out, raises the notices with appointment handles, applies
+// the user's drags, resizes and subject edits through the provider (so each
+// raises exactly one changed notice), and offers cut, copy and paste of
+// appointments, the paint themes, and printing of the active view.
+
+#include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/views/CalendarNotices.h"
+#include "platform/calendar/views/CalendarTheme.h"
+#include "platform/calendar/views/CalendarView.h"
+#include "platform/calendar/views/PrintOptions.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace cadrelle::calendar {
+
+class CalendarDataProvider;
+class CaptionBar;
+class DatePicker;
+
+// Options the program sets on the calendar and the settings dialog edits.
+struct CalendarOptions {
+    // Always-shown times: 1 month start, 2 month end, 4 week start, 8 week
+    // end (further bits are kept as given).
+    int alwaysShowTimes = 0;
+    bool weekShowTimeAsClock = false;
+    bool weekShowEndTime = false;
+    bool monthShowTimeAsClock = false;
+    bool monthShowEndTime = false;
+    bool monthCompressWeekendDays = true;
+    // Day-header formats (day, month, year tokens as in "ddd, dd MMMM").
+    QString monthDayHeaderFormats[4] = {QStringLiteral("d"), QStringLiteral("MMM d"),
+                                        QStringLiteral("MMMM d"), QStringLiteral("d")};
+    QString dayHeaderFormatLong = QStringLiteral("dddd d MMMM");
+    QString weekViewDayHeaderFormat = QStringLiteral("dddd d MMMM");
+    bool enableAddNewTooltip = true;
+    QString addNewTooltipText = QStringLiteral("Cliquer pour ajouter un rendez-vous");
+};
+
+class CalendarControl : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CalendarControl(QWidget* parent = nullptr);
+    ~CalendarControl() override;
+
+    // --- data ------------------------------------------------------------
+    CalendarDataProvider* dataProvider() const { return provider_.get(); }
+    // Chooses the store from the connection string (the provider stays
+    // closed until opened).
+    bool setDataProvider(const QString& connection);
+    // Re-reads the shown days from the store and lays them out again; the
+    // read is skipped when the store has not changed.
+    bool populate();
+    void redrawControl();
+
+    // --- views -------------------------------------------------------------
+    CalendarView* activeView() const { return view_; }
+    ViewType viewType() const;
+    void setViewType(ViewType view);
+    CaptionBar* captionBar() const { return caption_; }
+    bool showCaptionBar() const;
+    void setShowCaptionBar(bool on);
+    CalendarOptions& options() { return options_; }
+    PrintOptions& printOptions() { return print_; }
+
+    // The appointment handle of a view key (the laid-out index), or null.
+    CalendarEventPtr eventOfKey(std::int64_t key) const;
+    // What lies under a point of the active view.
+    struct Hit {
+        int code = HitNone;
+        QDate date;
+        QDateTime cellStart;
+        bool allDay = false;
+        CalendarEventPtr event;
+    };
+    Hit hitTest(const QPoint& viewPoint) const;
+    // Hit test at the mouse cursor's present position.
+    Hit hitTestAtCursor() const;
+    CalendarEventPtr selectedEvent() const;
+
+    // --- looks --------------------------------------------------------------
+    int paintTheme() const;
+    void setPaintTheme(int theme);
+    std::shared_ptr<ThemeObject> themeObject() const;
+    void setThemeObject(std::shared_ptr<ThemeObject> theme);
+
+    // --- edit commands --------------------------------------------------------
+    bool canCut() const;
+    bool canCopy() const;
+    bool canPaste() const;
+    void cut();
+    void copy();
+    // Adds a copy of the clipboard appointment at the selection's start,
+    // keeping its duration.
+    void paste();
+
+    // --- printing ---------------------------------------------------------------
+    bool showPageSetup();
+    void printPreview();
+    bool printToPdf(const QString& path);
+    void printCalendar();
+
+  signals:
+    // Notices, raised synchronously.
+    void prePopulate(int group, QList<cadrelle::calendar::CalendarEventPtr>& events);
+    void beforeDrawDayViewCell(cadrelle::calendar::CellDrawInfo& cell);
+    void getItemText(cadrelle::calendar::ItemTextRequest& request,
+                     const cadrelle::calendar::CalendarEventPtr& event);
+    void beforeDrawThemeObject(int kind, const QVariantMap& parameter);
+    void contextMenu(const QPoint& position);
+    void dblClick();
+    void mouseDown(int button, int shift, int x, int y);
+    void mouseMove(int button, int shift, int x, int y);
+    void selectionChanged();
+    void viewChanged(); // shown days changed
+    void isEditOperationDisabled(cadrelle::calendar::EditOperation& operation,
+                                 const cadrelle::calendar::CalendarEventPtr& event);
+
+  private:
+    void rebuildItems();
+    void applyEdit(const EditOperation& op);
+
+    std::unique_ptr<CalendarDataProvider> provider_;
+    CaptionBar* caption_ = nullptr;
+    CalendarView* view_ = nullptr;
+    QList<CalendarEventPtr> shown_; // index = view key
+    CalendarEventPtr clipboard_;
+    CalendarOptions options_;
+    PrintOptions print_;
+};
+
+} // namespace cadrelle::calendar

@@ -1,0 +1,140 @@
+// The calendar control over a real store file: drags, cut, copy and paste go
+// through the provider with one notice each, and the pre-populate notice
+// lets the owner set the icons that are drawn.
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle::calendar;
+
+namespace {
+
+struct Fixture {
+    cadrelle::testing::TempFolder tmp;
+    CalendarControl control;
+    CalendarDataProvider* provider = nullptr;
+    Fixture() {
+        control.resize(700, 500);
+        control.show();
+        QCoreApplication::processEvents(); // lays the view out at its size
+        provider = control.dataProvider();
+        EXPECT_TRUE(
+            control.setDataProvider("Provider=XML;Data Source='" + tmp.file("events.xml") + "';"));
+        EXPECT_TRUE(provider->create());
+        control.activeView()->setAnchorDate(QDate(2026, 12, 17));
+        control.activeView()->scrollToTime(QTime(8, 0));
+    }
+    CalendarEventPtr add(const QString& subject, int day, int hour) {
+        CalendarEventPtr e = provider->createEvent();
+        e->Subject = subject;
+        e->StartDateTime = QDateTime(QDate(2026, 12, day), QTime(hour, 0));
+        e->EndDateTime = e->StartDateTime.addSecs(3600);
+        EXPECT_TRUE(provider->addEvent(e));
+        return e;
+    }
+    QPoint cellCentre(int dayIndex, const QTime& t) const {
+        const auto& g = control.activeView()->geometry();
+        return g.cellRect(dayIndex, (t.hour() * 60 + t.minute()) / g.options.timeScaleMinutes)
+                   .center() -
+               QPoint(20, 0);
+    }
+};
+
+} // namespace
+
+TEST(CalendarControl, ADragChangesTheAppointmentOnceThroughTheProvider) {
+    Fixture f;
+    f.add("Dupont", 15, 9);
+    ASSERT_TRUE(f.control.populate());
+    ASSERT_EQ(f.control.activeView()->items().size(), 1);
+    QSignalSpy changed(f.provider, &CalendarDataProvider::eventChanged);
+    bool cancel = true;
+    QObject::connect(&f.control, &CalendarControl::isEditOperationDisabled,
+                     [&](EditOperation& op, const CalendarEventPtr& e) {
+                         EXPECT_EQ(e->Subject, "Dupont");
+                         op.cancel = cancel;
+                     });
+    auto drag = [&] {
+        QWidget* v = f.control.activeView();
+        const QPoint from = f.cellCentre(1, QTime(9, 30));
+        const QPoint to = f.cellCentre(3, QTime(14, 30));
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        QTest::mouseMove(v, from + QPoint(8, 8));
+        QTest::mouseMove(v, to);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, to);
+    };
+    drag();
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EQ(f.control.activeView()->hitTest(f.cellCentre(1, QTime(9, 30))).key, 0);
+    cancel = false;
+    drag();
+    ASSERT_EQ(changed.count(), 1);
+    ASSERT_TRUE(f.control.populate());
+    const auto items = f.control.activeView()->items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].start, QDateTime(QDate(2026, 12, 17), QTime(14, 0)));
+}
+
+TEST(CalendarControl, CutCopyAndPasteThroughTheProvider) {
+    Fixture f;
+    f.add("Martin", 16, 10);
+    f.control.populate();
+    EXPECT_FALSE(f.control.canCopy());
+    f.control.activeView()->setSelectedItem(0);
+    ASSERT_TRUE(f.control.canCopy());
+    f.control.copy();
+    Selection s;
+    s.begin = QDateTime(QDate(2026, 12, 18), QTime(11, 0));
+    s.end = s.begin.addSecs(1800);
+    f.control.activeView()->setSelection(s);
+    QSignalSpy added(f.provider, &CalendarDataProvider::eventAdded);
+    QSignalSpy deleted(f.provider, &CalendarDataProvider::eventDeleted);
+    ASSERT_TRUE(f.control.canPaste());
+    f.control.paste();
+    EXPECT_EQ(added.count(), 1);
+    f.control.populate();
+    ASSERT_EQ(f.control.activeView()->items().size(), 2);
+
+    // The kit's own deletion asks first; a cancel keeps the appointment.
+    bool cancel = true;
+    QObject::connect(f.provider, &CalendarDataProvider::beforeEditOperation,
+                     [&](int, const QList<CalendarEventPtr>&, bool& c) { c = cancel; });
+    f.control.activeView()->setSelectedItem(0);
+    f.control.cut();
+    EXPECT_EQ(deleted.count(), 0);
+    cancel = false;
+    f.control.cut();
+    EXPECT_EQ(deleted.count(), 1);
+    f.control.populate();
+    EXPECT_EQ(f.control.activeView()->items().size(), 1);
+}
+
+TEST(CalendarControl, PrePopulateSetsTheIconsThatAreDrawn) {
+    Fixture f;
+    QList<int> groups;
+    QObject::connect(&f.control, &CalendarControl::prePopulate,
+                     [&](int group, QList<CalendarEventPtr>& events) {
+                         groups.append(group);
+                         for (auto& e : events) {
+                             e->customIcons.clear();
+                             e->customIcons.add(group == 0 ? 4 : 6);
+                         }
+                     });
+    f.add("A", 14, 9); // each add re-reads the shown days
+    f.add("B", 14, 11);
+    groups.clear();
+    f.add("C", 16, 9);
+    EXPECT_EQ(groups, (QList<int>{0, 2}));
+    const auto items = f.control.activeView()->items();
+    ASSERT_EQ(items.size(), 3);
+    for (const auto& it : items)
+        EXPECT_EQ(it.icons, QList<int>{it.start.date().day() == 14 ? 4 : 6})
+            << it.subject.toStdString();
+}
