@@ -24,6 +24,9 @@ struct CreationResult {
     QString path;  // the file that was to be made
     QString error; // the message shown for a failure; empty otherwise
 
+    // What start-up notes as "created at this start". A failed creation is
+    // not counted: the open that follows fails and ends the program anyway,
+    // and a file another workstation made is not this start's.
     bool createdNow() const { return outcome == Outcome::Created; }
     bool exists() const { return outcome != Outcome::Failed; }
 };

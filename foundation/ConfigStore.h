@@ -5,6 +5,10 @@
 // (CloseConfigDatabase); every Ini read and write and the booking-rule
 // lookup go through it.
 //
+// Reads and writes run prepared statements on the unique index of
+// (Section, Item) instead of positioning a table-type recordset: the same
+// rows are found, and nothing stays positioned between calls.
+//
 // Sections and items compare as the database compares texts: without regard
 // to case, with regard to accents ("Rdv" and "RDV" are one section). An
 // empty Valeur counts as missing.

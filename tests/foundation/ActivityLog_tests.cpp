@@ -51,6 +51,8 @@ TEST(ActivityLogLine, Layout) {
               "Cabinet" + QString(23, ' ') + sep + "15/03/2024 08:30:00" + sep + "Nouveau     " +
                   sep + QString(9, ' ') + sep + QString(5, ' ') + sep + "DUPONT Jean (42)" + sep +
                   "Vaccin" + sep);
+    EXPECT_TRUE(
+        activityLogLine("ABCDE", e, ActionNew).startsWith("ABCDE" + QString(25, ' ') + sep));
     e.IsMeeting = true;
     e.IsPrivate = true;
     const QString longName = QString(35, 'x');
