@@ -142,6 +142,7 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& path, bool r
             ErrorKind::CannotOpen,
             QStringLiteral("%1: the database cannot be opened: %2 (%3)").arg(name, msg, path));
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     std::shared_ptr<Connection> c(new Connection(db, path));
     // Reading the schema proves the file is sound before anything is
     // written to it (journal mode).
@@ -206,8 +207,16 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool cache) {
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()),
-                                      cache ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+    const unsigned flags = cache ? SQLITE_PREPARE_PERSISTENT : 0;
+    int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &stmt, nullptr);
+    // Preparing reads the schema, which waits for busy writers like a read.
+    for (int attempt = 0; (rc & 0xff) == SQLITE_BUSY && depth_ == 0 && attempt < kBusyRetries;
+         ++attempt) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        QThread::msleep(20);
+        rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &stmt, nullptr);
+    }
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         fail(rc);

@@ -1,0 +1,197 @@
+// Database files: opening what is not a sound database, atomic creation,
+// and reading tables of other files through [;Database=path].Table.
+
+#include "JetFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace cadrelle::jet;
+using namespace cadrelle::jet::testing;
+using cadrelle::testing::readBytes;
+using cadrelle::testing::TempFolder;
+using cadrelle::testing::writeBytes;
+
+namespace {
+
+ErrorKind openFailure(const QString& path, QString* message) {
+    try {
+        Database::open(path);
+    } catch (const JetError& e) {
+        *message = e.message();
+        return e.kind();
+    }
+    return ErrorKind::Other;
+}
+
+TEST(JetFiles, FilesThatAreNoDatabaseGiveAClearErrorAndStayUnchanged) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        ErrorKind kind;
+    };
+    QByteArray access(256, '\0');
+    access.replace(4, 15, "Standard Jet DB");
+    QByteArray truncated = "SQLite format 3";
+    truncated.append('\0');
+    truncated.append(QByteArray(84, '\x7f'));
+    const Case cases[] = {
+        {"Notes.mdb", "[Agenda1]\r\nPathDB1=/srv\r\n", ErrorKind::NotADatabase},
+        {"Empty.mdb", "", ErrorKind::NotADatabase},
+        {"Jet.mdb", access, ErrorKind::NotADatabase},
+        {"Damaged.mdb", truncated, ErrorKind::NotADatabase},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.file(c.name);
+        writeBytes(path, c.bytes);
+        QString message;
+        EXPECT_EQ(openFailure(path, &message), c.kind) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(c.name)) << message.toStdString();
+        EXPECT_EQ(readBytes(path), c.bytes) << c.name;
+        EXPECT_FALSE(QFile::exists(path + "-journal"));
+    }
+    QString message;
+    EXPECT_EQ(openFailure(folder.file("Missing.mdb"), &message), ErrorKind::CannotOpen);
+    EXPECT_TRUE(message.contains("Missing.mdb"));
+    EXPECT_FALSE(QFile::exists(folder.file("Missing.mdb")));
+    QDir(folder.path()).mkdir("Folder.mdb");
+    EXPECT_EQ(openFailure(folder.file("Folder.mdb"), &message), ErrorKind::CannotOpen);
+}
+
+TEST(JetFiles, AnUnreadableFileGivesAClearErrorAndStaysUnchanged) {
+    TempFolder folder;
+    const QString path = folder.file("Config.mdb");
+    Database::create(path).close();
+    const QByteArray before = readBytes(path);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ExeGroup | QFile::ExeOther);
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    // A separate process without the privileges of an administrator.
+    QProcess worker;
+    worker.start(cadrelle::testing::binFolder() + "/jet_worker", {"open-as-nobody", path});
+    ASSERT_TRUE(worker.waitForFinished(20000));
+    const QString out = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(worker.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("error %1 ").arg(int(ErrorKind::CannotOpen))))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Config.mdb")) << out.toStdString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST(JetFiles, CreationIsAtomicAndNeverReplacesAFile) {
+    TempFolder folder;
+    const QString path = folder.file("patients.mdb");
+    bool built = false;
+    EXPECT_TRUE(createDatabaseAtomically(path, {FormatVersion::Version30, ";LANGID=0x0409"},
+                                         [&](Database& db) {
+                                             EXPECT_FALSE(QFile::exists(path)); // not yet visible
+                                             db.createTable(iniTable());
+                                             built = true;
+                                         }));
+    EXPECT_TRUE(built);
+    EXPECT_EQ(Database::open(path).formatVersion(), FormatVersion::Version30);
+    const QByteArray before = readBytes(path);
+    EXPECT_FALSE(createDatabaseAtomically(path, {}, [](Database&) { FAIL() << "built again"; }));
+    EXPECT_EQ(readBytes(path), before);
+    // A builder that fails leaves nothing behind.
+    const QString other = folder.file("Other.mdb");
+    EXPECT_THROW(createDatabaseAtomically(other, {},
+                                          [](Database& db) {
+                                              db.createTable(iniTable());
+                                              db.createTable(iniTable());
+                                          }),
+                 JetError);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"patients.mdb"});
+    EXPECT_THROW(Database::create(path), JetError);
+    EXPECT_EQ(readBytes(path), before);
+}
+
+// Linked patient bases read through [;Database=path].Table.
+class LinkedBases : public ::testing::Test {
+  protected:
+    static TableDef patients() {
+        TableDef t;
+        t.name = "Signaletiques";
+        t.fields = {FieldDef::text("Base", 32), FieldDef::text("Nom", 64),
+                    FieldDef::text("Prenom", 64), FieldDef::dateTime("Date de Naissance"),
+                    FieldDef::longInteger("Numero")};
+        return t;
+    }
+    QString makeBase(const QString& subfolder, const QString& base,
+                     const QList<QPair<QString, QString>>& names) {
+        QDir(folder.path()).mkpath(subfolder);
+        const QString path = folder.path() + "/" + subfolder + "/patients.mdb";
+        Database db = Database::create(path);
+        db.createTable(patients());
+        int n = 0;
+        for (const auto& [nom, prenom] : names) {
+            Recordset rs = db.openRecordset("Signaletiques");
+            rs.addNew();
+            rs.setValue("Base", base);
+            rs.setValue("Nom", nom);
+            rs.setValue("Prenom", prenom);
+            rs.setValue("Numero", ++n);
+            rs.update();
+        }
+        return path;
+    }
+    QString member(const QString& path) {
+        return QStringLiteral(
+                   "(SELECT Signaletiques.Base, Signaletiques.Nom, Signaletiques.Prenom, "
+                   "Signaletiques.[Date de Naissance], Signaletiques.Numero FROM "
+                   "[;Database=%1].Signaletiques WHERE Nom LIKE 'DU*' AND Prenom LIKE "
+                   "'*' ORDER BY Nom, Prenom ) ")
+            .arg(path);
+    }
+    TempFolder folder;
+};
+
+TEST_F(LinkedBases, UnionAllMembersComeEachInItsOwnOrder) {
+    const QString a =
+        makeBase("Cabinet d'O'Brien/base une", "Une",
+                 {{"Durand", "Zoé"}, {"dupont", "Marc"}, {"Martin", "Léa"}, {"DUPONT", "Anne"}});
+    const QString b =
+        makeBase("deux", "Deux", {{"Dubois", "Paul"}, {"Duval", "Eve"}, {"Abel", "X"}});
+    Database db = Database::create(folder.file("Config.mdb"));
+    Recordset rs =
+        db.openRecordset(member(a) + "UNION ALL " + member(b) + "UNION ALL " + member(a));
+    QStringList rows;
+    for (; !rs.eof(); rs.moveNext())
+        rows << rs.value("Base").toString() + ":" + rs.value("Prenom").toString();
+    EXPECT_EQ(rows, (QStringList{"Une:Anne", "Une:Marc", "Une:Zoé", "Deux:Paul", "Deux:Eve",
+                                 "Une:Anne", "Une:Marc", "Une:Zoé"}));
+    EXPECT_EQ(rs.fieldNames(),
+              (QStringList{"Base", "Nom", "Prenom", "Date de Naissance", "Numero"}));
+    EXPECT_FALSE(rs.updatable());
+    // The linked files were attached for the query only.
+    Statement list = db.prepare("SELECT count(*) FROM pragma_database_list");
+    ASSERT_TRUE(list.step());
+    EXPECT_EQ(list.integer(0), 1);
+}
+
+TEST_F(LinkedBases, APathIsBoundNeverSpliced) {
+    // A path written to break out of the text: it only names a file.
+    const QString evil = folder.path() + "/x' AS y; DROP TABLE Ini; --.mdb";
+    Database db = Database::create(folder.file("Config.mdb"));
+    db.createTable(iniTable());
+    try {
+        db.openRecordset(member(evil));
+        FAIL() << "a missing linked base was accepted";
+    } catch (const JetError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::CannotOpen);
+        EXPECT_TRUE(e.message().contains("does not exist")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(evil)); // never created by the attach
+    EXPECT_TRUE(db.tableDef("Ini").has_value());
+    // Not a database: refused, left as it is.
+    const QString text = folder.file("notes.mdb");
+    writeBytes(text, "plain text");
+    EXPECT_THROW(db.openRecordset(member(text)), JetError);
+    EXPECT_EQ(readBytes(text), QByteArray("plain text"));
+}
+
+} // namespace
