@@ -46,9 +46,12 @@ QVariant valueOf(const QString& type, const QString& text, bool* ok) {
     if (type == QLatin1String("Bool"))
         return text == QLatin1String("1");
     if (type == QLatin1String("DateTime")) {
-        const QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-        *ok = moment.isValid();
-        return moment;
+        // Date and time apart: a wall-clock time that daylight saving skips
+        // must still load.
+        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("hh:mm:ss"));
+        *ok = date.isValid() && time.isValid() && text.size() == 19;
+        return QDateTime(date, time);
     }
     if (type == QLatin1String("String") || type.isEmpty())
         return text;
