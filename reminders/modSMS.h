@@ -44,7 +44,9 @@ QString GetOperator(const QString& reply);
 QString OperatorName(const QString& code);
 
 // The path of the operator table: "System/Opérateurs.txt" in the program
-// folder, spelt as it is on disk when it exists under another case.
+// folder, spelt as it is on disk when it exists under another case. The
+// table supplied with the program is modSMSOperateurs.txt of this folder
+// (the French networks), installed under that name.
 QString operatorTablePath();
 
 } // namespace cadrelle::reminders

@@ -11,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <cmath>
-
 namespace cadrelle::reminders {
 
 namespace {
@@ -94,8 +92,8 @@ int GsmModem::msComConnect(const QString& comSetting) {
         closeWindowByTitle_(QStringLiteral("Modem USB HSPA"));
     u.processEvents();
 
-    // Never reconfigure a port while a command waits on it.
-    if (isBusy())
+    // Never reconfigure a port that is open or that a command waits on.
+    if (isBusy() || port_.PortOpen())
         return 0;
     port_.setRThreshold(1);
     port_.setInputLen(0);
