@@ -43,6 +43,17 @@ MailMessage sample() {
     return m;
 }
 
+// The text of a header made of "=?UTF-8?B?...?=" words (unfolded).
+QString decodeWords(QByteArray header) {
+    QByteArray bytes;
+    for (const QByteArray& word : header.replace("\r\n ", " ").split(' ')) {
+        if (!word.startsWith("=?UTF-8?B?") || !word.endsWith("?="))
+            return QStringLiteral("<not encoded: %1>").arg(QString::fromLatin1(word));
+        bytes += QByteArray::fromBase64(word.mid(10, word.size() - 12));
+    }
+    return QString::fromUtf8(bytes);
+}
+
 SmtpOptions quick(int port) {
     SmtpOptions o;
     o.port = port;
@@ -115,17 +126,9 @@ TEST(MailMessage, ComposesHeadersAndBody) {
     for (const QByteArray& line : data.split('\n'))
         EXPECT_LE(line.size(), 78) << line.toStdString();
     // The subject's words decode to the subject.
-    QString subject;
-    const QByteArray subjectLine = head.mid(head.indexOf("Subject: ") + 9).split('\n').first();
     QByteArray folded = head.mid(head.indexOf("Subject: ") + 9);
     folded = folded.left(folded.indexOf("\r\nMessage-ID"));
-    QByteArray bytes;
-    for (QByteArray word : folded.replace("\r\n ", " ").split(' ')) {
-        ASSERT_TRUE(word.startsWith("=?UTF-8?B?") && word.endsWith("?=")) << word.toStdString();
-        bytes += QByteArray::fromBase64(word.mid(10, word.size() - 12));
-    }
-    EXPECT_EQ(QString::fromUtf8(bytes), sample().subject);
-    EXPECT_FALSE(subjectLine.isEmpty());
+    EXPECT_EQ(decodeWords(folded), sample().subject);
     const QByteArray body = data.mid(data.indexOf("\r\n\r\n") + 4);
     EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(QByteArray(body).replace("\r\n", ""))),
               sample().htmlBody);
@@ -153,6 +156,7 @@ TEST(SmtpSender, DeliversOneHtmlMessage) {
     EXPECT_EQ(mail.headers.value("from"), "\"Rappel de Rendez-Vous\" <secretariat@cabinet.test>");
     EXPECT_EQ(mail.headers.value("to"), "<patient.dupont@example.test>");
     EXPECT_EQ(mail.headers.value("content-type"), "text/html; charset=UTF-8");
+    EXPECT_EQ(decodeWords(mail.headers.value("subject")), sample().subject);
     EXPECT_EQ(mail.decodedBody(), sample().htmlBody);
 }
 
