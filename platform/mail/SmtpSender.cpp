@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSysInfo>
 
 #include "platform/ui/Ui.h"
 
@@ -145,8 +146,15 @@ MailResult SmtpSender::send(const MailMessage& message) {
         return {false, fault};
 
     auto transfer = std::make_shared<Transfer>();
-    transfer->url =
-        QStringLiteral("smtp://%1:%2").arg(message.server).arg(options_.port).toLatin1();
+    // The URL's path is the name this machine gives in its EHLO greeting.
+    QString ehlo = QSysInfo::machineHostName();
+    if (!isValidServerName(ehlo))
+        ehlo = QStringLiteral("localhost");
+    transfer->url = QStringLiteral("smtp://%1:%2/%3")
+                        .arg(message.server)
+                        .arg(options_.port)
+                        .arg(ehlo)
+                        .toLatin1();
     transfer->from = '<' + message.from.toLatin1() + '>';
     transfer->to = '<' + message.to.toLatin1() + '>';
     transfer->upload.data = composeMessage(message, QDateTime::currentDateTime(), messageToken());

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -151,6 +152,8 @@ TEST(SmtpSender, DeliversOneHtmlMessage) {
     const auto mails = server.received();
     ASSERT_EQ(mails.size(), 1);
     const auto& mail = mails.first();
+    EXPECT_TRUE(mail.greeting == QSysInfo::machineHostName() || mail.greeting == "localhost")
+        << mail.greeting.toStdString();
     EXPECT_EQ(mail.envelopeFrom, "secretariat@cabinet.test");
     EXPECT_EQ(mail.envelopeTo, QStringList{"patient.dupont@example.test"});
     EXPECT_EQ(mail.headers.value("from"), "\"Rappel de Rendez-Vous\" <secretariat@cabinet.test>");
