@@ -192,6 +192,17 @@ void CalendarControl::setThemeObject(std::shared_ptr<ThemeObject> theme) {
 }
 
 void CalendarControl::applyEdit(const EditOperation& op) {
+    if (op.kind == EditOperation::InPlaceCreate) {
+        if (op.newSubject.trimmed().isEmpty())
+            return;
+        CalendarEventPtr e = provider_->createEvent();
+        e->Subject = op.newSubject;
+        e->StartDateTime = op.newStart;
+        e->EndDateTime = op.newEnd;
+        e->IsAllDayEvent = view_->selection().allDay;
+        provider_->addEvent(e);
+        return;
+    }
     const CalendarEventPtr live = eventOfKey(op.key);
     if (!live)
         return;
@@ -199,16 +210,20 @@ void CalendarControl::applyEdit(const EditOperation& op) {
     // store took the change.
     CalendarEventPtr copy = live->clone();
     switch (op.kind) {
-    case EditOperation::Move:
-    case EditOperation::Resize:
+    case EditOperation::DragCopy:
+    case EditOperation::DragMove:
+    case EditOperation::DragResizeBegin:
+    case EditOperation::DragResizeEnd:
         copy->StartDateTime = op.newStart;
         copy->EndDateTime = op.newEnd;
         break;
     case EditOperation::EditSubject:
         copy->Subject = op.newSubject;
         break;
-    case EditOperation::Create:
-        return;
+    case EditOperation::InPlaceCreate:
+    case EditOperation::DeleteSelected:
+    case EditOperation::DeleteEvent:
+        return; // the provider's own deletions do not come through the view
     }
     provider_->changeEvent(copy);
 }

@@ -22,25 +22,6 @@ class CalendarDataProvider;
 class CaptionBar;
 class DatePicker;
 
-// Options the program sets on the calendar and the settings dialog edits.
-struct CalendarOptions {
-    // Always-shown times: 1 month start, 2 month end, 4 week start, 8 week
-    // end (further bits are kept as given).
-    int alwaysShowTimes = 0;
-    bool weekShowTimeAsClock = false;
-    bool weekShowEndTime = false;
-    bool monthShowTimeAsClock = false;
-    bool monthShowEndTime = false;
-    bool monthCompressWeekendDays = true;
-    // Day-header formats (day, month, year tokens as in "ddd, dd MMMM").
-    QString monthDayHeaderFormats[4] = {QStringLiteral("d"), QStringLiteral("MMM d"),
-                                        QStringLiteral("MMMM d"), QStringLiteral("d")};
-    QString dayHeaderFormatLong = QStringLiteral("dddd d MMMM");
-    QString weekViewDayHeaderFormat = QStringLiteral("dddd d MMMM");
-    bool enableAddNewTooltip = true;
-    QString addNewTooltipText = QStringLiteral("Cliquer pour ajouter un rendez-vous");
-};
-
 class CalendarControl : public QWidget {
     Q_OBJECT
   public:
@@ -64,7 +45,7 @@ class CalendarControl : public QWidget {
     CaptionBar* captionBar() const { return caption_; }
     bool showCaptionBar() const;
     void setShowCaptionBar(bool on);
-    CalendarOptions& options() { return options_; }
+    CalendarOptions& options() { return view_->options; }
     PrintOptions& printOptions() { return print_; }
 
     // The appointment handle of a view key (the laid-out index), or null.
@@ -129,7 +110,6 @@ class CalendarControl : public QWidget {
     CalendarView* view_ = nullptr;
     QList<CalendarEventPtr> shown_; // index = view key
     CalendarEventPtr clipboard_;
-    CalendarOptions options_;
     PrintOptions print_;
 };
 

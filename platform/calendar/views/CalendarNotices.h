@@ -46,10 +46,23 @@ struct ItemTextRequest {
     qint64 value = 0;
 };
 
-// A drag, a resize or an in-place subject change about to be applied.
+// A drag, a resize, an in-place subject change or an in-place creation about
+// to be applied. The codes are those of the edit-operation query: 1 to 4 the
+// drag operations, 12 and 13 the calendar's own deletions (raised by the
+// data provider), 14 the creation of an appointment in place on the
+// selection.
 struct EditOperation {
-    enum Kind { Move = 1, Resize = 2, EditSubject = 3, Create = 4 };
-    Kind kind = Move;
+    enum Kind {
+        DragCopy = 1,
+        DragMove = 2,
+        DragResizeBegin = 3,
+        DragResizeEnd = 4,
+        EditSubject = 5,
+        DeleteSelected = 12,
+        DeleteEvent = 13,
+        InPlaceCreate = 14,
+    };
+    Kind kind = DragMove;
     std::int64_t key = -1;
     QDateTime newStart;
     QDateTime newEnd;

@@ -125,8 +125,36 @@ void beforeDraw(CalendarView& v, int kind, const QVariantMap& parameter) {
         emit v.beforeDrawThemePart(kind, parameter);
 }
 
-QString timeText(const QDateTime& t) {
-    return text::formatTime(t.time()).left(5);
+// The first of the formats whose text fits the width (the last one if none).
+QString fittingDate(QPainter& p, const QDate& date, const QStringList& formats, int width) {
+    QString text;
+    for (const QString& f : formats) {
+        text = french().toString(date, f);
+        if (p.fontMetrics().horizontalAdvance(text) <= width)
+            break;
+    }
+    return text;
+}
+
+// A small clock face showing a time.
+void drawClock(QPainter& p, const QRect& r, const QTime& t) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(Qt::white);
+    const QRectF f = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawEllipse(f);
+    const QPointF c = f.center();
+    const double rad = f.width() / 2;
+    const double hourAngle = ((t.hour() % 12) + t.minute() / 60.0) * 30.0;
+    const double minuteAngle = t.minute() * 6.0;
+    auto hand = [&](double degrees, double length) {
+        const double a = (degrees - 90.0) * M_PI / 180.0;
+        p.drawLine(c, c + QPointF(std::cos(a) * rad * length, std::sin(a) * rad * length));
+    };
+    hand(hourAngle, 0.5);
+    hand(minuteAngle, 0.8);
+    p.restore();
 }
 
 void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& ir, bool boxLine) {
@@ -178,10 +206,42 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
     QString line = subject;
     if (!it.location.isEmpty())
         line += QStringLiteral(" (") + it.location + QStringLiteral(")");
-    if (boxLine && !it.allDay)
-        line = timeText(it.start) + QStringLiteral(" ") + line;
+    int textLeft = r.left() + (boxLine ? 3 : 8);
+    if (boxLine) {
+        // Times in the week and month views: the start unless the item runs
+        // on from another day, the end when asked, as text or as clocks.
+        const bool month = v.geometry().view == ViewType::Month;
+        const int always = v.options.alwaysShowTimes;
+        const bool asClock = month ? v.options.monthShowTimeAsClock : v.options.weekShowTimeAsClock;
+        const bool showStart =
+            !it.allDay && (!ir.continuesBefore ||
+                           (always & (month ? AlwaysShowMonthStart : AlwaysShowWeekStart)));
+        const bool showEnd =
+            !it.allDay &&
+            ((month ? v.options.monthShowEndTime : v.options.weekShowEndTime) ||
+             (always & (month ? AlwaysShowMonthEnd : AlwaysShowWeekEnd))) &&
+            (!ir.continuesAfter || (always & (month ? AlwaysShowMonthEnd : AlwaysShowWeekEnd)));
+        QList<QTime> times;
+        if (showStart)
+            times.append(it.start.time());
+        if (showEnd)
+            times.append(it.end.time());
+        if (asClock) {
+            const int size = std::min(12, r.height() - 2);
+            for (const QTime& t : times) {
+                drawClock(p, QRect(textLeft, r.top() + (r.height() - size) / 2, size, size), t);
+                textLeft += size + 2;
+            }
+        } else {
+            QStringList parts;
+            for (const QTime& t : times)
+                parts.append(text::formatTime(t).left(5));
+            if (!parts.isEmpty())
+                line = parts.join(QStringLiteral(" ")) + QStringLiteral(" ") + line;
+        }
+    }
     p.setPen(pal.itemText);
-    const int left = r.left() + (boxLine ? 3 : 8);
+    const int left = textLeft;
     const QRect textRect(left, r.top() + 1, std::max(0, iconRight - left), r.height() - 2);
     if (v.markupEnabled && !it.markup.isEmpty() && !boxLine && !ir.inBand) {
         QTextDocument doc;
@@ -308,10 +368,13 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
         fillHeader(p, c.header, h1, h2);
         p.setPen(pal.gridLine);
         p.drawRect(c.header.adjusted(0, 0, -1, -1));
-        const QString fmt =
-            c.header.width() > 140 ? QStringLiteral("dddd d MMMM") : QStringLiteral("ddd d MMM");
         const QString header =
-            itemText(v, ItemTextDayHeader, french().toString(c.date, fmt), -1, c.date);
+            itemText(v, ItemTextDayHeader,
+                     fittingDate(p, c.date,
+                                 {v.options.dayHeaderFormatLong, QStringLiteral("ddd d MMM"),
+                                  QStringLiteral("d")},
+                                 c.header.width() - 6),
+                     -1, c.date);
         p.setPen(pal.headerText);
         p.drawText(c.header.adjusted(3, 0, -3, 0), Qt::AlignCenter,
                    p.fontMetrics().elidedText(header, Qt::ElideRight, c.header.width() - 6));
@@ -424,9 +487,17 @@ void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& c
             p.drawRect(r.adjusted(0, 0, -1, -1));
             p.setPen(pal.headerText);
             const QDate d = g.days[col];
-            p.drawText(r, Qt::AlignCenter,
-                       itemText(v, ItemTextWeekDayHeader,
-                                french().dayName(d.dayOfWeek(), QLocale::LongFormat), -1, d));
+            QString name = french().dayName(d.dayOfWeek(), QLocale::LongFormat);
+            // A compressed weekend: one header for the two days.
+            const bool shared = col + 1 < g.dayBoxes.size() && col + 1 < 7 &&
+                                g.dayBoxes[col + 1].left() == box.left();
+            if (shared)
+                name = french().dayName(d.dayOfWeek(), QLocale::ShortFormat) +
+                       QStringLiteral(" / ") +
+                       french().dayName(g.days[col + 1].dayOfWeek(), QLocale::ShortFormat);
+            p.drawText(r, Qt::AlignCenter, itemText(v, ItemTextWeekDayHeader, name, -1, d));
+            if (shared)
+                ++col;
         }
         for (int row = 0; row < g.monthRows; ++row)
             beforeDraw(v, DrawMonthWeekHeader, {{QStringLiteral("Value"), row}});
@@ -458,10 +529,17 @@ void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& c
         fillHeader(p, head, h1, h2);
         QString title;
         if (month)
-            title = date.day() == 1 ? french().toString(date, QStringLiteral("d MMMM"))
-                                    : QString::number(date.day());
+            title = date.day() == 1 ? fittingDate(p, date,
+                                                  {v.options.monthDayHeaderFormats[2],
+                                                   v.options.monthDayHeaderFormats[1],
+                                                   v.options.monthDayHeaderFormats[0]},
+                                                  head.width() - 6)
+                                    : fittingDate(p, date, {v.options.monthDayHeaderFormats[0]},
+                                                  head.width() - 6);
         else
-            title = french().toString(date, QStringLiteral("dddd d MMMM"));
+            title =
+                fittingDate(p, date, {v.options.weekViewDayHeaderFormat, QStringLiteral("ddd d")},
+                            head.width() - 6);
         title = itemText(v, month ? ItemTextMonthDayHeader : ItemTextDayHeader, title, -1, date);
         p.setPen(pal.headerText);
         p.drawText(head.adjusted(3, 0, -3, 0),

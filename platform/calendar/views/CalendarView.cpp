@@ -124,6 +124,7 @@ void CalendarView::relayout() {
             taken.append(index[k]);
         }
     }
+    geomOptions_.compressWeekend = options.monthCompressWeekendDays;
     geometry_ = computeGeometry(view_, size(), days_, laidOut_, geomOptions_);
     geomOptions_.scrollRow = geometry_.options.scrollRow;
     update();
@@ -356,7 +357,7 @@ void CalendarView::finishDrag(const QPoint& p) {
     op.newStart = dragStart_;
     op.newEnd = dragEnd_;
     if (drag_ == Drag::Move) {
-        op.kind = EditOperation::Move;
+        op.kind = EditOperation::DragMove;
         if (timeGrid(view_) && !allDay && !pressAllDay_) {
             const qint64 delta = pressTime_.secsTo(t);
             op.newStart = dragStart_.addSecs(delta);
@@ -368,7 +369,8 @@ void CalendarView::finishDrag(const QPoint& p) {
             op.newEnd = dragEnd_.addDays(days);
         }
     } else {
-        op.kind = EditOperation::Resize;
+        op.kind = drag_ == Drag::ResizeStart ? EditOperation::DragResizeBegin
+                                             : EditOperation::DragResizeEnd;
         const QDateTime cellEnd = t.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
         if (drag_ == Drag::ResizeStart)
             op.newStart = std::min(t, dragEnd_);
@@ -409,6 +411,11 @@ void CalendarView::wheelEvent(QWheelEvent* event) {
 void CalendarView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F2 && editSubjectOnF2 && selectedKey_ >= 0) {
         beginEditSubject(selectedKey_);
+        return;
+    }
+    if (createInPlace && selectedKey_ < 0 && selection_.isValid() && !event->text().isEmpty() &&
+        event->text().at(0).isPrint()) {
+        beginCreateInPlace(event->text());
         return;
     }
     const int span = view_ == ViewType::Day ? 1 : (view_ == ViewType::Month ? 28 : 7);
@@ -501,15 +508,50 @@ void CalendarView::beginEditSubject(std::int64_t key) {
         }
     if (r.isNull())
         return;
+    openEditor(key, laidOut_[idx].subject, r);
+}
+
+void CalendarView::beginCreateInPlace(const QString& firstText) {
+    EditOperation op;
+    op.kind = EditOperation::InPlaceCreate;
+    op.newStart = selection_.begin;
+    op.newEnd = selection_.end;
+    emit editOperationQuery(op);
+    if (op.cancel)
+        return;
+    // Where the selection is drawn: its first day's cells, or the day's band.
+    QRect r;
+    const int day = static_cast<int>(days_.indexOf(selection_.begin.date()));
+    if (day >= 0 && timeGrid(view_) && !selection_.allDay) {
+        const int scale = std::max(1, geomOptions_.timeScaleMinutes);
+        const QTime t = selection_.begin.time();
+        r = geometry_.cellRect(day, (t.hour() * 60 + t.minute()) / scale);
+    } else if (day >= 0 && timeGrid(view_)) {
+        r = geometry_.columns[day].band;
+    } else if (day >= 0 && day < geometry_.dayBoxes.size()) {
+        const QRect box = geometry_.dayBoxes[day];
+        r = QRect(box.left(), box.top() + geometry_.options.boxHeaderHeight, box.width(),
+                  geometry_.options.boxItemHeight);
+    }
+    if (r.isNull())
+        return;
+    openEditor(-1, firstText, r);
+    editor_->deselect();
+    editor_->end(false);
+    createStart_ = op.newStart;
+    createEnd_ = op.newEnd;
+}
+
+void CalendarView::openEditor(std::int64_t key, const QString& text, const QRect& r) {
     if (!editor_) {
         editor_ = new QLineEdit(this);
         editor_->setObjectName(QStringLiteral("calendarSubjectEditor"));
         connect(editor_, &QLineEdit::returnPressed, this, [this] { commitEditor(); });
     }
     editorKey_ = key;
-    editor_->setText(laidOut_[idx].subject);
+    editor_->setText(text);
     editor_->setGeometry(r.left() + 6, r.top(), std::max(40, r.width() - 6),
-                         std::min(r.height(), 22));
+                         std::min(std::max(r.height(), 18), 22));
     editor_->show();
     editor_->setFocus();
     editor_->selectAll();
@@ -522,6 +564,17 @@ void CalendarView::commitEditor() {
     const std::int64_t key = editorKey_;
     editor_->hide();
     setFocus();
+    if (key < 0) {
+        // A new appointment typed in place: already allowed by the query.
+        EditOperation op;
+        op.kind = EditOperation::InPlaceCreate;
+        op.newStart = createStart_;
+        op.newEnd = createEnd_;
+        op.newSubject = text;
+        if (!text.trimmed().isEmpty())
+            emit editRequested(op);
+        return;
+    }
     const int idx = indexOfKey(key);
     if (idx < 0 || laidOut_[idx].subject == text)
         return;

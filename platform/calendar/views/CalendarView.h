@@ -8,6 +8,7 @@
 // edit-operation query, and the owner applies them.
 
 #include "platform/calendar/views/CalendarNotices.h"
+#include "platform/calendar/views/CalendarOptions.h"
 #include "platform/calendar/views/CalendarTheme.h"
 #include "platform/calendar/views/DisplayItem.h"
 #include "platform/calendar/views/ViewGeometry.h"
@@ -89,6 +90,10 @@ class CalendarView : public QWidget {
     int itemTextFlags = 0;   // which item texts are asked of the owner
     int beforeDrawFlags = 0; // which theme parts raise the before-draw notice
     bool markupEnabled = false;
+    // Week and month view options, day-header formats; a change shows at
+    // the next repaint (or after setOptionsChanged() for the layout ones).
+    CalendarOptions options;
+    void optionsChanged() { relayout(); }
 
     // --- looks ------------------------------------------------------------
     int paintTheme() const { return paintTheme_; }
@@ -167,6 +172,8 @@ class CalendarView : public QWidget {
     int indexOfKey(std::int64_t key) const;
     void finishDrag(const QPoint& p);
     void commitEditor();
+    void beginCreateInPlace(const QString& firstText);
+    void openEditor(std::int64_t key, const QString& text, const QRect& rect);
 
     ViewType view_ = ViewType::WorkWeek;
     QDate anchor_;
@@ -198,7 +205,8 @@ class CalendarView : public QWidget {
     std::int64_t dragKey_ = -1;
     QDateTime dragStart_, dragEnd_; // the appointment's times while dragging
     QPointer<QLineEdit> editor_;
-    std::int64_t editorKey_ = -1;
+    std::int64_t editorKey_ = -1; // -1: a new appointment typed in place
+    QDateTime createStart_, createEnd_;
 
     friend class CalendarPainter;
 };

@@ -192,13 +192,23 @@ void layoutMonth(ViewGeometry& g, const QList<DisplayItem>& items) {
     const int w = g.size.width();
     const int top = o.headerHeight; // weekday names
     const int h = std::max(0, g.size.height() - top);
+    // Weekend compression needs Saturday and Sunday as the last two columns.
+    const bool compress = o.compressWeekend && g.days.size() >= 7 && g.days[5].dayOfWeek() == 6;
+    const int columns = compress ? 6 : 7;
     for (int d = 0; d < g.days.size(); ++d) {
         const int row = d / 7;
-        const int col = d % 7;
-        const int x0 = w * col / 7;
-        const int x1 = w * (col + 1) / 7;
-        const int y0 = top + h * row / std::max(1, g.monthRows);
-        const int y1 = top + h * (row + 1) / std::max(1, g.monthRows);
+        const int col = std::min(d % 7, columns - 1);
+        const int x0 = w * col / columns;
+        const int x1 = w * (col + 1) / columns;
+        int y0 = top + h * row / std::max(1, g.monthRows);
+        int y1 = top + h * (row + 1) / std::max(1, g.monthRows);
+        if (compress && d % 7 >= 5) {
+            const int mid = (y0 + y1) / 2;
+            if (d % 7 == 5)
+                y1 = mid;
+            else
+                y0 = mid;
+        }
         g.dayBoxes.append(QRect(x0, y0, x1 - x0, y1 - y0));
     }
     layoutBoxes(g, items);

@@ -34,9 +34,10 @@ struct GeometryOptions {
     int timeScaleWidth = 52; // one time scale
     bool secondTimeScale = false;
     bool rightToLeft = false;
-    int scrollRow = 16;       // first visible row of the time grid
-    int boxHeaderHeight = 18; // header of a week or month day box
-    int boxItemHeight = 17;   // one line of a day box
+    int scrollRow = 16;           // first visible row of the time grid
+    int boxHeaderHeight = 18;     // header of a week or month day box
+    int boxItemHeight = 17;       // one line of a day box
+    bool compressWeekend = false; // month view: Saturday and Sunday share one column
 };
 
 // One day column of a time-grid view.

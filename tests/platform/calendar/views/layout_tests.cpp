@@ -1,3 +1,4 @@
+#include "platform/calendar/views/ViewGeometry.h"
 #include "platform/calendar/views/ViewLayout.h"
 
 #include <gtest/gtest.h>
@@ -152,4 +153,23 @@ TEST(TimeCells, ScaleOfTheDay) {
     EXPECT_EQ(timeCellStarts(30).size(), 48);
     EXPECT_EQ(timeCellStarts(45).last(), 1395);
     EXPECT_EQ(timeCellStarts(0).size(), 1440);
+}
+
+TEST(Geometry, MonthWeekendCompressionSharesTheLastColumn) {
+    ViewRange r;
+    const auto days = shownDays(ViewType::Month, QDate(2026, 12, 17), r);
+    GeometryOptions o;
+    o.compressWeekend = true;
+    const ViewGeometry g = computeGeometry(ViewType::Month, QSize(700, 622), days, {}, o);
+    ASSERT_EQ(g.dayBoxes.size(), 42);
+    const QRect friday = g.dayBoxes[4], saturday = g.dayBoxes[5], sunday = g.dayBoxes[6];
+    EXPECT_EQ(saturday.left(), sunday.left());
+    EXPECT_EQ(saturday.width(), friday.width());
+    EXPECT_EQ(saturday.top(), friday.top());
+    EXPECT_EQ(sunday.bottom(), friday.bottom());
+    EXPECT_EQ(saturday.bottom() + 1, sunday.top());
+    o.compressWeekend = false;
+    const ViewGeometry plain = computeGeometry(ViewType::Month, QSize(700, 622), days, {}, o);
+    EXPECT_EQ(plain.dayBoxes[6].width(), 100);
+    EXPECT_EQ(plain.dayBoxes[5].height(), plain.dayBoxes[6].height());
 }

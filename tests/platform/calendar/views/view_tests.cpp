@@ -6,6 +6,7 @@
 #include "platform/calendar/views/Markup.h"
 #include "platform/text/VbColor.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
@@ -100,7 +101,7 @@ TEST(CalendarView, DragMovesOnceAndACancelLeavesItAlone) {
             continue;
         }
         ASSERT_EQ(requested.size(), 1);
-        EXPECT_EQ(requested[0].kind, EditOperation::Move);
+        EXPECT_EQ(requested[0].kind, EditOperation::DragMove);
         EXPECT_EQ(requested[0].key, 1);
         EXPECT_EQ(requested[0].newStart, QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
         EXPECT_EQ(requested[0].newEnd, QDateTime(QDate(2026, 12, 16), QTime(11, 30)));
@@ -196,4 +197,52 @@ TEST(DatePickerAndCaptionBar, FollowAndDriveTheView) {
     EXPECT_EQ(view.anchorDate(), QDate(2027, 2, 6));
     EXPECT_EQ(CaptionBar::rangeText({QDate(2026, 12, 28), QDate(2027, 1, 3)}),
               QString::fromUtf8("28 décembre 2026 - 3 janvier 2027"));
+}
+
+TEST(CalendarView, InPlaceEditingFollowsItsSwitchesAndTheQuery) {
+    Fixture f;
+    f.view.show();
+    QList<EditOperation> requested;
+    QList<int> queried;
+    bool refuseCreation = true;
+    QObject::connect(&f.view, &CalendarView::editOperationQuery, [&](EditOperation& op) {
+        queried.append(op.kind);
+        if (op.kind == EditOperation::InPlaceCreate)
+            op.cancel = refuseCreation;
+    });
+    QObject::connect(&f.view, &CalendarView::editRequested,
+                     [&](const EditOperation& op) { requested.append(op); });
+
+    // F2 on the selected appointment edits its subject.
+    f.view.setSelectedItem(1);
+    QTest::keyClick(&f.view, Qt::Key_F2);
+    auto* editor = f.view.findChild<QLineEdit*>("calendarSubjectEditor");
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setText("Dupont Marie");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested[0].kind, EditOperation::EditSubject);
+    EXPECT_EQ(requested[0].newSubject, "Dupont Marie");
+
+    // Typing on a selection creates in place only when switched on and allowed.
+    f.view.setSelectedItem(-1);
+    Selection s;
+    s.begin = QDateTime(QDate(2026, 12, 16), QTime(11, 0));
+    s.end = s.begin.addSecs(1800);
+    f.view.setSelection(s);
+    QTest::keyClick(&f.view, Qt::Key_M);
+    EXPECT_TRUE(queried.indexOf(EditOperation::InPlaceCreate) < 0);
+    f.view.createInPlace = true;
+    QTest::keyClick(&f.view, Qt::Key_M);
+    EXPECT_FALSE(editor->isVisible());
+    refuseCreation = false;
+    QTest::keyClicks(&f.view, "M");
+    ASSERT_TRUE(editor->isVisible());
+    editor->setText("Martin");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(requested.size(), 2);
+    EXPECT_EQ(requested[1].kind, EditOperation::InPlaceCreate);
+    EXPECT_EQ(requested[1].newStart, s.begin);
+    EXPECT_EQ(requested[1].newEnd, s.end);
+    EXPECT_EQ(requested[1].newSubject, "Martin");
 }
