@@ -14,6 +14,11 @@
 //   (busy guard); busyChanged tells windows to disable their send buttons.
 // - Every outcome is a French text for the status line; no credential is
 //   ever set, logged or shown.
+// The window keeps one sender for the whole run and fills a MailMessage for
+// every mail. The old mail component's creation options (two numeric
+// options and the ";" address-list separator) have no counterpart here:
+// a message has exactly one recipient, so no list is ever split. Sending is
+// one call; it ends the SMTP exchange (QUIT) before it returns.
 
 #include "platform/mail/MailMessage.h"
 
