@@ -62,8 +62,11 @@ TEST_F(ModemTest, SendsAFullSmsWithOrWithoutEchoAndInChunks) {
     for (const char* settings :
          {"echo on", "echo off", "echo on\nchunk 1\ngap 1", "echo off\nchunk 3\ngap 2\ndelay 20"}) {
         SCOPED_TRACE(settings);
+        closeAsked_.clear();
         start(QString::fromLatin1(settings));
         EXPECT_EQ(closeAsked_, QStringList{QStringLiteral("Modem USB HSPA")});
+        EXPECT_EQ(gsm_.msComConnect(modem_->portPath()), 0); // already open: left as it is
+        ASSERT_TRUE(gsm_.MSComm1().PortOpen());
         ASSERT_TRUE(gsm_.InitMobile());
         EXPECT_EQ(gsm_.lastOperator(), QStringLiteral("Orange F"));
         const QByteArray text = ConvertToGSM(QStringLiteral("Réservé à")).left(159);
@@ -76,7 +79,6 @@ TEST_F(ModemTest, SendsAFullSmsWithOrWithoutEchoAndInChunks) {
         EXPECT_TRUE(ui_.messages().empty());
         EXPECT_FALSE(ui_.isBusyCursor());
         EXPECT_FALSE(GsmModem::isBusy());
-        closeAsked_.clear();
     }
 }
 
