@@ -138,6 +138,10 @@ TEST(RtfTagWriter, WritesTokens) {
          "<sup>2</sup>x<sub>i</sub>"},
         {"plain", {"\\b", "A", "\\plain", "B"}, "<b>A</b>B"},
         {"bullet paragraph", {"\\pard", "\\bullet", "One", "\\par", "Two"}, "<li>One</li>Two"},
+        {"list level bullet", {"\\pard", "\\pnlvlblt", "\\b", "x", "\\par"}, "<li><b>x</b></li>"},
+        {"plain keeps the alignment table",
+         {"\\pard", "\\qc", "\\b", "A", "\\plain", "B"},
+         R"(<table width=100%><tr><td align="center"><b>A</b>B</td></tr></table>)"},
         {"colour reset", {"\\cf1", "A", "\\cf0", "B"}, R"(<font color="#FF0000">A</font>B)"},
     };
     for (const auto& c : cases) {
