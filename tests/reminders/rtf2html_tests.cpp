@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <initializer_list>
 #include <ostream>
+#include <random>
 
 using namespace cadrelle::reminders;
 
@@ -271,4 +274,40 @@ TEST(HtmlEntities, EveryWindows1252Character) {
     // Every byte from A0 to FF has a named entity.
     for (char32_t code = 0xA0; code <= 0xFF; ++code)
         EXPECT_FALSE(htmlEntity(code).startsWith("&#")) << static_cast<unsigned>(code);
+}
+
+TEST(Rtf2Html, MalformedInputNeverInjectsMarkup) {
+    // Whatever the RTF, the result is made of the converter's own tags and
+    // escaped text: no "<" or ">" is left once those tags are taken out.
+    static const QRegularExpression ownTags(
+        QStringLiteral("</?(b|i|u|s|sup|sub|li|br|tr|td|table|font)( [^<>]*)?>"));
+    const QString alphabet = u("{}\\'*<>&\" abe9é\r\n\tqcparbfs0123");
+    std::mt19937 random(20261217);
+    std::vector<QString> inputs = {"{",
+                                   "}",
+                                   "\\",
+                                   "\\'",
+                                   "\\'z",
+                                   "{\\*",
+                                   "{\\pict",
+                                   "{{{{{{",
+                                   "}}}}}}",
+                                   "\\fonttbl",
+                                   "{\\colortbl",
+                                   "{\\rtf1\\f99 x}",
+                                   "\\cf",
+                                   "\\fs999999999999999999 x",
+                                   "<script>alert(1)</script>"};
+    for (int n = 0; n < 500; ++n) {
+        QString s;
+        const int length = static_cast<int>(random() % 40);
+        for (int k = 0; k < length; ++k)
+            s += alphabet.at(static_cast<qsizetype>(random() % alphabet.size()));
+        inputs.push_back(s);
+    }
+    for (const QString& rtf : inputs) {
+        QString html = RTF2HTML(rtf, "+CR");
+        html.remove(ownTags);
+        EXPECT_FALSE(html.contains('<') || html.contains('>')) << rtf.toStdString();
+    }
 }

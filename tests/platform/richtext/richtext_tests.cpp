@@ -265,3 +265,24 @@ TEST(HighEdit, PrintsToPdfOnItsPage) {
         EXPECT_TRUE(printed.contains(u("Lundi à 14H30"))) << printed.toStdString();
     }
 }
+
+TEST(HighEdit, SavesAndLoadsFiles) {
+    TempFolder folder;
+    HighEdit edit;
+    edit.setFontBold(true);
+    edit.insertText(u("Réservé"));
+    ASSERT_TRUE(edit.save(folder.file("a.rtf"), HighEdit::SaveFormat::Rtf));
+    EXPECT_EQ(cadrelle::testing::readBytes(folder.file("a.rtf")), edit.rtf());
+    ASSERT_TRUE(edit.save(folder.file("Html.htm"), HighEdit::SaveFormat::Html));
+    const QString html = QString::fromUtf8(cadrelle::testing::readBytes(folder.file("Html.htm")));
+    EXPECT_TRUE(html.contains(u("Réservé"))) << html.toStdString();
+
+    HighEdit back;
+    ASSERT_TRUE(back.loadRtfFile(folder.file("a.rtf")));
+    EXPECT_EQ(back.text(), u("Réservé"));
+
+    EXPECT_FALSE(edit.save(folder.file("missing/a.rtf"), HighEdit::SaveFormat::Rtf));
+    EXPECT_FALSE(edit.error().isEmpty());
+    EXPECT_FALSE(back.loadRtfFile(folder.file("none.rtf")));
+    EXPECT_EQ(back.text(), u("Réservé"));
+}
