@@ -308,6 +308,10 @@ class Reader {
     }
 
     void addChar(QChar c) {
+        // Control characters other than the tab have no place in the text
+        // (and the writer would not keep them).
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            return;
         GroupState& g = top();
         switch (g.destination) {
         case Destination::Text:

@@ -8,7 +8,8 @@
 // \margr \margt \margb. Destinations that hold no text of the document
 // ({\* ...}, \stylesheet, \info, \pict, \object, \header, \footer,
 // \listtable, \pntext, \fldinst ...) are skipped; other unknown words are
-// ignored. Raw bytes above 127 are read as Windows-1252.
+// ignored. Raw bytes above 127 are read as Windows-1252; control characters
+// other than the tab are dropped.
 
 #include "platform/richtext/PageTwips.h"
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 using cadrelle::richtext::HighEdit;
 using cadrelle::richtext::InitHighEdit;
@@ -285,4 +286,21 @@ TEST(HighEdit, SavesAndLoadsFiles) {
     EXPECT_FALSE(edit.error().isEmpty());
     EXPECT_FALSE(back.loadRtfFile(folder.file("none.rtf")));
     EXPECT_EQ(back.text(), u("Réservé"));
+}
+
+TEST(HighEdit, ReadsMalformedRtfWithoutFailing) {
+    const QByteArray alphabet = "{}\\'*abe9 \r\n\tqcparbfsuc-0123";
+    std::mt19937 random(1217);
+    for (int n = 0; n < 500; ++n) {
+        QByteArray rtf = "{\\rtf1 ";
+        const int length = static_cast<int>(random() % 60);
+        for (int k = 0; k < length; ++k)
+            rtf += alphabet.at(static_cast<qsizetype>(random() % alphabet.size()));
+        HighEdit edit;
+        EXPECT_TRUE(edit.loadRtf(rtf)) << rtf.toStdString();
+        // What was read can be written and read again.
+        HighEdit again;
+        EXPECT_TRUE(again.loadRtf(edit.rtf())) << rtf.toStdString();
+        EXPECT_EQ(again.text(), edit.text()) << rtf.toStdString();
+    }
 }
