@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -21,6 +22,13 @@ constexpr int kWholeText = 99999999;
 QString replyNotice() {
     return QStringLiteral(
         "Ne pas répondre : Aucune demande ne pourra être traitée en réponse à cet e-mail");
+}
+
+QString reminderDateText(const QDateTime& start) {
+    const QLocale french(QLocale::French, QLocale::France);
+    return QStringLiteral("Le ") +
+           french.toString(start.date(), QStringLiteral("dddd dd MMMM yyyy")) +
+           QStringLiteral(" à ") + start.time().toString(QStringLiteral("HH'H'mm "));
 }
 
 void composeReminder(richtext::HighEdit& edit, const QString& strFirst, const QString& StrLast,

@@ -12,12 +12,20 @@
 #include "platform/mail/SmtpSender.h"
 #include "platform/richtext/HighEdit.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace cadrelle::reminders {
 
 // The fixed closing notice of every reminder mail.
 QString replyNotice();
+
+// The appointment's date and time as the mail's callers pass it: "Le " +
+// the date as "dddd dd mmmm yyyy" with French day and month names (always
+// French, whatever the machine's language) + " à " + the time as two-digit
+// hours, "H", two-digit minutes and a trailing blank:
+// "Le lundi 21 décembre 2026 à 14H30 ".
+QString reminderDateText(const QDateTime& start);
 
 // Composes the reminder in `edit`: page A4 upright (whatever the printer
 // format), text cleared, centred, Arial 11: strFirst; then 14 pt:

@@ -84,6 +84,13 @@ TEST(ReminderMail, ComposedRtfAndHtmlMatchTheGoldenFiles) {
               golden("reminder.html"));
 }
 
+TEST(ReminderMail, DateTextIsFrench) {
+    EXPECT_EQ(reminders::reminderDateText(QDateTime(QDate(2026, 12, 21), QTime(14, 30))),
+              u("Le lundi 21 décembre 2026 à 14H30 "));
+    EXPECT_EQ(reminders::reminderDateText(QDateTime(QDate(2027, 2, 6), QTime(8, 5))),
+              u("Le samedi 06 février 2027 à 08H05 "));
+}
+
 TEST(ReminderMail, EmptyClosingTextLeavesTwoEmptyLines) {
     richtext::HighEdit edit;
     reminders::composeReminder(edit, "A", "", "B", "C");
