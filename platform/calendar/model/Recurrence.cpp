@@ -154,6 +154,9 @@ QList<QDate> occurrenceDates(const RecurrencePattern& pattern, const QDate& from
     QList<QDate> result;
     if (!from.isValid() || !to.isValid() || to < from || !patternUsable(pattern, settings))
         return result;
+    if (pattern.PatternStartDate > to ||
+        (pattern.PatternEndMethod == PatternEndByDate && pattern.PatternEndDate < from))
+        return result;
     const bool counted = pattern.PatternEndMethod == PatternEndAfterCount;
     const QDate last =
         pattern.PatternEndMethod == PatternEndByDate ? std::min(to, pattern.PatternEndDate) : to;

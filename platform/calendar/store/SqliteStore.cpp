@@ -240,9 +240,15 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& 
     }
     if (patterns.isEmpty())
         return;
+    // Only the masters and exceptions of those patterns.
     jet::Statement statement = db_.prepare(
-        eventSelect() + QStringLiteral("WHERE RecurrenceState = 1 OR RecurrenceState = 3 "
-                                       "ORDER BY RecurrenceState, EventID"));
+        eventSelect() +
+        QStringLiteral("WHERE (RecurrenceState = 1 OR RecurrenceState = 3) AND "
+                       "RecurrencePatternID IN (SELECT RecurrencePatternID FROM RecurrencePattern "
+                       "%1) ORDER BY RecurrenceState, EventID")
+            .arg(patternFilter));
+    for (int i = 0; i < arguments.size(); ++i)
+        statement.bind(i + 1, arguments[i]);
     while (statement.step()) {
         const QVariantList row = rowOf(statement, EventColumn::Count);
         const RecurrencePatternPtr pattern =
