@@ -33,11 +33,11 @@ ReplyVerdict judgeReply(const QString& received, const QString& sent, const QStr
         ++echo;
     const QString answer = received.mid(echo);
 
-    QStringList pieces;
+    QStringList lines;
     QString current;
     for (const QChar c : answer) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            pieces << current.trimmed();
+            lines << current.trimmed();
             current.clear();
         } else {
             current += c;
@@ -46,13 +46,13 @@ ReplyVerdict judgeReply(const QString& received, const QString& sent, const QStr
     const QString unfinished = current.trimmed();
 
     const bool okIsPrompt = okMarker == QLatin1String(">");
-    if (!okIsPrompt && !okMarker.isEmpty() && pieces.contains(okMarker))
+    if (!okIsPrompt && !okMarker.isEmpty() && lines.contains(okMarker))
         return ReplyVerdict::Succeeded;
-    for (const QString& line : pieces) {
+    for (const QString& line : lines) {
         if (isFailureLine(line, errorMarker))
             return ReplyVerdict::Failed;
     }
-    if (promptAnswers && (unfinished == QLatin1String(">") || pieces.contains(QStringLiteral(">"))))
+    if (promptAnswers && (unfinished == QLatin1String(">") || lines.contains(QStringLiteral(">"))))
         return ReplyVerdict::Succeeded;
     return ReplyVerdict::Pending;
 }
