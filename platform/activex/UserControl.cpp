@@ -3,6 +3,7 @@
 #include "platform/activex/InputCodes.h"
 #include "platform/activex/KeyRouter.h"
 #include "platform/activex/Metrics.h"
+#include "platform/text/VbColor.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,6 +37,8 @@ void UserControl::initialize() {
     if (initialized_ || terminated_)
         return;
     initialized_ = true;
+    if (!ambientSet_)
+        ambient_ = ambientOf(parentWidget());
     onInitialize();
 }
 
@@ -69,7 +72,17 @@ void UserControl::ensureStarted() {
         readProperties(PropertyBag());
 }
 
+AmbientProperties UserControl::ambientOf(const QWidget* container) {
+    AmbientProperties a;
+    if (!container)
+        return a;
+    a.font = container->font();
+    a.backColor = text::fromQColor(container->palette().color(container->backgroundRole()));
+    return a;
+}
+
 void UserControl::setAmbient(const AmbientProperties& next) {
+    ambientSet_ = true;
     const AmbientProperties previous = ambient_;
     ambient_ = next;
     if (!started_)

@@ -66,7 +66,12 @@ class UserControl : public QWidget {
     bool isTerminated() const { return terminated_; }
 
     // --- ambient properties ---
+    // Until the host sets them, they are those of the parent widget at
+    // initialize(): no display name, its font, its window
+    // colour as BackColor, run time (UserMode True). Without a parent there
+    // is no container BackColor.
     const AmbientProperties& ambient() const { return ambient_; }
+    static AmbientProperties ambientOf(const QWidget* container);
     // Replaces the ambient properties and sends onAmbientChanged once for
     // every one that changed (in the order DisplayName, Font, UserMode,
     // DisplayAsDefault, BackColor).
@@ -187,6 +192,7 @@ class UserControl : public QWidget {
     Picture mouseIcon_;
     int mousePointer_ = 0;
     std::int32_t handle_ = 0;
+    bool ambientSet_ = false;
     bool initialized_ = false;
     bool started_ = false;
     bool terminated_ = false;
