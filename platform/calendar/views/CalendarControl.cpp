@@ -43,14 +43,58 @@ CalendarControl::CalendarControl(QWidget* parent)
     connect(view_, &CalendarView::editOperationQuery, this,
             [this](EditOperation& op) { emit isEditOperationDisabled(op, eventOfKey(op.key)); });
     connect(view_, &CalendarView::editRequested, this, &CalendarControl::applyEdit);
-    // The provider's own changes show at once.
+    watch(provider_.get());
+}
+
+// The provider's own changes show at once.
+void CalendarControl::watch(CalendarDataProvider* provider) {
+    if (!provider || watched_.contains(provider))
+        return;
+    watched_.append(provider);
     for (auto sig : {&CalendarDataProvider::eventAdded, &CalendarDataProvider::eventChanged,
                      &CalendarDataProvider::eventDeleted})
-        connect(provider_.get(), sig, this, [this](const CalendarEventPtr&) { populate(); });
+        connect(provider, sig, this, [this](const CalendarEventPtr&) { populate(); });
+    connect(provider, &QObject::destroyed, this,
+            [this, provider] { watched_.removeAll(provider); });
+}
+
+void CalendarControl::setResources(const QList<CalendarResourcePtr>& resources) {
+    resources_ = resources;
+    QStringList names;
+    for (const CalendarResourcePtr& r : resources_) {
+        names.append(r->name);
+        watch(r->dataProvider());
+    }
+    view_->setResourceNames(names);
+    shown_.clear();
+    shownGroup_.clear();
+    shownProvider_.clear();
+    rebuildItems();
+    populate();
+}
+
+CalendarDataProvider* CalendarControl::providerOfKey(std::int64_t key) const {
+    return key >= 0 && key < shownProvider_.size() ? shownProvider_[static_cast<int>(key)]
+                                                   : nullptr;
+}
+
+CalendarDataProvider* CalendarControl::targetProvider(int* scheduleId) const {
+    *scheduleId = 0;
+    const int group = view_->selection().group;
+    if (resources_.isEmpty() || group < 0 || group >= resources_.size())
+        return provider_.get();
+    const CalendarResourcePtr& r = resources_[group];
+    if (!r->scheduleIds().isEmpty())
+        *scheduleId = r->scheduleIds().first();
+    return r->dataProvider();
 }
 
 CalendarControl::~CalendarControl() {
-    // The view goes first: its last notices must not reach a dead provider.
+    // Nothing may call back into this half-destroyed control: not the
+    // providers (ours goes with the members), not the view.
+    for (CalendarDataProvider* p : watched_)
+        disconnect(p, nullptr, this, nullptr);
+    watched_.clear();
     delete view_;
     view_ = nullptr;
 }
@@ -63,20 +107,58 @@ bool CalendarControl::populate() {
     if (!view_)
         return false;
     const QList<QDate> days = view_->shownDays();
-    if (days.isEmpty() || !provider_->isOpen()) {
-        shown_.clear();
-        rebuildItems();
-        return false;
-    }
-    const QDateTime from(days.first(), QTime(0, 0));
-    const QDateTime to(days.last().addDays(1), QTime(0, 0));
-    const bool ok = provider_->populate(from, to);
-    if (ok && !provider_->wasSkipped()) {
-        shown_ = provider_->events();
-        rebuildItems();
+    QList<CalendarDataProvider*> providers;
+    if (resources_.isEmpty()) {
+        providers.append(provider_.get());
     } else {
-        view_->update();
+        for (const CalendarResourcePtr& r : resources_)
+            if (r->dataProvider() && !providers.contains(r->dataProvider()))
+                providers.append(r->dataProvider());
     }
+    const QDateTime from(days.value(0), QTime(0, 0));
+    const QDateTime to(days.isEmpty() ? QDate() : days.last().addDays(1), QTime(0, 0));
+    bool ok = true;
+    bool changed = false;
+    for (CalendarDataProvider* p : providers) {
+        if (days.isEmpty() || !p->isOpen()) {
+            ok = false;
+            changed = true;
+            continue;
+        }
+        if (!p->populate(from, to))
+            ok = false;
+        else if (!p->wasSkipped())
+            changed = true;
+    }
+    if (!changed) {
+        view_->update();
+        return ok;
+    }
+    shown_.clear();
+    shownGroup_.clear();
+    shownProvider_.clear();
+    if (resources_.isEmpty()) {
+        if (provider_->isOpen() && !days.isEmpty())
+            for (const CalendarEventPtr& e : provider_->events()) {
+                shown_.append(e);
+                shownGroup_.append(0);
+                shownProvider_.append(provider_.get());
+            }
+    } else {
+        for (int gr = 0; gr < resources_.size(); ++gr) {
+            CalendarDataProvider* p = resources_[gr]->dataProvider();
+            if (!p || !p->isOpen() || days.isEmpty())
+                continue;
+            for (const CalendarEventPtr& e : p->events()) {
+                if (!resources_[gr]->shows(e->ScheduleID))
+                    continue;
+                shown_.append(e);
+                shownGroup_.append(gr);
+                shownProvider_.append(p);
+            }
+        }
+    }
+    rebuildItems();
     return ok;
 }
 
@@ -120,7 +202,8 @@ void CalendarControl::rebuildItems() {
         it.subject = e.Subject;
         it.location = e.Location;
         it.body = e.Body;
-        const EventLabel* label = provider_->labels().find(e.LabelID);
+        CalendarDataProvider* owner = shownProvider_.value(i, provider_.get());
+        const EventLabel* label = owner->labels().find(e.LabelID);
         it.labelColor = label ? label->color : 0xFFFFFF;
         it.busyStatus = e.BusyStatus;
         it.isPrivate = e.IsPrivate;
@@ -128,6 +211,7 @@ void CalendarControl::rebuildItems() {
         it.recurrenceState = e.RecurrenceState;
         it.isMeeting = e.IsMeeting;
         it.scheduleId = e.ScheduleID;
+        it.group = shownGroup_.value(i);
         it.icons = e.customIcons.ids();
         it.markup = e.customProperties.value(QStringLiteral("xtpMarkupTemplate")).toString();
         items.append(it);
@@ -193,14 +277,17 @@ void CalendarControl::setThemeObject(std::shared_ptr<ThemeObject> theme) {
 
 void CalendarControl::applyEdit(const EditOperation& op) {
     if (op.kind == EditOperation::InPlaceCreate) {
-        if (op.newSubject.trimmed().isEmpty())
+        int schedule = 0;
+        CalendarDataProvider* target = targetProvider(&schedule);
+        if (op.newSubject.trimmed().isEmpty() || !target)
             return;
-        CalendarEventPtr e = provider_->createEvent();
+        CalendarEventPtr e = target->createEvent();
+        e->ScheduleID = schedule;
         e->Subject = op.newSubject;
         e->StartDateTime = op.newStart;
         e->EndDateTime = op.newEnd;
         e->IsAllDayEvent = view_->selection().allDay;
-        provider_->addEvent(e);
+        target->addEvent(e);
         return;
     }
     const CalendarEventPtr live = eventOfKey(op.key);
@@ -225,7 +312,8 @@ void CalendarControl::applyEdit(const EditOperation& op) {
     case EditOperation::DeleteEvent:
         return; // the provider's own deletions do not come through the view
     }
-    provider_->changeEvent(copy);
+    if (CalendarDataProvider* owner = providerOfKey(op.key))
+        owner->changeEvent(copy);
 }
 
 bool CalendarControl::canCut() const {
@@ -250,13 +338,18 @@ void CalendarControl::cut() {
     if (!e)
         return;
     clipboard_ = e->clone();
-    provider_->deleteEventsByUser({e}, EditOperationDeleteSelected);
+    if (CalendarDataProvider* owner = providerOfKey(view_->selectedItem()))
+        owner->deleteEventsByUser({e}, EditOperationDeleteSelected);
 }
 
 void CalendarControl::paste() {
     if (!canPaste())
         return;
-    CalendarEventPtr e = provider_->createEvent();
+    int schedule = 0;
+    CalendarDataProvider* target = targetProvider(&schedule);
+    if (!target)
+        return;
+    CalendarEventPtr e = target->createEvent();
     e->assignValues(*clipboard_);
     e->EventID = 0;
     e->RecurrenceState = RecurrenceNone; // a pasted occurrence is a plain appointment
@@ -266,7 +359,9 @@ void CalendarControl::paste() {
     const qint64 length = clipboard_->StartDateTime.secsTo(clipboard_->EndDateTime);
     e->StartDateTime = view_->selection().begin;
     e->EndDateTime = e->StartDateTime.addSecs(length);
-    provider_->addEvent(e);
+    if (!resources_.isEmpty())
+        e->ScheduleID = schedule;
+    target->addEvent(e);
 }
 
 bool CalendarControl::showPageSetup() {

@@ -7,6 +7,7 @@
 // appointments, the paint themes, and printing of the active view.
 
 #include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/resources/CalendarResource.h"
 #include "platform/calendar/views/CalendarNotices.h"
 #include "platform/calendar/views/CalendarTheme.h"
 #include "platform/calendar/views/CalendarView.h"
@@ -37,6 +38,14 @@ class CalendarControl : public QWidget {
     // read is skipped when the store has not changed.
     bool populate();
     void redrawControl();
+
+    // Resources shown side by side in the day views, each a provider and a
+    // set of its schedules (an empty list shows the control's own provider).
+    void setResources(const QList<CalendarResourcePtr>& resources);
+    const QList<CalendarResourcePtr>& resources() const { return resources_; }
+    // The provider that holds a shown appointment (a resource's, or the
+    // control's own).
+    CalendarDataProvider* providerOfKey(std::int64_t key) const;
 
     // --- views -------------------------------------------------------------
     CalendarView* activeView() const { return view_; }
@@ -104,11 +113,18 @@ class CalendarControl : public QWidget {
   private:
     void rebuildItems();
     void applyEdit(const EditOperation& op);
+    void watch(CalendarDataProvider* provider);
+    // Where new appointments of the selection go, and their schedule.
+    CalendarDataProvider* targetProvider(int* scheduleId) const;
 
     std::unique_ptr<CalendarDataProvider> provider_;
     CaptionBar* caption_ = nullptr;
     CalendarView* view_ = nullptr;
     QList<CalendarEventPtr> shown_; // index = view key
+    QList<int> shownGroup_;
+    QList<CalendarDataProvider*> shownProvider_;
+    QList<CalendarResourcePtr> resources_;
+    QList<CalendarDataProvider*> watched_;
     CalendarEventPtr clipboard_;
     PrintOptions print_;
 };

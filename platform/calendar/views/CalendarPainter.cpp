@@ -354,8 +354,19 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
 
     for (int d = 0; d < g.columns.size(); ++d) {
         const DayColumn& c = g.columns[d];
-        if (!c.header.united(c.grid).intersects(clip))
+        if (!c.dayHeader.united(c.header).united(c.grid).intersects(clip))
             continue;
+        if (!c.groupName.isEmpty() && (d == 0 || g.columns[d - 1].group != c.group)) {
+            // The resource's name above its days.
+            fillHeader(p, c.dayHeader, pal.headerBackground2, pal.headerBackground);
+            p.setPen(pal.gridLine);
+            p.drawRect(c.dayHeader.adjusted(0, 0, -1, -1));
+            p.setPen(pal.headerText);
+            p.drawText(
+                c.dayHeader, Qt::AlignCenter,
+                p.fontMetrics().elidedText(c.groupName, Qt::ElideRight, c.dayHeader.width() - 6));
+        }
+        const bool inSelectedGroup = c.groupName.isEmpty() || sel.group == c.group;
         // header
         beforeDraw(v, DrawDayViewDay, {{QStringLiteral("Date"), c.date}});
         QColor h1 = pal.headerBackground, h2 = pal.headerBackground2;
@@ -380,7 +391,7 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
                    p.fontMetrics().elidedText(header, Qt::ElideRight, c.header.width() - 6));
         // band
         p.fillRect(c.band, pal.bandBackground);
-        if (sel.isValid() && sel.allDay && c.date >= sel.begin.date() &&
+        if (inSelectedGroup && sel.isValid() && sel.allDay && c.date >= sel.begin.date() &&
             c.date < std::max(sel.end.date(), sel.begin.date().addDays(1)))
             p.fillRect(c.band, pal.selection);
         p.setPen(pal.gridLine);
@@ -409,7 +420,8 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
             info.begin = begin;
             info.end = end;
             info.workCell = work;
-            info.selected = sel.isValid() && !sel.allDay && begin >= sel.begin && begin < sel.end;
+            info.selected = inSelectedGroup && sel.isValid() && !sel.allDay && begin >= sel.begin &&
+                            begin < sel.end;
             if (info.selected)
                 base = pal.selection;
             info.backgroundColor = text::fromQColor(base);

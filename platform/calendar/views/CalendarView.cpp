@@ -171,6 +171,11 @@ void CalendarView::scrollToTime(const QTime& time) {
     setScrollRow((time.hour() * 60 + time.minute()) / std::max(1, geomOptions_.timeScaleMinutes));
 }
 
+void CalendarView::setResourceNames(const QStringList& names) {
+    geomOptions_.groups = names;
+    relayout();
+}
+
 void CalendarView::setRightToLeft(bool on) {
     geomOptions_.rightToLeft = on;
     relayout();
@@ -300,6 +305,7 @@ void CalendarView::mousePressEvent(QMouseEvent* event) {
     s.begin = s.allDay ? QDateTime(hit.date, QTime(0, 0)) : hit.cellStart;
     s.end = s.allDay ? QDateTime(hit.date.addDays(1), QTime(0, 0))
                      : hit.cellStart.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
+    s.group = calendar::hitTest(geometry_, pos).group;
     pressTime_ = s.begin;
     pressAllDay_ = s.allDay;
     drag_ = event->button() == Qt::LeftButton ? Drag::Select : Drag::None;

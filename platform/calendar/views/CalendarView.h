@@ -30,6 +30,7 @@ struct Selection {
     QDateTime end;
     bool allDay = false;
     int scheduleId = 0;
+    int group = 0; // resource column the selection lies in
     bool isValid() const { return begin.isValid() && end.isValid(); }
 };
 
@@ -90,6 +91,11 @@ class CalendarView : public QWidget {
     int itemTextFlags = 0;   // which item texts are asked of the owner
     int beforeDrawFlags = 0; // which theme parts raise the before-draw notice
     bool markupEnabled = false;
+    // Resources shown side by side in the day views: one column per name in
+    // each day (none: one column per day). Items carry their column in
+    // DisplayItem::group.
+    QStringList resourceNames() const { return geomOptions_.groups; }
+    void setResourceNames(const QStringList& names);
     // Week and month view options, day-header formats; a change shows at
     // the next repaint (or after setOptionsChanged() for the layout ones).
     CalendarOptions options;

@@ -26,6 +26,7 @@ struct DisplayItem {
     int recurrenceState = 0; // 0 none, 1 master, 2 occurrence, 3 exception
     bool isMeeting = false;
     int scheduleId = 0;
+    int group = 0;    // resource column of the day views (0 with a single resource)
     QList<int> icons; // custom icon ids, drawn in order
     QString markup;   // markup text; empty draws the subject
 };

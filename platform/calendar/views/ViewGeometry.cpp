@@ -38,77 +38,98 @@ bool touchesDay(const DisplayItem& it, const QDate& day) {
     return it.start < dayEnd && it.end > dayStart;
 }
 
+// Day columns of the time grid. With several resources the columns go
+// resource by resource, the shown days inside each; a second header row
+// names the resource.
 void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
     const GeometryOptions& o = g.options;
     const int scales = o.secondTimeScale ? 2 : 1;
     const int left = o.timeScaleWidth * scales;
     const int width = std::max(0, g.size.width() - left);
-    const int n = std::max<int>(1, static_cast<int>(g.days.size()));
+    const int days = static_cast<int>(g.days.size());
+    const int groups = std::max<int>(1, static_cast<int>(o.groups.size()));
+    const int n = std::max(1, days * groups);
+    const bool named = !o.groups.isEmpty();
+    const int headerHeight = named ? o.headerHeight * 2 : o.headerHeight;
 
-    QList<BandItem> band;
-    QList<int> bandIndex;
-    for (int i = 0; i < items.size(); ++i) {
-        const DisplayItem& it = items[i];
-        if (isBandItem(it.start, it.end, it.allDay)) {
-            band.append(bandItemOf(i, it.start, it.end));
-            bandIndex.append(i);
-        }
-    }
-    const QList<BandSlot> bandSlots = layoutBand(g.days, band);
+    // Band items per resource, laid out over that resource's days.
+    QList<QList<BandSlot>> bandSlots(groups);
     g.bandRows = 0;
-    for (const BandSlot& s : bandSlots)
-        g.bandRows = std::max(g.bandRows, s.row + 1);
+    for (int gr = 0; gr < groups; ++gr) {
+        QList<BandItem> band;
+        for (int i = 0; i < items.size(); ++i) {
+            const DisplayItem& it = items[i];
+            if ((!named || it.group == gr) && isBandItem(it.start, it.end, it.allDay))
+                band.append(bandItemOf(i, it.start, it.end));
+        }
+        bandSlots[gr] = layoutBand(g.days, band);
+        for (const BandSlot& s : bandSlots[gr])
+            g.bandRows = std::max(g.bandRows, s.row + 1);
+    }
 
     const int bandHeight = std::max(1, g.bandRows) * o.bandRowHeight + 4;
-    const int gridTop = o.headerHeight + bandHeight;
+    const int gridTop = headerHeight + bandHeight;
     const int gridHeight = std::max(0, g.size.height() - gridTop);
 
     g.timeScale =
         QRect(o.secondTimeScale ? o.timeScaleWidth : 0, gridTop, o.timeScaleWidth, gridHeight);
     if (o.secondTimeScale)
         g.timeScale2 = QRect(0, gridTop, o.timeScaleWidth, gridHeight);
-    g.bandArea = QRect(left, o.headerHeight, width, bandHeight);
+    g.bandArea = QRect(left, headerHeight, width, bandHeight);
     g.gridArea = QRect(left, gridTop, width, gridHeight);
     g.visibleRows = o.rowHeight > 0 ? (gridHeight + o.rowHeight - 1) / o.rowHeight : 0;
     const int rows = g.rowCount();
     g.options.scrollRow = std::clamp(
         o.scrollRow, 0, std::max(0, rows - std::min(rows, gridHeight / std::max(1, o.rowHeight))));
 
-    for (int d = 0; d < g.days.size(); ++d) {
-        const int x0 = left + width * d / n;
-        const int x1 = left + width * (d + 1) / n;
-        DayColumn c;
-        c.date = g.days[d];
-        c.header = QRect(x0, 0, x1 - x0, o.headerHeight);
-        c.band = QRect(x0, o.headerHeight, x1 - x0, bandHeight);
-        c.grid = QRect(x0, gridTop, x1 - x0, gridHeight);
-        g.columns.append(c);
+    for (int gr = 0; gr < groups; ++gr) {
+        for (int d = 0; d < days; ++d) {
+            const int k = gr * days + d;
+            const int x0 = left + width * k / n;
+            const int x1 = left + width * (k + 1) / n;
+            DayColumn c;
+            c.date = g.days[d];
+            c.group = gr;
+            c.groupName = named ? o.groups[gr] : QString();
+            c.dayHeader = QRect(x0, 0, x1 - x0, o.headerHeight);
+            c.header = named ? QRect(x0, o.headerHeight, x1 - x0, o.headerHeight) : c.dayHeader;
+            if (named) // the resource's name above its days
+                c.dayHeader =
+                    QRect(left + width * (gr * days) / n, 0,
+                          width * ((gr + 1) * days) / n - width * (gr * days) / n, o.headerHeight);
+            c.band = QRect(x0, headerHeight, x1 - x0, bandHeight);
+            c.grid = QRect(x0, gridTop, x1 - x0, gridHeight);
+            g.columns.append(c);
+        }
     }
 
-    for (const BandSlot& s : bandSlots) {
-        const QRect a = g.columns[s.firstColumn].band;
-        const QRect b = g.columns[s.lastColumn].band;
-        ItemRect r;
-        r.itemIndex = static_cast<int>(s.key);
-        r.rect = QRect(a.left() + 2, a.top() + 2 + s.row * o.bandRowHeight,
-                       b.right() - a.left() - 3, o.bandRowHeight - 2);
-        r.dayIndex = s.firstColumn;
-        r.inBand = true;
-        r.continuesBefore = s.continuesBefore;
-        r.continuesAfter = s.continuesAfter;
-        g.items.append(r);
+    for (int gr = 0; gr < groups; ++gr) {
+        for (const BandSlot& s : bandSlots[gr]) {
+            const QRect a = g.columns[gr * days + s.firstColumn].band;
+            const QRect b = g.columns[gr * days + s.lastColumn].band;
+            ItemRect r;
+            r.itemIndex = static_cast<int>(s.key);
+            r.rect = QRect(a.left() + 2, a.top() + 2 + s.row * o.bandRowHeight,
+                           b.right() - a.left() - 3, o.bandRowHeight - 2);
+            r.dayIndex = s.firstColumn;
+            r.column = gr * days + s.firstColumn;
+            r.inBand = true;
+            r.continuesBefore = s.continuesBefore;
+            r.continuesAfter = s.continuesAfter;
+            g.items.append(r);
+        }
     }
 
     const double pxPerMinute = static_cast<double>(o.rowHeight) / std::max(1, o.timeScaleMinutes);
     const double scrollMinutes = static_cast<double>(g.options.scrollRow) * o.timeScaleMinutes;
-    for (int d = 0; d < g.days.size(); ++d) {
+    for (int k = 0; k < g.columns.size(); ++k) {
+        const DayColumn& c = g.columns[k];
         QList<TimedItem> timed;
         for (int i = 0; i < items.size(); ++i) {
             const DisplayItem& it = items[i];
-            if (!isBandItem(it.start, it.end, it.allDay))
+            if ((!named || it.group == c.group) && !isBandItem(it.start, it.end, it.allDay))
                 timed.append({i, it.start, it.end});
         }
-        const DayColumn& c = g.columns[d];
         const int usable = std::max(0, c.grid.width() - 8); // room to click into the cell
         for (const DaySlot& s : layoutDay(c.date, timed)) {
             const int y0 =
@@ -120,7 +141,8 @@ void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
             ItemRect r;
             r.itemIndex = static_cast<int>(s.key);
             r.rect = QRect(x0, y0, std::max(1, x1 - x0 - 1), std::max(o.rowHeight / 2, y1 - y0));
-            r.dayIndex = d;
+            r.dayIndex = k % std::max(1, days);
+            r.column = k;
             r.continuesBefore = s.continuesBefore;
             r.continuesAfter = s.continuesAfter;
             g.items.append(r);
@@ -264,6 +286,8 @@ HitInfo hitTest(const ViewGeometry& g, const QPoint& p) {
             !g.gridArea.contains(p))
             continue; // scrolled out of the grid
         hit.itemIndex = r.itemIndex;
+        if (r.column < g.columns.size())
+            hit.group = g.columns[r.column].group;
         hit.dayIndex = r.dayIndex;
         hit.date = g.days.value(r.dayIndex);
         hit.allDay = r.inBand;
@@ -290,8 +314,10 @@ HitInfo hitTest(const ViewGeometry& g, const QPoint& p) {
         }
         for (int d = 0; d < g.columns.size(); ++d) {
             const DayColumn& c = g.columns[d];
-            if (c.header.contains(p) || c.band.contains(p) || c.grid.contains(p)) {
-                hit.dayIndex = d;
+            if (c.dayHeader.contains(p) || c.header.contains(p) || c.band.contains(p) ||
+                c.grid.contains(p)) {
+                hit.dayIndex = static_cast<int>(g.days.indexOf(c.date));
+                hit.group = c.group;
                 hit.date = c.date;
                 if (c.grid.contains(p)) {
                     const int row = g.options.scrollRow +
@@ -303,9 +329,9 @@ HitInfo hitTest(const ViewGeometry& g, const QPoint& p) {
                     hit.cellStart = QDateTime(c.date, QTime(0, 0));
                 }
                 if (hit.itemIndex < 0)
-                    hit.code = c.header.contains(p) ? HitDayHeader
-                               : c.band.contains(p) ? HitAllDayBand
-                                                    : HitTimeCell;
+                    hit.code = c.header.contains(p) || c.dayHeader.contains(p) ? HitDayHeader
+                               : c.band.contains(p)                            ? HitAllDayBand
+                                                                               : HitTimeCell;
                 return hit;
             }
         }

@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 
 namespace cadrelle::calendar {
 
@@ -37,12 +38,16 @@ struct GeometryOptions {
     int scrollRow = 16;           // first visible row of the time grid
     int boxHeaderHeight = 18;     // header of a week or month day box
     int boxItemHeight = 17;       // one line of a day box
+    QStringList groups;           // resources side by side in the day views
     bool compressWeekend = false; // month view: Saturday and Sunday share one column
 };
 
 // One day column of a time-grid view.
 struct DayColumn {
     QDate date;
+    int group = 0;     // resource of the column
+    QString groupName; // its name (empty with a single resource)
+    QRect dayHeader;   // the whole day's header (spans its resource columns)
     QRect header;
     QRect band; // the day's part of the all-day band
     QRect grid; // the day's part of the visible time grid (whole height)
@@ -52,7 +57,8 @@ struct DayColumn {
 struct ItemRect {
     int itemIndex = 0; // index into the items given
     QRect rect;
-    int dayIndex = 0;
+    int dayIndex = 0; // index into the shown days
+    int column = 0;   // day views: index into the columns
     bool inBand = false;
     bool continuesBefore = false;
     bool continuesAfter = false;
@@ -81,7 +87,8 @@ struct ViewGeometry {
 
     // The start time of the time-grid row, and the rectangle of one cell.
     int rowMinutes(int row) const { return row * options.timeScaleMinutes; }
-    QRect cellRect(int dayIndex, int row) const;
+    // The cell of a column (a day with a single resource) and a row.
+    QRect cellRect(int column, int row) const;
     int rowCount() const;
 };
 
@@ -92,6 +99,7 @@ ViewGeometry computeGeometry(ViewType view, const QSize& size, const QList<QDate
 
 struct HitInfo {
     int code = HitNone;
+    int group = 0; // resource column
     int dayIndex = -1;
     QDate date;
     QDateTime cellStart; // start of the time cell under the point (time-grid views)

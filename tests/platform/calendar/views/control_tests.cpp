@@ -138,3 +138,50 @@ TEST(CalendarControl, PrePopulateSetsTheIconsThatAreDrawn) {
         EXPECT_EQ(it.icons, QList<int>{it.start.date().day() == 14 ? 4 : 6})
             << it.subject.toStdString();
 }
+
+TEST(CalendarControl, ResourcesSideBySideInTheDayViews) {
+    Fixture f;
+    auto john = std::make_shared<CalendarResource>();
+    john->name = "John";
+    john->setDataProvider(f.provider, false);
+    john->addScheduleId(1);
+    auto jane = std::make_shared<CalendarResource>();
+    jane->name = "Jane";
+    jane->setDataProvider(f.provider, false);
+    jane->addScheduleId(2);
+    f.control.activeView()->setViewType(ViewType::Day);
+    f.control.setResources({john, jane});
+    for (int schedule : {1, 2}) {
+        CalendarEventPtr e = f.provider->createEvent();
+        e->Subject = schedule == 1 ? "pour John" : "pour Jane";
+        e->ScheduleID = schedule;
+        e->StartDateTime = QDateTime(QDate(2026, 12, 17), QTime(9, 0));
+        e->EndDateTime = e->StartDateTime.addSecs(3600);
+        ASSERT_TRUE(f.provider->addEvent(e));
+    }
+    const auto& g = f.control.activeView()->geometry();
+    ASSERT_EQ(g.columns.size(), 2);
+    EXPECT_EQ(g.columns[0].groupName, "John");
+    EXPECT_EQ(g.columns[1].groupName, "Jane");
+    const QPoint inJane = g.cellRect(1, 19).center() - QPoint(20, 0); // 09:30
+    const auto hit = f.control.hitTest(inJane);
+    ASSERT_TRUE(hit.event);
+    EXPECT_EQ(hit.event->Subject, "pour Jane");
+    const QPoint inJohn = g.cellRect(0, 19).center() - QPoint(20, 0);
+    EXPECT_EQ(f.control.hitTest(inJohn).event->Subject, "pour John");
+
+    // A copy pasted into Jane's column lands in her schedule.
+    f.control.activeView()->setSelectedItem(f.control.activeView()->hitTest(inJohn).key);
+    f.control.copy();
+    QTest::mouseClick(f.control.activeView(), Qt::LeftButton, {},
+                      g.cellRect(1, 28).center() + QPoint(40, 0));
+    EXPECT_EQ(f.control.activeView()->selection().group, 1);
+    f.control.paste();
+    int inJaneSchedule = 0;
+    f.control.populate();
+    for (int k = 0; k < f.control.activeView()->items().size(); ++k)
+        if (f.control.eventOfKey(k)->Subject == "pour John" &&
+            f.control.eventOfKey(k)->ScheduleID == 2)
+            ++inJaneSchedule;
+    EXPECT_EQ(inJaneSchedule, 1);
+}
