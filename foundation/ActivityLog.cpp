@@ -1,11 +1,12 @@
 #include "foundation/ActivityLog.h"
 
+#include "foundation/OperationsFichiers.h"
 #include "foundation/modCadrelle.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Files.h"
 #include "platform/text/VbValues.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,9 +90,14 @@ int appendActivityLog(const QString& logFolder, const QString& agendaName,
     for (int n = 0; n <= kLastFileNumber; ++n) {
         // Date taken anew for every file: a retry may cross midnight.
         const QDate today = QDate::currentDate();
-        const QString folder = text::resolvePath(
-            text::joinPath(root, QString::number(today.year()).rightJustified(4, u'0')));
-        QDir().mkpath(folder); // a failure shows as a failed open below
+        const QString year =
+            text::joinPath(root, QString::number(today.year()).rightJustified(4, u'0'));
+        try {
+            MakeDirectoryTree(year + u'/');
+        } catch (const FileError&) {
+            // Shows as a failed open below, and the numbering goes on.
+        }
+        const QString folder = text::resolvePath(year);
         const QString file =
             text::joinPath(folder, text::formatCompactDate(today) + u'_' + QString::number(n) +
                                        QStringLiteral(".txt"));
