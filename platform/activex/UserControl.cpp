@@ -37,8 +37,10 @@ void UserControl::initialize() {
     if (initialized_ || terminated_)
         return;
     initialized_ = true;
-    if (!ambientSet_)
+    if (!ambientSet_) {
         ambient_ = ambientOf(parentWidget());
+        ambient_.displayAsDefault = default_;
+    }
     onInitialize();
 }
 
@@ -83,6 +85,10 @@ AmbientProperties UserControl::ambientOf(const QWidget* container) {
 
 void UserControl::setAmbient(const AmbientProperties& next) {
     ambientSet_ = true;
+    applyAmbient(next);
+}
+
+void UserControl::applyAmbient(const AmbientProperties& next) {
     const AmbientProperties previous = ambient_;
     ambient_ = next;
     if (!started_)
@@ -102,7 +108,7 @@ void UserControl::setAmbient(const AmbientProperties& next) {
 void UserControl::changeDisplayAsDefault(bool value) {
     AmbientProperties next = ambient_;
     next.displayAsDefault = value;
-    setAmbient(next);
+    applyAmbient(next);
 }
 
 void UserControl::setDefault(bool value) {

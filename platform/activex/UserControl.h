@@ -184,6 +184,7 @@ class UserControl : public QWidget {
     void ensureRouter();
     void applyCursor();
     void changeDisplayAsDefault(bool value);
+    void applyAmbient(const AmbientProperties& next);
 
     AmbientProperties ambient_;
     QImage surface_;

@@ -118,11 +118,15 @@ TEST_F(KnobwellTest, AccessKeyEnterAsDefaultAndNothingWhenDisabled) {
     knob->setDefault(true);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(log->count("Click"), 2);
+    knob->setCancel(true);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(log->count("Click"), 3);
     knob->setEnabledProperty(false);
     QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Escape);
     QTest::keyClick(edit, Qt::Key_V, Qt::AltModifier);
     QTest::mouseClick(knob, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(log->count("Click"), 2);
+    EXPECT_EQ(log->count("Click"), 3);
 }
 
 TEST_F(KnobwellTest, CheckButtonTogglesWithoutNotice) {
@@ -197,4 +201,26 @@ TEST_F(KnobwellTest, DraggingOffAndBackDrawsUpThenDown) {
     EXPECT_FALSE(knob->isMouseOverLook());
     EXPECT_FALSE(log->contains("MouseOver"));
     EXPECT_FALSE(knob->isHoverTimerActive());
+}
+
+TEST_F(KnobwellTest, PressOnAHoveredButtonThenMoveClearsTheHoverLook) {
+    place(PropertyBag());
+    knob->setMouseOverProbe([] { return true; });
+    QStringList* log = record(knob);
+    auto move = [this](Qt::MouseButtons held) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(4, 4), QPointF(4, 4), Qt::NoButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(knob, &e);
+    };
+    move(Qt::NoButton);
+    ASSERT_TRUE(knob->isMouseOverLook());
+    QTest::mousePress(knob, Qt::LeftButton, {}, QPoint(4, 4));
+    move(Qt::LeftButton);
+    EXPECT_FALSE(knob->isMouseOverLook());
+    EXPECT_TRUE(knob->isHoverTimerActive());
+    QTest::mouseRelease(knob, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(log->count("Click"), 1);
+    move(Qt::NoButton);
+    EXPECT_EQ(log->count("MouseOver"), 2); // a second MouseOver, no MouseOut between
+    EXPECT_FALSE(log->contains("MouseOut"));
 }

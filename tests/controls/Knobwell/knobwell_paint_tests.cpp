@@ -237,3 +237,28 @@ TEST_F(KnobwellTest, ShadowedCaptionDrawsOneDarkerCopy) {
     EXPECT_GT(darkPixels, 0);
     EXPECT_NE(plain, knob->surface());
 }
+
+TEST_F(KnobwellTest, Kde2DefaultDrawsTheCaptionBoldAndRestoresTheFont) {
+    PropertyBag bag = look(14);
+    bag.writeString("TX", "Valider");
+    place(bag, QRect(10, 10, 80, 24));
+    const KnobRect before = knob->textRectangle();
+    const QImage plain = knob->surface().copy();
+    knob->setDefault(true); // an ambient change: repaint
+    EXPECT_FALSE(knob->FontBold());
+    EXPECT_EQ(knob->textRectangle(), before);
+    EXPECT_TRUE(knob->canDraw());
+    EXPECT_NE(knob->surface(), plain);
+}
+
+TEST_F(KnobwellTest, UseContainerTakesTheParentColours) {
+    QPalette pal = form->palette();
+    pal.setColor(QPalette::Window, QColor(200, 100, 50));
+    pal.setColor(QPalette::WindowText, QColor(1, 2, 3));
+    form->setPalette(pal);
+    place(look(7, 4), QRect(10, 10, 30, 20));
+    EXPECT_EQ(knob->colors().face, vbRgb(200, 100, 50));
+    EXPECT_EQ(knob->colors().text, vbRgb(1, 2, 3));
+    EXPECT_EQ(knob->colors().light, vbRgb(231, 131, 81));
+    EXPECT_EQ(px(10, 10), vbRgb(200, 100, 50));
+}
