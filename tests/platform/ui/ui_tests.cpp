@@ -208,3 +208,23 @@ TEST(WidgetUi, InputBoxGivesTheTextOrNothingOnCancel) {
     whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(ui.inputBox("Nom :", "Titre", "x"), std::nullopt);
 }
+
+TEST(RecordingUi, WaitsAreRecordedAndCanBeMadeInstant) {
+    RecordingUi ui;
+    int pumped = 0;
+    ui.onProcessEvents([&] { ++pumped; });
+    QElapsedTimer clock;
+    clock.start();
+    Ui::instance().wait(0.2);
+    EXPECT_GE(clock.elapsed(), 200);
+    ui.setInstantWaits(true);
+    clock.restart();
+    Ui::instance().wait(30);
+    EXPECT_LT(clock.elapsed(), 1000);
+    Ui::instance().processEvents();
+    EXPECT_EQ(pumped, 3);
+    const auto waits = ui.calls(RecordingUi::Kind::Wait);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0].seconds, 0.2);
+    EXPECT_EQ(waits[1].seconds, 30.0);
+}
