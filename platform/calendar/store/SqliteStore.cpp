@@ -91,7 +91,7 @@ void SqliteStore::buildSchema(jet::Database& db) {
     TableDef event;
     event.name = QStringLiteral("Event");
     for (int i = 0; i < eventColumns().size(); ++i)
-        event.fields.append(fieldFor(eventColumns()[i], eventColumnKind(i), i == 0));
+        event.fields.append(fieldFor(eventColumns()[i], eventColumnKind(i), false));
     event.indexes = {index("PrimaryKey", {"EventID"}, true),
                      index("StartDateTime", {"StartDateTime"}),
                      index("RecurrenceState", {"RecurrenceState"}),
@@ -126,6 +126,7 @@ void SqliteStore::buildSchema(jet::Database& db) {
     db.execute(QStringLiteral("INSERT INTO SchemaInfo (Name, Value) VALUES ('Version', %1)")
                    .arg(SchemaVersion));
     db.execute(QStringLiteral("INSERT INTO SchemaInfo (Name, Value) VALUES ('NextScheduleID', 1)"));
+    db.execute(QStringLiteral("INSERT INTO SchemaInfo (Name, Value) VALUES ('NextEventID', 1)"));
 }
 
 bool SqliteStore::open(QString* error) {
@@ -326,19 +327,42 @@ void SqliteStore::rollbackChange() {
     }
 }
 
+// EventID is a plain key given from the counter NextEventID (kept above
+// every id in the table), not an AutoNumber: the web client copies whole
+// rows into Event by position, ids included. Counter and insert are one
+// transaction, so two workstations never get the same id and a deleted id
+// never comes back.
 bool SqliteStore::addEvent(CalendarEvent& event, QString* error) {
     return guarded(error, [&] {
-        const QStringList& columns = eventColumns();
-        QStringList marks;
-        for (int i = 1; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        jet::Statement insert = db_.prepare(QStringLiteral("INSERT INTO Event (%1) VALUES (%2)")
-                                                .arg(columnList(columns, 1), marks.join(", ")));
-        const QVariantList values = eventToValues(event);
-        for (int i = 1; i < values.size(); ++i)
-            insert.bind(i, values[i]);
-        insert.step();
-        event.EventID = static_cast<int>(insertedId("Event", "EventID"));
+        db_.beginTrans();
+        try {
+            jet::Statement next = db_.prepare(QStringLiteral(
+                "SELECT max((SELECT Value FROM SchemaInfo WHERE Name = 'NextEventID'), "
+                "(SELECT ifnull(max(EventID), 0) + 1 FROM Event))"));
+            next.step();
+            const qint64 id = next.integer(0);
+            next.reset();
+            jet::Statement counter = db_.prepare(
+                QStringLiteral("UPDATE SchemaInfo SET Value = ? WHERE Name = 'NextEventID'"));
+            counter.bind(1, id + 1);
+            counter.step();
+            const QStringList& columns = eventColumns();
+            QStringList marks;
+            for (int i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            jet::Statement insert = db_.prepare(QStringLiteral("INSERT INTO Event (%1) VALUES (%2)")
+                                                    .arg(columnList(columns), marks.join(", ")));
+            QVariantList values = eventToValues(event);
+            values[EventColumn::EventID] = id;
+            for (int i = 0; i < values.size(); ++i)
+                insert.bind(i + 1, values[i]);
+            insert.step();
+            db_.commitTrans();
+            event.EventID = static_cast<int>(id);
+        } catch (...) {
+            db_.rollback();
+            throw;
+        }
     });
 }
 

@@ -9,8 +9,10 @@
 //   Schedules           ScheduleID, Name
 //   ReminderState       EventID, OccurrenceStart (OLE date, 0 for a single
 //                       event), Dismissed, SnoozedUntil; one row per key
-//   SchemaInfo          Name, Value: "Version" (1), "NextScheduleID"
-// Ids are AutoNumbers: rising, never reused, taken from the insert itself.
+//   SchemaInfo          Name, Value: "Version" (1), "NextScheduleID",
+//                       "NextEventID"
+// Ids rise and are never reused: pattern ids are AutoNumbers taken from the
+// insert itself; event ids come from NextEventID (see addEvent).
 // The file is created only when missing, built aside and moved into place;
 // a file that fails to open (not a database, not a calendar store, locked)
 // is reported and left as it is. Every logical change is one write

@@ -2,6 +2,7 @@
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/jet/Database.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -200,4 +201,48 @@ TEST(Workstations, ALockedEventsMdbIsReportedAndLeftUnchanged) {
     EXPECT_FALSE(opened && readable);
     EXPECT_FALSE(provider.lastError().isEmpty());
     EXPECT_EQ(cadrelle::testing::readBytes(folder.file("Events.mdb")), before);
+}
+
+TEST(Workstations, TheEventTableKeepsItsDocumentedColumnOrder) {
+    // The web client copies rows into table Event by position.
+    TempFolder folder;
+    CalendarDataProvider provider;
+    provider.setConnectionString(mdb(folder));
+    ASSERT_TRUE(provider.create());
+    provider.close();
+    const auto db = cadrelle::jet::Database::open(folder.file("Events.mdb"));
+    const auto table = db.tableDef("Event");
+    ASSERT_TRUE(table);
+    QStringList names;
+    for (const auto& field : table->fields)
+        names << field.name;
+    EXPECT_EQ(
+        names.join(",").toStdString(),
+        "EventID,Subject,Location,Body,IsMeeting,IsPrivate,LabelID,BusyStatus,"
+        "ImportanceLevel,StartDateTime,EndDateTime,IsAllDayEvent,IsReminder,"
+        "ReminderMinutesBeforeStart,RemainderSoundFile,RecurrenceState,RecurrencePatternID,"
+        "RExceptionStartTimeOrig,RExceptionEndTimeOrig,ISRecurrenceExceptionDeleted,"
+        "CustomPropertiesXMLData,CustomIconsIDs,ScheduleID,CreationTime,LastModificationTime");
+    EXPECT_FALSE(table->fields[0].isAutoIncrement()); // rows are copied in with their ids
+}
+
+TEST(Workstations, RowsCopiedInWithTheirIdsAreReadAndNewIdsStayAbove) {
+    TempFolder folder;
+    CalendarDataProvider provider;
+    provider.setConnectionString(mdb(folder));
+    ASSERT_TRUE(provider.create());
+    {
+        auto db = cadrelle::jet::Database::open(folder.file("Events.mdb"));
+        db.execute("INSERT INTO Event (EventID, Subject, StartDateTime, EndDateTime, "
+                   "RecurrenceState) VALUES (500, 'Copié', #2026/12/16 09:00:00#, "
+                   "#2026/12/16 09:30:00#, 0)");
+    }
+    ASSERT_TRUE(provider.populate(at(14, 0), at(21, 0)));
+    ASSERT_EQ(provider.events().size(), 1);
+    EXPECT_EQ(provider.events()[0]->EventID, 500);
+    auto added = CalendarEvent::create();
+    added->StartDateTime = at(16, 10);
+    added->EndDateTime = at(16, 11);
+    ASSERT_TRUE(provider.addEvent(added));
+    EXPECT_EQ(added->EventID, 501);
 }
