@@ -1,0 +1,107 @@
+// A "KDE 2" button of 80 x 24 pixels with a 16 x 16 picture, as most of the
+// forms' buttons are. The floor is one fill of an image of the same size.
+// After the runs: "ratio ForcedPaint/clear VALUE" (a whole repaint: the
+// gradient's one line per row, the caption and the picture),
+// "ratio SkippedPaint/ForcedPaint VALUE" and "ratio HoverMove/ForcedPaint
+// VALUE", both far below 1: a request that changes neither state nor
+// caption, and a move over an already hovered button, must not paint.
+#include "controls/Knobwell/Knobwell.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using cadrelle::controls::Knobwell;
+
+namespace {
+
+std::map<std::string, double> g_perCall;
+
+std::unique_ptr<Knobwell> formButton(QWidget& form) {
+    auto knob = std::make_unique<Knobwell>(&form);
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    cadrelle::activex::PropertyBag bag;
+    bag.writeLong("BTYPE", 14);
+    bag.writeString("TX", "&Valider");
+    bag.writePicture("PICN", cadrelle::activex::Picture::fromImage(img));
+    knob->readProperties(bag);
+    knob->setGeometry(0, 0, 80, 24);
+    form.show();
+    QCoreApplication::sendPostedEvents();
+    return knob;
+}
+
+void BM_Clear(benchmark::State& state) {
+    QImage image(80, 24, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::lightGray);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_ForcedPaint(benchmark::State& state) {
+    QWidget form;
+    auto knob = formButton(form);
+    for (auto _ : state)
+        knob->DrawButton(0, true);
+}
+
+void BM_SkippedPaint(benchmark::State& state) {
+    QWidget form;
+    auto knob = formButton(form);
+    for (auto _ : state)
+        knob->DrawButton(0, false);
+}
+
+void BM_HoverMove(benchmark::State& state) {
+    QWidget form;
+    auto knob = formButton(form);
+    knob->setMouseOverProbe([] { return true; });
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(knob.get(), &move);
+    for (auto _ : state)
+        QApplication::sendEvent(knob.get(), &move);
+}
+
+BENCHMARK(BM_Clear);
+BENCHMARK(BM_ForcedPaint);
+BENCHMARK(BM_SkippedPaint);
+BENCHMARK(BM_HoverMove);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.iterations > 0)
+                g_perCall[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double floor = g_perCall["BM_Clear"];
+    const double forced = g_perCall["BM_ForcedPaint"];
+    if (floor > 0)
+        std::printf("ratio ForcedPaint/clear %.1f\n", forced / floor);
+    if (forced > 0) {
+        std::printf("ratio SkippedPaint/ForcedPaint %.3f\n", g_perCall["BM_SkippedPaint"] / forced);
+        std::printf("ratio HoverMove/ForcedPaint %.3f\n", g_perCall["BM_HoverMove"] / forced);
+    }
+    return 0;
+}
