@@ -80,34 +80,42 @@ void Surface::clear() {
 void Surface::draw(const DrawOp& op) {
     if (!image_ || image_->isNull())
         return;
+    QPainter painter(image_);
+    prepare(painter);
+    drawWith(painter, op);
+}
+
+void Surface::draw(const DrawOps& ops) {
+    if (!image_ || image_->isNull() || ops.empty())
+        return;
+    QPainter painter(image_);
+    prepare(painter);
+    for (const DrawOp& op : ops)
+        drawWith(painter, op);
+}
+
+void Surface::drawWith(QPainter& painter, const DrawOp& op) {
     std::visit(
-        [this](const auto& primitive) {
+        [&](const auto& primitive) {
             using T = std::decay_t<decltype(primitive)>;
             if constexpr (std::is_same_v<T, RoundRectOp>)
-                roundRect(primitive);
+                roundRect(painter, primitive);
             else if constexpr (std::is_same_v<T, LineOp>)
-                line(primitive);
+                line(painter, primitive);
             else if constexpr (std::is_same_v<T, ArcOp>)
-                arc(primitive);
+                arc(painter, primitive);
             else
-                box(primitive);
+                box(painter, primitive);
         },
         op);
 }
 
-void Surface::draw(const DrawOps& ops) {
-    for (const DrawOp& op : ops)
-        draw(op);
-}
-
-void Surface::roundRect(const RoundRectOp& op) {
+void Surface::roundRect(QPainter& painter, const RoundRectOp& op) {
     foreColor = op.pen;
     const int width = op.right - op.left - 1;
     const int height = op.bottom - op.top - 1;
     if (width < 0 || height < 0)
         return;
-    QPainter painter(image_);
-    prepare(painter);
     painter.setPen(QPen(colourOf(foreColor), 0, penStyle(drawStyle)));
     painter.setBrush(QBrush(colourOf(fillColor), brushStyle(fillStyle)));
     const QRect rect(op.left, op.top, width, height);
@@ -120,7 +128,7 @@ void Surface::roundRect(const RoundRectOp& op) {
     painter.drawRoundedRect(rect, rx, ry, Qt::AbsoluteSize);
 }
 
-void Surface::line(const LineOp& op) {
+void Surface::line(QPainter& painter, const LineOp& op) {
     QPoint from(whole(op.x1), whole(op.y1));
     QPoint to(whole(op.x2), whole(op.y2));
     if (from == to)
@@ -131,33 +139,37 @@ void Surface::line(const LineOp& op) {
         to.rx() += to.x() > from.x() ? -1 : 1;
     else if (from.x() == to.x())
         to.ry() += to.y() > from.y() ? -1 : 1;
-    QPainter painter(image_);
-    prepare(painter);
-    painter.setPen(QPen(colourOf(op.colour), 0, penStyle(drawStyle)));
+    const Qt::PenStyle style = penStyle(drawStyle);
+    if (style == Qt::SolidLine && (from.x() == to.x() || from.y() == to.y())) {
+        // A solid straight line is a one-pixel box: the fast path that the
+        // gradient's line per row relies on.
+        const QRect pixels(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                           QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+        painter.fillRect(pixels, colourOf(op.colour));
+        return;
+    }
+    painter.setPen(QPen(colourOf(op.colour), 0, style));
     painter.drawLine(from, to);
 }
 
-void Surface::arc(const ArcOp& op) {
+void Surface::arc(QPainter& painter, const ArcOp& op) {
     constexpr double kFullTurn = 2 * std::numbers::pi;
     const double end = op.end.value_or(kFullTurn);
     double span = end - op.start;
     if (span < 0)
         span += kFullTurn;
     const double toSixteenths = 180.0 / std::numbers::pi * 16;
-    QPainter painter(image_);
-    prepare(painter);
     painter.setPen(QPen(colourOf(op.colour), 0, penStyle(drawStyle)));
     painter.setBrush(Qt::NoBrush);
     const QRectF rect(op.cx - op.radius, op.cy - op.radius, 2 * op.radius, 2 * op.radius);
     painter.drawArc(rect, whole(op.start * toSixteenths), whole(span * toSixteenths));
 }
 
-void Surface::box(const BoxOp& op) {
+void Surface::box(QPainter& painter, const BoxOp& op) {
     const QPoint a(whole(op.x1), whole(op.y1));
     const QPoint b(whole(op.x2), whole(op.y2));
     const QRect rect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                      QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-    QPainter painter(image_);
     painter.fillRect(rect, colourOf(op.colour));
 }
 

@@ -13,6 +13,7 @@
 #include "controls/Frame3D/DrawOps.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 
 #include <cstdint>
@@ -48,10 +49,12 @@ class Surface {
     void draw(const DrawOps& ops);
 
   private:
-    void roundRect(const RoundRectOp& op);
-    void line(const LineOp& op);
-    void arc(const ArcOp& op);
-    void box(const BoxOp& op);
+    // One painter serves a whole list of primitives.
+    void drawWith(QPainter& painter, const DrawOp& op);
+    void roundRect(QPainter& painter, const RoundRectOp& op);
+    void line(QPainter& painter, const LineOp& op);
+    void arc(QPainter& painter, const ArcOp& op);
+    void box(QPainter& painter, const BoxOp& op);
 
     QImage* image_ = nullptr;
 };

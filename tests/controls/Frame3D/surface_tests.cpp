@@ -61,6 +61,21 @@ TEST(Surface, LinesLeaveTheirEndPixelOut) {
     EXPECT_EQ(c.at(9, 9), kRedRgb);
     EXPECT_EQ(c.at(9, 3), kRedRgb);
     EXPECT_EQ(c.at(9, 2), kWhiteRgb);
+    // Short lines either way: two pixels, then one.
+    c.surface.draw(LineOp{7, 7, 4, 7, kRed});
+    EXPECT_EQ(c.at(7, 7), kRedRgb);
+    EXPECT_EQ(c.at(5, 7), kRedRgb);
+    EXPECT_EQ(c.at(4, 7), kWhiteRgb);
+    c.surface.draw(LineOp{2, 8, 2, 9, kRed});
+    EXPECT_EQ(c.at(2, 8), kRedRgb);
+    EXPECT_EQ(c.at(2, 9), kWhiteRgb);
+    // Other line styles take the same pixels' path through the pen.
+    c.surface.drawStyle = Surface::Dot;
+    c.surface.draw(LineOp{0, 9, 2, 9, kRed});
+    EXPECT_EQ(c.at(2, 9), kWhiteRgb);
+    c.surface.drawStyle = Surface::InvisibleLine;
+    c.surface.draw(LineOp{0, 6, 9, 6, kRed});
+    EXPECT_EQ(c.at(1, 6), kWhiteRgb);
     // A line of one point draws nothing.
     c.surface.draw(LineOp{4, 4, 4, 4, kRed});
     EXPECT_EQ(c.at(4, 4), kWhiteRgb);

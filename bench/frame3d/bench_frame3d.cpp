@@ -1,0 +1,93 @@
+// The web client's outer frame (505 x 469 pixels, etched border, vertical
+// gradient of 463 lines) repainted whole, and a growing flood repainted
+// alone. The floor is one fill of an image of the same size. After the runs:
+// "ratio FullRepaint/clear VALUE" (the gradient's one line per row
+// dominates) and "ratio GrowingFlood/FullRepaint VALUE" (well below 1: a
+// growing flood must not repaint the frame).
+#include "controls/Frame3D/Frame3D.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using cadrelle::frame3d::Frame3D;
+
+namespace {
+
+std::map<std::string, double> g_perCall;
+
+std::unique_ptr<Frame3D> loginFrame(QWidget& form) {
+    auto frame = std::make_unique<Frame3D>(&form);
+    cadrelle::activex::PropertyBag bag;
+    bag.writeLong("FillGradient", 2);
+    bag.writeLong("FillColor", 0x808080);
+    bag.writeLong("BackColor", 0xE0E0E0);
+    frame->readProperties(bag);
+    frame->resize(505, 469);
+    form.show();
+    QCoreApplication::sendPostedEvents();
+    return frame;
+}
+
+void BM_Clear(benchmark::State& state) {
+    QImage image(505, 469, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::lightGray);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+    QWidget form;
+    auto frame = loginFrame(form);
+    for (auto _ : state)
+        frame->UserControl_Resize();
+}
+
+void BM_GrowingFlood(benchmark::State& state) {
+    QWidget form;
+    auto frame = loginFrame(form);
+    int percent = 0;
+    for (auto _ : state) {
+        // One full repaint in 100 when the flood starts again from 1.
+        percent = percent % 100 + 1;
+        frame->setFloodPercent(percent);
+    }
+}
+
+BENCHMARK(BM_Clear);
+BENCHMARK(BM_FullRepaint);
+BENCHMARK(BM_GrowingFlood);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.iterations > 0)
+                g_perCall[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double floor = g_perCall["BM_Clear"];
+    const double full = g_perCall["BM_FullRepaint"];
+    if (floor > 0)
+        std::printf("ratio FullRepaint/clear %.1f\n", full / floor);
+    if (full > 0)
+        std::printf("ratio GrowingFlood/FullRepaint %.2f\n", g_perCall["BM_GrowingFlood"] / full);
+    return 0;
+}
