@@ -262,3 +262,106 @@ TEST_F(KnobwellTest, UseContainerTakesTheParentColours) {
     EXPECT_EQ(knob->colors().light, vbRgb(231, 131, 81));
     EXPECT_EQ(px(10, 10), vbRgb(200, 100, 50));
 }
+
+namespace {
+struct PictureCase {
+    const char* name;
+    int type;
+    bool withNormal;
+    bool withOver;
+    enum { Normal, Hovered, Pressed, Disabled } state;
+    QPoint at;
+    std::uint32_t expected;
+};
+} // namespace
+
+// A 40 x 30 button without caption: a 16 x 16 red normal picture sits at
+// (12, 7); the hover picture is 8 x 8 blue (beyond it: the mask colour).
+TEST_F(KnobwellTest, PictureStatesTable) {
+    const std::uint32_t red = vbRgb(255, 0, 0);
+    const std::uint32_t blue = vbRgb(0, 0, 255);
+    const PictureCase cases[] = {
+        {"no look for 10: face and picture", 10, true, false, PictureCase::Normal, {12, 7}, red},
+        {"no look for 10: no border", 10, true, false, PictureCase::Normal, {0, 0}, grey(240)},
+        {"hover picture alone is never drawn",
+         7,
+         false,
+         true,
+         PictureCase::Hovered,
+         {12, 7},
+         grey(240)},
+        {"hover picture at the normal place", 7, true, true, PictureCase::Hovered, {12, 7}, blue},
+        {"hover picture at the normal size",
+         7,
+         true,
+         true,
+         PictureCase::Hovered,
+         {20, 15},
+         grey(240)},
+        {"pressed moves one pixel", 7, true, false, PictureCase::Pressed, {12, 7}, grey(240)},
+        {"pressed moves one pixel (2)", 7, true, false, PictureCase::Pressed, {28, 22}, red},
+        {"pressed Java metal stays", 5, true, false, PictureCase::Pressed, {12, 7}, red},
+        {"disabled XP: grey copy down-right",
+         3,
+         true,
+         false,
+         PictureCase::Disabled,
+         {28, 22},
+         grey(76)},
+        {"Office XP hovered rises", 9, true, false, PictureCase::Hovered, {11, 6}, red},
+        {"Office XP hovered shadow", 9, true, false, PictureCase::Hovered, {28, 22}, grey(160)},
+        {"disabled Netscape: one Shadow silhouette",
+         6,
+         true,
+         false,
+         PictureCase::Disabled,
+         {12, 7},
+         grey(160)},
+    };
+    QImage redImg(16, 16, QImage::Format_RGB32);
+    redImg.fill(Qt::red);
+    QImage blueImg(8, 8, QImage::Format_RGB32);
+    blueImg.fill(Qt::blue);
+    const Picture normal = Picture::fromImage(redImg);
+    const Picture over = Picture::fromImage(blueImg);
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PropertyBag bag = look(c.type);
+        if (c.withNormal)
+            bag.writePicture("PICN", normal);
+        if (c.withOver)
+            bag.writePicture("PICH", over);
+        place(bag, QRect(10, 10, 40, 30));
+        knob->clearFocus();
+        if (c.state == PictureCase::Hovered) {
+            knob->setMouseOverProbe([] { return true; });
+            QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(knob, &move);
+        } else if (c.state == PictureCase::Pressed) {
+            knob->DrawButton(2, true);
+        } else if (c.state == PictureCase::Disabled) {
+            knob->setEnabledProperty(false);
+        }
+        EXPECT_EQ(px(c.at.x(), c.at.y()), c.expected);
+        TearDown();
+    }
+}
+
+TEST_F(KnobwellTest, BackgroundPictureDrawsTheCaptionOverIt) {
+    PropertyBag bag = look(10);
+    bag.writeString("TX", "MMMMMMMM");
+    bag.writeLong("PICPOS", 4);
+    QImage img(60, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    bag.writePicture("PICN", Picture::fromImage(img));
+    place(bag, QRect(10, 10, 80, 24));
+    // The caption (black, system button text) shows on top of the picture.
+    int black = 0;
+    for (int y = 2; y < 22; ++y)
+        for (int x = 10; x < 70; ++x)
+            black += px(x, y) == 0u ? 1 : 0;
+    EXPECT_GT(black, 10);
+    EXPECT_EQ(px(11, 3), vbRgb(255, 0, 0)); // picture centred at (10, 2)
+}
