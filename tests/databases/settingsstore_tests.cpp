@@ -172,7 +172,8 @@ TEST(OpenConfigDatabase, FilesThatAreNoSettingsDatabase) {
 
 // Run only as a child of the test below: 500 rounds of writes and reads on
 // the Config.mdb named by CADRELLE_CONFIG_PATH, as workstation
-// CADRELLE_WORKSTATION. Any error fails the child.
+// CADRELLE_WORKSTATION, with reservations of 100 slots that the other
+// child wants too. Any error fails the child.
 TEST(SettingsStoreHelper, DISABLED_Workstation) {
     const QString path = qEnvironmentVariable("CADRELLE_CONFIG_PATH");
     const QString me = qEnvironmentVariable("CADRELLE_WORKSTATION");
@@ -185,6 +186,12 @@ TEST(SettingsStoreHelper, DISABLED_Workstation) {
             // Both workstations write the same new pairs too.
             WriteConfigValue("Commun", QString::number(i % 50), me + "-" + item);
             ASSERT_FALSE(ReadConfigValue("Commun", QString::number(i % 50), "").isEmpty());
+            // Both want the same 100 slots, from opposite ends, so they meet
+            // in the middle: each slot goes to one of them.
+            const int n = me == "A" ? i / 5 : 99 - i / 5;
+            if (i % 5 == 0 &&
+                TryReserveSlot(QStringLiteral("slot %1").arg(n), "Poste " + me).reserved)
+                std::cout << "reserved " << n << std::endl;
         }
     } catch (const jet::JetError& e) {
         FAIL() << e.what();
@@ -208,9 +215,11 @@ TEST(SettingsStoreProcesses, TwoWorkstationsOnOneDataFolder) {
                  {"--gtest_also_run_disabled_tests", "--gtest_filter=SettingsStoreHelper.*"});
         children.push_back(std::move(p));
     }
+    int reservedSlots = 0;
     for (auto& p : children) {
         ASSERT_TRUE(p->waitForFinished(180000));
         const QByteArray out = p->readAll();
+        reservedSlots += out.count("reserved ");
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.contains("done")) << out.toStdString();
         EXPECT_FALSE(out.contains("locked")) << out.toStdString();
@@ -221,5 +230,8 @@ TEST(SettingsStoreProcesses, TwoWorkstationsOnOneDataFolder) {
     EXPECT_EQ(iniRows("Section = 'Commun'"), 50);
     EXPECT_EQ(ReadConfigValue("Poste A", "499", ""), "A-499");
     EXPECT_EQ(ReadConfigValue("Poste B", "0", ""), "B-0");
+    // Every slot has exactly one holder, and only that one was told "reserved".
+    EXPECT_EQ(reservedSlots, 100);
+    EXPECT_EQ(iniRows(QStringLiteral("Item = 'Réservation'")), 100);
     CloseConfigDatabase();
 }
