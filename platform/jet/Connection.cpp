@@ -383,6 +383,18 @@ void Connection::createTable(const TableDef& def) {
         writeCatalogue(*this, def);
     });
     catalogueLoaded_ = false;
+    layouts_.clear();
+}
+
+const Connection::ColumnLayout* Connection::columnLayout(const QString& sql) const {
+    const auto it = layouts_.constFind(sql);
+    return it == layouts_.constEnd() ? nullptr : &*it;
+}
+
+void Connection::keepColumnLayout(const QString& sql, const ColumnLayout& layout) {
+    if (layouts_.size() >= 256)
+        layouts_.clear();
+    layouts_.insert(sql, layout);
 }
 
 int Connection::formatVersion() {

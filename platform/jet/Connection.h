@@ -74,6 +74,19 @@ class Connection {
         commit();
     }
 
+    // What a query's result columns are, kept per SQL text so that a query
+    // run again does not look them up again. Cleared when tables change.
+    struct ColumnLayout {
+        QStringList names;
+        QList<FieldType> types;
+        QList<bool> typed;
+        QList<int> origin; // field of the written table, -1 for none
+        QList<int> map;    // result column of each visible column
+        int rowidColumn = -1;
+    };
+    const ColumnLayout* columnLayout(const QString& sql) const;
+    void keepColumnLayout(const QString& sql, const ColumnLayout& layout);
+
     // The catalogue. tableDef() is case-insensitive and throws NoSuchTable.
     const TableDef& tableDef(const QString& name);
     const TableDef* findTableDef(const QString& name);
@@ -109,6 +122,7 @@ class Connection {
     };
     QCache<QString, FreeStatements> cache_{64};
 
+    QHash<QString, ColumnLayout> layouts_;
     bool catalogueLoaded_ = false;
     QList<TableDef> tables_;
 };

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -21,18 +22,53 @@ struct Token {
     qsizetype begin, end; // in the source
     QString value;        // Name, String, External: the content
     double number = 0;    // Date: OLE value
+    // Word: its letters in upper case when it could be a keyword (ASCII,
+    // at most 11 letters), so that keyword tests cost a memcmp.
+    char upper[12] = {};
+    quint8 upperLength = 0;
 };
+
+void setUpper(Token& t, QStringView text) {
+    if (text.size() > 11)
+        return;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 127)
+            return;
+        t.upper[i] = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    t.upperLength = quint8(text.size());
+}
 
 [[noreturn]] void syntax(const QString& why) {
     throw JetError(ErrorKind::Syntax, QStringLiteral("syntax error in SQL: %1").arg(why));
 }
 
+// ASCII first: the texts are nearly all ASCII.
 bool isWordStart(QChar c) {
-    return c.isLetter() || c == QLatin1Char('_');
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+    return c.isLetter();
 }
 
 bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+               u == '_' || u == '$';
+    return c.isLetterOrNumber();
+}
+
+bool isBlank(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v';
+    return c.isSpace();
+}
+
+bool isDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
 std::vector<Token> lex(QStringView s) {
@@ -43,8 +79,8 @@ std::vector<Token> lex(QStringView s) {
     while (i < n) {
         const QChar c = s[i];
         const qsizetype start = i;
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace())
+        if (isBlank(c)) {
+            while (i < n && isBlank(s[i]))
                 ++i;
             out.push_back({Kind::Space, start, i, {}, 0});
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
@@ -86,21 +122,21 @@ std::vector<Token> lex(QStringView s) {
                 syntax(QStringLiteral("%1 is not a date").arg(s.mid(i, close - i + 1).toString()));
             i = close + 1;
             out.push_back({Kind::Date, start, i, {}, v});
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
-            while (i < n && s[i].isDigit())
+        } else if (isDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isDigit(s[i + 1]))) {
+            while (i < n && isDigit(s[i]))
                 ++i;
             if (i < n && s[i] == QLatin1Char('.')) {
                 ++i;
-                while (i < n && s[i].isDigit())
+                while (i < n && isDigit(s[i]))
                     ++i;
             }
             if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
                 qsizetype j = i + 1;
                 if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
                     ++j;
-                if (j < n && s[j].isDigit()) {
+                if (j < n && isDigit(s[j])) {
                     i = j;
-                    while (i < n && s[i].isDigit())
+                    while (i < n && isDigit(s[i]))
                         ++i;
                 }
             }
@@ -109,6 +145,7 @@ std::vector<Token> lex(QStringView s) {
             while (i < n && isWordChar(s[i]))
                 ++i;
             out.push_back({Kind::Word, start, i, {}, 0});
+            setUpper(out.back(), s.mid(start, i - start));
         } else if (c == QLatin1Char('?')) {
             ++i;
             out.push_back({Kind::Param, start, i, {}, 0});
@@ -125,9 +162,9 @@ std::vector<Token> lex(QStringView s) {
     return out;
 }
 
-bool wordIs(QStringView src, const Token& t, QLatin1StringView w) {
-    return t.kind == Kind::Word &&
-           src.mid(t.begin, t.end - t.begin).compare(w, Qt::CaseInsensitive) == 0;
+bool wordIs(QStringView, const Token& t, QLatin1StringView w) {
+    return t.kind == Kind::Word && t.upperLength == w.size() &&
+           std::memcmp(t.upper, w.data(), size_t(w.size())) == 0;
 }
 
 bool punctIs(QStringView src, const Token& t, char c) {
@@ -160,7 +197,7 @@ class Translator {
         return i;
     }
     void emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape);
-    void literal(QString& out, const QVariant& v, const QString& kept);
+    template <class Kept> void literal(QString& out, const QVariant& v, Kept kept);
     bool tryUnion(qsizetype b, qsizetype e, QString& out);
     QString external(const Token& t);
 
@@ -170,14 +207,19 @@ class Translator {
     Translation tr_;
 };
 
-void Translator::literal(QString& out, const QVariant& v, const QString& kept) {
+template <class Kept> void Translator::literal(QString& out, const QVariant& v, Kept kept) {
     if (mode_ == LiteralMode::Keep) {
-        out += kept;
+        out += kept();
         return;
     }
     tr_.parameters.append(v);
     out += QLatin1Char('?');
-    out += QString::number(tr_.parameters.size());
+    char digits[12];
+    int n = 0;
+    for (qsizetype k = tr_.parameters.size(); k > 0; k /= 10)
+        digits[n++] = char('0' + k % 10);
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
 }
 
 QString Translator::external(const Token& t) {
@@ -241,10 +283,10 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
                 shape->simple = false;
             break;
         case Kind::String:
-            literal(out, QVariant(t.value), detail::quoteString(t.value));
+            literal(out, QVariant(t.value), [&] { return detail::quoteString(t.value); });
             break;
         case Kind::Date:
-            literal(out, QVariant(t.number), QString::number(t.number, 'g', 17));
+            literal(out, QVariant(t.number), [&] { return QString::number(t.number, 'g', 17); });
             break;
         case Kind::Number: {
             if (orderContext.back() || mode_ == LiteralMode::Keep) {
@@ -258,9 +300,9 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
             bool ok = false;
             const qlonglong asInt = isInt ? text.toLongLong(&ok) : 0;
             if (isInt && ok)
-                literal(out, QVariant(asInt), text.toString());
+                literal(out, QVariant(asInt), [&] { return text.toString(); });
             else
-                literal(out, QVariant(text.toDouble()), text.toString());
+                literal(out, QVariant(text.toDouble()), [&] { return text.toString(); });
             break;
         }
         case Kind::Param:
@@ -268,27 +310,29 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
                 syntax(QStringLiteral("a \"?\" parameter needs a prepared statement"));
             out += text;
             break;
-        case Kind::Punct:
-            if (text == QLatin1String("(")) {
+        case Kind::Punct: {
+            const char16_t p0 = text.size() == 1 ? text[0].unicode() : u'\0';
+            if (p0 == u'(') {
                 ++depth;
                 orderContext.push_back(false);
-            } else if (text == QLatin1String(")")) {
+            } else if (p0 == u')') {
                 closeFrames(depth);
                 if (depth > 0) {
                     --depth;
                     orderContext.pop_back();
                 }
-            } else if (text == QLatin1String(",") && shape && depth == 0 && shape->fromSeen &&
+            } else if (p0 == u',' && shape && depth == 0 && shape->fromSeen &&
                        shape->orderTermsBegin < 0) {
                 shape->simple = false;
             }
-            if (text == QLatin1String("&"))
+            if (p0 == u'&')
                 out += QLatin1String("||");
-            else if (text == QLatin1String(";"))
+            else if (p0 == u';')
                 syntax(QStringLiteral("only one statement at a time"));
             else
                 out += text;
             break;
+        }
         case Kind::Word: {
             if (firstWord) {
                 firstWord = false;
@@ -519,6 +563,7 @@ Translation Translator::run() {
 
     QString& out = tr_.sql;
     out.reserve(src_.size() + 64);
+    tr_.parameters.reserve(8);
     if (tryUnion(first, end, out)) {
         tr_.isSelect = true;
         return tr_;
@@ -538,72 +583,94 @@ Translation Translator::run() {
     return tr_;
 }
 
-bool readInt(QStringView s, int* out) {
-    if (s.isEmpty() || s.size() > 4)
-        return false;
-    for (QChar c : s)
-        if (!c.isDigit())
-            return false;
-    *out = s.toInt();
-    return true;
-}
-
 } // namespace
 
 QString attachmentAlias(int n) {
     return QStringLiteral("jetdb%1").arg(n);
 }
 
-bool parseJetDateLiteral(QStringView inside, double* ole) {
-    const QList<QStringView> parts = inside.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.size() > 3)
-        return false;
+namespace {
+
+// Reads up to 4 digits at i; false when there is none.
+bool digits(QStringView s, qsizetype& i, int* value, int* count) {
+    int v = 0, n = 0;
+    while (i < s.size() && n < 5 && s[i].unicode() >= '0' && s[i].unicode() <= '9') {
+        v = v * 10 + (s[i].unicode() - '0');
+        ++i;
+        ++n;
+    }
+    *value = v;
+    *count = n;
+    return n > 0 && n <= 4;
+}
+
+void skipBlanks(QStringView s, qsizetype& i) {
+    while (i < s.size() && s[i] == QLatin1Char(' '))
+        ++i;
+}
+
+} // namespace
+
+bool parseJetDateLiteral(QStringView s, double* ole) {
+    // One pass: numbers separated by "/" or "-" make a date, by ":" a
+    // time; AM/PM after the time.
     std::optional<QDate> date;
     std::optional<QTime> time;
-    int meridiem = 0; // 1 AM, 2 PM
-    for (QStringView p : parts) {
-        if (!p.compare(QLatin1String("AM"), Qt::CaseInsensitive)) {
-            meridiem = 1;
-        } else if (!p.compare(QLatin1String("PM"), Qt::CaseInsensitive)) {
-            meridiem = 2;
-        } else if (p.contains(QLatin1Char(':'))) {
-            if (time)
+    qsizetype i = 0;
+    skipBlanks(s, i);
+    while (i < s.size()) {
+        int a = 0, na = 0;
+        if (!digits(s, i, &a, &na))
+            return false;
+        if (i < s.size() && (s[i] == QLatin1Char('/') || s[i] == QLatin1Char('-'))) {
+            const QChar sep = s[i++];
+            int b = 0, nb = 0, c = 0, nc = 0;
+            if (date || !digits(s, i, &b, &nb) || i >= s.size() || s[i] != sep)
                 return false;
-            const QList<QStringView> f = p.split(QLatin1Char(':'));
-            int h = 0, m = 0, s = 0;
-            if (f.size() < 2 || f.size() > 3 || !readInt(f[0], &h) || !readInt(f[1], &m) ||
-                (f.size() == 3 && !readInt(f[2], &s)))
-                return false;
-            if (h > 23 || m > 59 || s > 59)
-                return false;
-            time = QTime(h, m, s);
-        } else {
-            if (date)
-                return false;
-            const QChar sep = p.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-');
-            const QList<QStringView> f = p.split(sep);
-            int a = 0, b = 0, c = 0;
-            if (f.size() != 3 || !readInt(f[0], &a) || !readInt(f[1], &b) || !readInt(f[2], &c))
+            ++i;
+            if (!digits(s, i, &c, &nc))
                 return false;
             QDate d;
-            if (f[0].size() == 4)
+            if (na == 4) {
                 d = QDate(a, b, c); // yyyy/mm/dd
-            else {
+            } else {
                 int y = c;
-                if (f[2].size() <= 2)
+                if (nc <= 2)
                     y += c < 30 ? 2000 : 1900; // the engine's two-digit window
                 d = QDate(y, a, b);            // m/d/yyyy, as the engine reads it
             }
             if (!d.isValid())
                 return false;
             date = d;
-        }
-    }
-    if (meridiem) {
-        if (!time || time->hour() < 1 || time->hour() > 12)
+        } else if (i < s.size() && s[i] == QLatin1Char(':')) {
+            ++i;
+            int m = 0, nm = 0, sec = 0, ns = 0;
+            if (time || !digits(s, i, &m, &nm) || na > 2 || nm > 2)
+                return false;
+            if (i < s.size() && s[i] == QLatin1Char(':')) {
+                ++i;
+                if (!digits(s, i, &sec, &ns) || ns > 2)
+                    return false;
+            }
+            int h = a;
+            skipBlanks(s, i);
+            if (i + 1 < s.size() &&
+                (s[i + 1] == QLatin1Char('M') || s[i + 1] == QLatin1Char('m'))) {
+                const QChar ap = s[i].toUpper();
+                if ((ap != QLatin1Char('A') && ap != QLatin1Char('P')) || h < 1 || h > 12)
+                    return false;
+                h = h % 12 + (ap == QLatin1Char('P') ? 12 : 0);
+                i += 2;
+            }
+            if (h > 23 || m > 59 || sec > 59)
+                return false;
+            time = QTime(h, m, sec);
+        } else {
             return false;
-        int h = time->hour() % 12 + (meridiem == 2 ? 12 : 0);
-        time = QTime(h, time->minute(), time->second());
+        }
+        if (i < s.size() && s[i] != QLatin1Char(' '))
+            return false;
+        skipBlanks(s, i);
     }
     if (!date && !time)
         return false;

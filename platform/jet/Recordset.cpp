@@ -1,6 +1,7 @@
 #include "platform/jet/Recordset.h"
 
 #include "platform/jet/RecordsetImpl.h"
+#include "platform/jet/Values.h"
 
 namespace cadrelle::jet {
 
@@ -45,6 +46,7 @@ bool Recordset::isOpen() const {
 void Recordset::close() {
     if (impl_) {
         impl_->cancelUpdate();
+        impl_->closeCursor();
         impl_->open = false;
     }
 }
@@ -58,19 +60,11 @@ bool Recordset::updatable() const {
 }
 
 bool Recordset::eof() const {
-    auto& r = must(impl_);
-    r.resolve();
-    if (r.type == RecordsetType::Table)
-        return r.atEof;
-    return r.pos >= r.rows.size();
+    return must(impl_).atEnd();
 }
 
 bool Recordset::bof() const {
-    auto& r = must(impl_);
-    r.resolve();
-    if (r.type == RecordsetType::Table)
-        return r.atBof;
-    return r.pos < 0 || r.rows.isEmpty();
+    return must(impl_).atStart();
 }
 
 int Recordset::recordCount() const {
@@ -118,9 +112,8 @@ QVariant Recordset::value(const QString& field) const {
 QVariant Recordset::value(int index) const {
     auto& r = must(impl_);
     const int c = columnAt(r, index);
-    if (r.mode != EditMode::None)
-        return r.shown[c];
-    return r.currentValues()[c];
+    const QVariant& v = r.mode != EditMode::None ? r.shown[c] : r.currentValues()[c];
+    return r.typed[c] ? detail::presented(r.types[c], v) : v;
 }
 
 void Recordset::setValue(const QString& field, const QVariant& value) {

@@ -77,6 +77,8 @@ void RecordsetImpl::checkOpen() const {
 }
 
 QString RecordsetImpl::selectColumns() const {
+    if (!selectText.isEmpty())
+        return selectText;
     QString cols = QStringLiteral("SELECT rowid");
     for (const FieldDef& f : table->fields)
         cols += QStringLiteral(", ") + quoteIdentifier(f.name);
@@ -102,7 +104,7 @@ void RecordsetImpl::readRow(sqlite3_stmt* s, Row* row, int firstColumn, const QL
         if (col < 0)
             row->values.append(QVariant());
         else if (typed[i])
-            row->values.append(columnValue(s, col + firstColumn, types[i]));
+            row->values.append(columnStored(s, col + firstColumn, types[i]));
         else
             row->values.append(columnValue(s, col + firstColumn));
     }
@@ -111,17 +113,28 @@ void RecordsetImpl::readRow(sqlite3_stmt* s, Row* row, int firstColumn, const QL
 std::optional<RecordsetImpl::Row> RecordsetImpl::fetchOne(const QString& sql,
                                                           const QVariantList& params) {
     std::optional<Row> out;
-    QList<int> map;
-    for (int i = 0; i < table->fields.size(); ++i)
-        map << i;
-    runQuery(*conn, sql, params, true, [&](sqlite3_stmt* s) {
-        if (out)
-            return;
-        Row r;
-        r.rowid = sqlite3_column_int64(s, 0);
-        readRow(s, &r, 1, map);
-        out = r;
-    });
+    // Only the first row is wanted: stop there.
+    sqlite3_stmt* s = conn->acquire(sql);
+    int rc = SQLITE_OK;
+    for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i)
+        rc = bindValue(s, i + 1, params[i]);
+    if (rc == SQLITE_OK) {
+        rc = conn->step(s, true);
+        if (rc == SQLITE_ROW) {
+            Row r;
+            r.rowid = sqlite3_column_int64(s, 0);
+            readRow(s, &r, 1, allColumns);
+            out = std::move(r);
+            rc = SQLITE_DONE;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        ErrorKind kind;
+        const QString text = conn->describe(rc, sqlite3_errmsg(conn->handle()), &kind);
+        conn->release(sql, s);
+        throw JetError(kind, text);
+    }
+    conn->release(sql, s);
     return out;
 }
 
@@ -156,7 +169,9 @@ void RecordsetImpl::openTable(const QString& name) {
         types << table->fields[i].type;
         typed << true;
         origin << i;
+        allColumns << i;
     }
+    selectText = selectColumns();
     if (type == RecordsetType::Table) {
         updatable = true;
         pendingFirst = true;
@@ -211,61 +226,76 @@ void RecordsetImpl::openQuery(const QString& jetSql) {
         }
         const bool cache = tr.attachments.isEmpty();
         sqlite3_stmt* s = conn->acquire(sql, cache);
-        int rowidCol = -1;
-        QList<int> map;
-        const int n = sqlite3_column_count(s);
-        for (int i = 0; i < n; ++i) {
-            const QByteArray name = sqlite3_column_name(s, i);
-            if (name == "__jet_rowid") {
-                rowidCol = i;
-                continue;
-            }
-            if (name.startsWith("__jet_"))
-                continue;
-            map << i;
-            names << QString::fromUtf8(name);
-            FieldType ft = FieldType::Double;
-            typed << columnFieldType(s, i, &ft);
-            types << ft;
-            int o = -1;
-            if (table) {
-                const char* tn = sqlite3_column_table_name(s, i);
-                const char* on = sqlite3_column_origin_name(s, i);
-                const char* db = sqlite3_column_database_name(s, i);
-                if (tn && on && db && !qstrcmp(db, "main") &&
-                    sameName(QString::fromUtf8(tn), table->name)) {
-                    for (int k = 0; k < table->fields.size(); ++k)
-                        if (sameName(table->fields[k].name, QString::fromUtf8(on)))
-                            o = k;
+        Connection::ColumnLayout layout;
+        if (const Connection::ColumnLayout* known = cache ? conn->columnLayout(sql) : nullptr) {
+            layout = *known;
+        } else {
+            const int n = sqlite3_column_count(s);
+            for (int i = 0; i < n; ++i) {
+                const QByteArray name = sqlite3_column_name(s, i);
+                if (name == "__jet_rowid") {
+                    layout.rowidColumn = i;
+                    continue;
                 }
+                if (name.startsWith("__jet_"))
+                    continue;
+                layout.map << i;
+                layout.names << QString::fromUtf8(name);
+                FieldType ft = FieldType::Double;
+                layout.typed << columnFieldType(s, i, &ft);
+                layout.types << ft;
+                int o = -1;
+                if (table) {
+                    const char* tn = sqlite3_column_table_name(s, i);
+                    const char* on = sqlite3_column_origin_name(s, i);
+                    const char* db = sqlite3_column_database_name(s, i);
+                    if (tn && on && db && !qstrcmp(db, "main") &&
+                        sameName(QString::fromUtf8(tn), table->name)) {
+                        const QString origin = QString::fromUtf8(on);
+                        for (int k = 0; k < table->fields.size() && o < 0; ++k)
+                            if (sameName(table->fields[k].name, origin))
+                                o = k;
+                    }
+                }
+                layout.origin << o;
             }
-            origin << o;
+            if (cache)
+                conn->keepColumnLayout(sql, layout);
         }
+        names = layout.names;
+        types = layout.types;
+        typed = layout.typed;
+        origin = layout.origin;
+        const QList<int>& map = layout.map;
+        const int rowidCol = layout.rowidColumn;
         int rc = SQLITE_OK;
         for (int i = 0; i < tr.parameters.size() && rc == SQLITE_OK; ++i)
             rc = bindValue(s, i + 1, tr.parameters[i]);
-        bool first = true;
-        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-            rc = conn->step(s, first);
-            if (rc != SQLITE_ROW)
-                break;
-            first = false;
-            Row r;
-            r.rowid = rowidCol >= 0 ? sqlite3_column_int64(s, rowidCol) : 0;
-            r.values.reserve(map.size());
-            for (int i = 0; i < map.size(); ++i)
-                r.values.append(typed[i] ? columnValue(s, map[i], types[i])
-                                         : columnValue(s, map[i]));
-            rows.append(std::move(r));
-        }
-        const int code = rc;
-        if (code != SQLITE_DONE) {
-            ErrorKind kind;
-            const QString text = conn->describe(code, sqlite3_errmsg(conn->handle()), &kind);
+        if (rc != SQLITE_OK) {
             conn->release(sql, s, cache);
-            throw JetError(kind, text);
+            conn->fail(rc);
         }
-        conn->release(sql, s, cache);
+        cursor = s;
+        cursorSql = sql;
+        cursorCached = cache;
+        cursorMap = map;
+        cursorRowid = rowidCol;
+        if (takeStep(conn->step(s, true)) && cache) {
+            // The rest is read as soon as the event loop runs again.
+            finisher = std::make_unique<QObject>();
+            QMetaObject::invokeMethod(
+                finisher.get(),
+                [this] {
+                    try {
+                        finishReading();
+                    } catch (const JetError&) {
+                        closeCursor(); // the rows read so far stay
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        if (!cache)
+            finishReading(); // the attached files go away below
         updatable = type == RecordsetType::Dynaset && rowidCol >= 0 && table.has_value();
         if (!updatable && type == RecordsetType::Dynaset)
             table.reset();
@@ -275,6 +305,75 @@ void RecordsetImpl::openQuery(const QString& jetSql) {
     }
     detachAll();
     pos = 0;
+}
+
+RecordsetImpl::~RecordsetImpl() {
+    closeCursor();
+}
+
+bool RecordsetImpl::takeStep(int rc) {
+    if (rc == SQLITE_ROW) {
+        Row r;
+        r.rowid = cursorRowid >= 0 ? sqlite3_column_int64(cursor, cursorRowid) : 0;
+        r.values.reserve(cursorMap.size());
+        for (int i = 0; i < cursorMap.size(); ++i)
+            r.values.append(typed[i] ? columnStored(cursor, cursorMap[i], types[i])
+                                     : columnValue(cursor, cursorMap[i]));
+        rows.append(std::move(r));
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        closeCursor();
+        return false;
+    }
+    ErrorKind kind;
+    const QString text = conn->describe(rc, sqlite3_errmsg(conn->handle()), &kind);
+    closeCursor();
+    throw JetError(kind, text);
+}
+
+bool RecordsetImpl::fetchRow() {
+    if (!cursor)
+        return false;
+    if (!conn->isOpen()) {
+        closeCursor();
+        return false;
+    }
+    return takeStep(conn->step(cursor, false));
+}
+
+void RecordsetImpl::ensureRow(qsizetype index) {
+    while (cursor && rows.size() <= index)
+        fetchRow();
+}
+
+void RecordsetImpl::finishReading() {
+    while (cursor)
+        fetchRow();
+}
+
+void RecordsetImpl::closeCursor() {
+    if (cursor) {
+        sqlite3_stmt* s = cursor;
+        cursor = nullptr;
+        conn->release(cursorSql, s, cursorCached);
+    }
+}
+
+bool RecordsetImpl::atEnd() {
+    resolve();
+    if (type == RecordsetType::Table)
+        return atEof;
+    ensureRow(pos);
+    return pos >= rows.size();
+}
+
+bool RecordsetImpl::atStart() {
+    resolve();
+    if (type == RecordsetType::Table)
+        return atBof;
+    ensureRow(0);
+    return pos < 0 || rows.isEmpty();
 }
 
 // ---- position -------------------------------------------------------------
@@ -292,6 +391,8 @@ bool RecordsetImpl::hasCurrent() {
     resolve();
     if (type == RecordsetType::Table)
         return current.has_value() && !onDeleted;
+    if (pos >= 0)
+        ensureRow(pos);
     return !onDeleted && pos >= 0 && pos < rows.size();
 }
 
@@ -310,8 +411,10 @@ int RecordsetImpl::column(const QString& name) const {
 
 int RecordsetImpl::recordCount() {
     checkOpen();
-    if (type != RecordsetType::Table)
+    if (type != RecordsetType::Table) {
+        finishReading();
         return int(rows.size());
+    }
     int n = 0;
     runQuery(*conn, QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table->name), {},
              true, [&](sqlite3_stmt* s) { n = sqlite3_column_int(s, 0); });
@@ -352,6 +455,7 @@ void RecordsetImpl::moveLast() {
         atBof = atEof = !current;
         return;
     }
+    finishReading();
     pos = rows.isEmpty() ? 0 : rows.size() - 1;
 }
 
@@ -364,6 +468,7 @@ void RecordsetImpl::moveNext() {
             onDeleted = false; // pos already names the row that followed
             return;
         }
+        ensureRow(pos);
         if (pos >= rows.size())
             fail(ErrorKind::NoCurrentRecord, QStringLiteral("no current record (past the end)"));
         ++pos;
@@ -430,13 +535,13 @@ void RecordsetImpl::setValue(int col, const QVariant& v) {
              QStringLiteral("field %1: an AutoNumber is given by the database").arg(f.name));
     const QVariant s = coerce(f, v, conn->fileName(), table->name);
     stored[col] = s;
-    shown[col] =
-        (f.type == FieldType::Date && s.isValid()) ? QVariant(text::fromOleDate(s.toDouble())) : s;
+    shown[col] = s;
     dirty[col] = true;
 }
 
 void RecordsetImpl::addNew() {
     checkOpen();
+    finishReading();
     if (!updatable)
         fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
     resolve();
@@ -448,6 +553,7 @@ void RecordsetImpl::addNew() {
 
 void RecordsetImpl::edit() {
     checkOpen();
+    finishReading();
     if (!updatable)
         fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
     shown = currentValues();
@@ -536,6 +642,7 @@ void RecordsetImpl::update() {
 
 void RecordsetImpl::deleteRecord() {
     checkOpen();
+    finishReading();
     if (!updatable)
         fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
     if (mode != EditMode::None)
@@ -615,7 +722,6 @@ bool RecordsetImpl::seek(const QString& op, const QVariantList& key) {
     bool impossible = false;
     for (int k = 0; k < key.size(); ++k) {
         const FieldDef& f = *table->field(idx.fields[k].name);
-        cols << quoteIdentifier(f.name);
         try {
             params << coerce(f, key[k], conn->fileName(), table->name);
         } catch (const JetError& e) {
@@ -626,6 +732,29 @@ bool RecordsetImpl::seek(const QString& op, const QVariantList& key) {
             params << key[k];
         }
     }
+    quint64 shapeKey = quint64(indexNo) << 40 | quint64(key.size()) << 32 |
+                       quint64(eq        ? 1
+                               : forward ? (strict ? 2 : 3)
+                                         : (strict ? 4 : 5))
+                           << 28;
+    for (int k = 0; k < params.size() && k < 28; ++k)
+        if (!params[k].isValid())
+            shapeKey |= quint64(1) << k;
+    if (eq && impossible) {
+        noMatch = true;
+        current.reset();
+        atEof = true;
+        return false;
+    }
+    if (const auto it = seekSql.constFind(shapeKey); it != seekSql.constEnd()) {
+        current = fetchOne(*it, params);
+        noMatch = !current;
+        atEof = !current;
+        atBof = false;
+        return current.has_value();
+    }
+    for (int k = 0; k < key.size(); ++k)
+        cols << quoteIdentifier(table->field(idx.fields[k].name)->name);
     QString where;
     if (eq) {
         QStringList terms;
@@ -663,9 +792,10 @@ bool RecordsetImpl::seek(const QString& op, const QVariantList& key) {
         }
         where = alternatives.join(QStringLiteral(" OR "));
     }
-    current = fetchOne(selectColumns() + QStringLiteral(" WHERE ") + where + orderBy(!forward) +
-                           QStringLiteral(" LIMIT 1"),
-                       params);
+    const QString sql = selectColumns() + QStringLiteral(" WHERE ") + where + orderBy(!forward) +
+                        QStringLiteral(" LIMIT 1");
+    seekSql.insert(shapeKey, sql);
+    current = fetchOne(sql, params);
     noMatch = !current;
     atEof = !current;
     atBof = false;

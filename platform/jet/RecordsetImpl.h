@@ -7,7 +7,9 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TableDef.h"
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QVariantList>
 
@@ -22,7 +24,11 @@ class RecordsetImpl {
   public:
     // source: a table name or a Jet SQL SELECT.
     RecordsetImpl(std::shared_ptr<Connection> conn, const QString& source, RecordsetType type);
+    ~RecordsetImpl();
+    RecordsetImpl(const RecordsetImpl&) = delete;
+    RecordsetImpl& operator=(const RecordsetImpl&) = delete;
 
+    // Values as stored: a date is its OLE number until value() shows it.
     struct Row {
         qint64 rowid = 0;
         QVariantList values;
@@ -41,8 +47,18 @@ class RecordsetImpl {
     std::optional<TableDef> table; // the one table written to, if any
     bool updatable = false;
 
-    // Dynaset / snapshot.
+    // Dynaset / snapshot. Rows of a query are read as far as the caller
+    // looks (a lookup that wants the first row reads one row); the rest is
+    // read when control returns to the event loop, before any write, or
+    // when the count or the last row is asked for, so that no lock stays
+    // held by a recordset that a form keeps open.
     QList<Row> rows;
+    sqlite3_stmt* cursor = nullptr;
+    QString cursorSql;
+    QList<int> cursorMap;
+    int cursorRowid = -1;
+    bool cursorCached = true;
+    std::unique_ptr<QObject> finisher;
     qsizetype pos = 0;      // -1 BOF, rows.size() EOF
     bool onDeleted = false; // the row at pos was deleted: no current row
 
@@ -56,12 +72,16 @@ class RecordsetImpl {
 
     // Edit buffer.
     EditMode mode = EditMode::None;
-    QVariantList shown;  // values as value() gives them
+    QVariantList shown;  // values of the buffer (dates as OLE numbers)
     QVariantList stored; // values as they will be written (dirty ones)
     QList<bool> dirty;
 
     // Operations (see Recordset).
     void checkOpen() const;
+    bool atEnd();
+    bool atStart();
+    void finishReading();
+    void closeCursor();
     void resolve();
     bool hasCurrent();
     const QVariantList& currentValues();
@@ -81,6 +101,11 @@ class RecordsetImpl {
     bool seek(const QString& op, const QVariantList& key);
 
   private:
+    // Texts of the table-type queries, made once per recordset.
+    QString selectText;              // SELECT rowid, fields FROM table
+    QHash<quint64, QString> seekSql; // per index, comparison, key shape
+    QList<int> allColumns;           // 0 .. n-1
+
     QString selectColumns() const;
     QString orderBy(bool reverse) const;
     std::optional<Row> fetchOne(const QString& sql, const QVariantList& params);
@@ -89,6 +114,9 @@ class RecordsetImpl {
     void openTable(const QString& name);
     void openQuery(const QString& sql);
     void readRow(sqlite3_stmt* s, Row* row, int firstColumn, const QList<int>& map);
+    bool fetchRow();
+    bool takeStep(int rc);
+    void ensureRow(qsizetype index);
     [[noreturn]] void fail(ErrorKind kind, const QString& text) const;
 };
 

@@ -50,7 +50,8 @@ FieldDef FieldDef::doubleNumber(const QString& name) {
 }
 
 bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0 || a.toCaseFolded() == b.toCaseFolded();
+    // Qt folds each character's case here (accented capitals included).
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 const FieldDef* TableDef::field(const QString& name) const {

@@ -114,6 +114,21 @@ QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type) {
     return natural(stmt, col);
 }
 
+QVariant columnStored(sqlite3_stmt* stmt, int col, FieldType type) {
+    if (type == FieldType::Date) {
+        const int t = sqlite3_column_type(stmt, col);
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(stmt, col));
+    }
+    return columnValue(stmt, col, type);
+}
+
+QVariant presented(FieldType type, const QVariant& stored) {
+    if (type == FieldType::Date && stored.metaType().id() == QMetaType::Double)
+        return QVariant(text::fromOleDate(stored.toDouble()));
+    return stored;
+}
+
 bool columnFieldType(sqlite3_stmt* stmt, int col, FieldType* type) {
     const char* decl = sqlite3_column_decltype(stmt, col);
     if (!decl)

@@ -18,6 +18,10 @@ int bindValue(sqlite3_stmt* stmt, int index, const QVariant& v);
 
 // Column col of the current row as a value of type (Null as QVariant()).
 QVariant columnValue(sqlite3_stmt* stmt, int col, FieldType type);
+// The same, but a date stays its OLE number (turned into a QDateTime only
+// when asked for, by presented()): building a local date-time is costly.
+QVariant columnStored(sqlite3_stmt* stmt, int col, FieldType type);
+QVariant presented(FieldType type, const QVariant& stored);
 // Column col with the type its declared type names, or its stored type
 // when it has none (an expression).
 QVariant columnValue(sqlite3_stmt* stmt, int col);
