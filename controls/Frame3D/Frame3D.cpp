@@ -36,8 +36,8 @@ CaptionLabel* makeLabel(QWidget* parent, const char* name, QPoint at, std::uint3
     auto* label = new CaptionLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setForeColor(foreColor);
-    label->setLabelFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    QFont font = label->font();
+    // The font that frames keeping the default have always stored.
+    QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);
     label->setLabelFont(font);
     label->move(at);

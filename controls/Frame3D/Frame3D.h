@@ -76,7 +76,9 @@ class Frame3D : public activex::UserControl {
     Q_PROPERTY(int InsideLeft READ InsideLeft)
     Q_PROPERTY(int InsideTop READ InsideTop)
     Q_PROPERTY(int InsideWidth READ InsideWidth)
+    Q_PROPERTY(cadrelle::activex::Picture MouseIcon READ MouseIcon WRITE setMouseIconProperty)
     Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointerProperty)
+    Q_PROPERTY(cadrelle::activex::Picture Picture READ Picture WRITE setPicture)
     Q_PROPERTY(bool UseMnemonic READ UseMnemonic WRITE setUseMnemonic)
 
   public:

@@ -299,6 +299,22 @@ TEST_F(PainterTest, OverflowsAreLoggedAndThePaintingGoesOn) {
     EXPECT_EQ(at(*frame, 59, 39), highlight); // a square corner
 }
 
+TEST_F(PainterTest, PictureShowsUnderThePaintingFromTheNextRepaint) {
+    PropertyBag bag;
+    bag.writeLong("BorderType", 0);
+    bag.writeLong("BackColor", 0xFFFFFF);
+    auto frame = load(bag);
+    sizeTo(*frame, 20, 20);
+    QImage image(6, 5, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    frame->setPicture(cadrelle::activex::Picture::fromImage(image));
+    EXPECT_EQ(at(*frame, 3, 3), qRgb(255, 255, 255)); // no repaint yet
+    frame->UserControl_Resize();
+    EXPECT_EQ(at(*frame, 3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(at(*frame, 10, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(frame->property("Picture").value<cadrelle::activex::Picture>(), frame->Picture());
+}
+
 TEST_F(PainterTest, DisabledFrameDisablesItsSurface) {
     auto frame = placeNew();
     sizeTo(*frame, 40, 30);
