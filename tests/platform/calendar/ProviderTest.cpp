@@ -250,6 +250,31 @@ TEST_P(StoreTest, HandlesStayValidAndCurrentAcrossARereadOfAnotherWritersChange)
     EXPECT_EQ(mine.changed, 0);
 }
 
+TEST_P(StoreTest, AnOccurrenceHandleStaysValidAndCurrentAcrossARereadOfItsSeries) {
+    TempFolder folder;
+    Agenda mine(connection(folder));
+    ASSERT_TRUE(mine.openOrCreate());
+    auto master = appointment("Série", 8, 9);
+    master->createRecurrence();
+    ASSERT_TRUE(mine.provider.addEvent(master));
+    const auto held = mine.week().at(0);
+    ASSERT_EQ(held->RecurrenceState, RecurrenceOccurrence);
+
+    Agenda other(connection(folder));
+    ASSERT_TRUE(other.provider.open());
+    auto theirs = other.week().at(0)->recurrencePattern()->masterEvent();
+    ASSERT_TRUE(theirs);
+    theirs->Subject = "Série renommée";
+    ASSERT_TRUE(other.provider.changeEvent(theirs));
+
+    const auto shown = mine.week();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], held);
+    EXPECT_EQ(held->Subject, "Série renommée");
+    ASSERT_TRUE(held->recurrencePattern()->masterEvent());
+    EXPECT_EQ(held->recurrencePattern()->masterEvent()->Subject, "Série renommée");
+}
+
 TEST_P(StoreTest, AnUnchangedStoreIsNotReadAgain) {
     TempFolder folder;
     Agenda agenda(connection(folder));
