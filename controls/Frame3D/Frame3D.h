@@ -26,6 +26,12 @@
 //
 // Painting goes to the surface's back buffer (paintEvent only copies it);
 // the border's window region becomes the widget's mask.
+//
+// The caption labels start in "MS Sans Serif" at 8.25 points, what frames
+// that kept the default font have always stored. A new frame takes its
+// BackColor from its container (the parent widget's background, through the
+// ambient properties); a frame with no container reports the missing
+// BackColor like any container without one, so hosts give frames a parent.
 
 #include "controls/Frame3D/FrameEnums.h"
 #include "controls/Frame3D/Surface.h"
