@@ -1,5 +1,6 @@
 #include "platform/activex/UserControl.h"
 
+#include "platform/activex/ActiveXError.h"
 #include "platform/activex/InputCodes.h"
 #include "platform/activex/KeyRouter.h"
 #include "platform/activex/Metrics.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -234,6 +236,64 @@ void UserControl::sendTab(bool backwards) {
     QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress,
                                                   backwards ? Qt::Key_Backtab : Qt::Key_Tab,
                                                   backwards ? Qt::ShiftModifier : Qt::NoModifier));
+}
+
+namespace {
+QMetaProperty ownProperty(const QObject* control, const QString& name) {
+    const QMetaObject* meta = control->metaObject();
+    for (int i = UserControl::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (name.compare(QLatin1String(p.name()), Qt::CaseInsensitive) == 0)
+            return p;
+    }
+    throw ActiveXError(ActiveXError::kNoSuchMember,
+                       QStringLiteral("Object doesn't support this property or method"));
+}
+} // namespace
+
+QVariant UserControl::getProperty(const QString& name) const {
+    return ownProperty(this, name).read(this);
+}
+
+void UserControl::letProperty(const QString& name, const QVariant& value) {
+    const QMetaProperty p = ownProperty(this, name);
+    if (!p.isWritable())
+        throw ActiveXError(ActiveXError::kNoSuchMember,
+                           QStringLiteral("Object doesn't support this property or method"));
+    QVariant converted;
+    switch (p.metaType().id()) {
+    case QMetaType::Int:
+        converted = convert::toLong(value);
+        break;
+    case QMetaType::UInt:
+        converted = static_cast<uint>(convert::toLong(value));
+        break;
+    case QMetaType::Short:
+        converted = QVariant::fromValue<qint16>(convert::toInteger(value));
+        break;
+    case QMetaType::Bool:
+        converted = convert::toBool(value);
+        break;
+    case QMetaType::Float:
+        converted = convert::toSingle(value);
+        break;
+    case QMetaType::Double:
+        converted = convert::toDouble(value);
+        break;
+    case QMetaType::QString:
+        converted = convert::toString(value);
+        break;
+    case QMetaType::QFont:
+        converted = QVariant::fromValue(convert::toFont(value));
+        break;
+    default:
+        if (p.metaType() == QMetaType::fromType<Picture>())
+            converted = QVariant::fromValue(convert::toPicture(value));
+        else
+            converted = value;
+        break;
+    }
+    p.write(this, converted);
 }
 
 void UserControl::accessKeyPress(short keyAscii) {

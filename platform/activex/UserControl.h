@@ -126,6 +126,14 @@ class UserControl : public QWidget {
     // once the event loop runs.
     void sendTab(bool backwards);
 
+    // A property of the control's own interface (its Qt properties, not
+    // QWidget's), named without regard to case. getProperty throws
+    // ActiveXError 438 for an unknown name; letProperty also for a
+    // read-only one, and converts the value to the property's type as the
+    // property bag does (13 type mismatch, 6 overflow).
+    QVariant getProperty(const QString& name) const;
+    void letProperty(const QString& name, const QVariant& value);
+
     // Runs a key that the window routed to this control (access key, Enter
     // as default, Esc as cancel).
     void accessKeyPress(short keyAscii);

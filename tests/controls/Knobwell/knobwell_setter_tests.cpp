@@ -117,3 +117,41 @@ TEST_F(KnobwellTest, PropertiesAreReachableByName) {
     EXPECT_EQ(knob->property("ButtonType").toInt(), 14);
     EXPECT_EQ(knob->property("Version").toString(), "2.0.6 B");
 }
+
+TEST_F(KnobwellTest, MembersByTheirInterfaceNamesWithoutRegardToCase) {
+    place(PropertyBag());
+    knob->letProperty("caption", QStringLiteral("&Imprimer"));
+    EXPECT_EQ(knob->Caption(), "&Imprimer");
+    knob->letProperty("BUTTONTYPE", QStringLiteral("14"));
+    EXPECT_EQ(knob->ButtonType(), 14);
+    knob->letProperty("backcolor", -2147483633); // a system colour reference
+    EXPECT_EQ(knob->BackColor(), 0x8000000Fu);
+    knob->letProperty("Value", QStringLiteral("True"));
+    EXPECT_TRUE(knob->Value());
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const Picture pic = Picture::fromImage(img);
+    knob->letProperty("picturenormal", QVariant::fromValue(pic));
+    EXPECT_EQ(knob->PictureNormal(), pic);
+    EXPECT_EQ(knob->getProperty("VERSION").toString(), "2.0.6 B");
+    EXPECT_EQ(knob->getProperty("hWnd").toInt(), knob->windowHandle());
+    const std::pair<const char*, int> failures[] = {
+        {"NoSuchThing", ActiveXError::kNoSuchMember},
+        {"Version", ActiveXError::kNoSuchMember}, // read-only
+        {"font", ActiveXError::kTypeMismatch},    // a text is not a font
+    };
+    for (const auto& [name, number] : failures) {
+        try {
+            knob->letProperty(name, QStringLiteral("x"));
+            ADD_FAILURE() << name;
+        } catch (const ActiveXError& e) {
+            EXPECT_EQ(e.number(), number) << name;
+        }
+    }
+    try {
+        knob->letProperty("MousePointer", 70000);
+        ADD_FAILURE() << "no overflow";
+    } catch (const ActiveXError& e) {
+        EXPECT_EQ(e.number(), ActiveXError::kOverflow);
+    }
+}
