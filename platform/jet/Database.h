@@ -91,8 +91,13 @@ class Database {
 
     // A recordset on a table name or a Jet SQL SELECT. Table requires a
     // table name (Index/Seek); Dynaset is updatable when it reads one
-    // table; Snapshot and ForwardOnly are read-only. All rows of a
-    // Dynaset/Snapshot are read at open, so no lock stays held.
+    // table; Snapshot and ForwardOnly are read-only. A query's rows are
+    // read as far as the caller looks; the rest is read as soon as the
+    // event loop runs again (or before a write, a count, moveLast), because
+    // a query left half-read holds a read lock that stops the other
+    // workstations' writes. Code without an event loop closes its
+    // recordsets promptly. Linked bases ([;Database=path].T) are read at
+    // once and detached.
     Recordset openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset);
 
     // The fast path: a prepared statement with "?" parameters. The text may

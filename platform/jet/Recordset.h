@@ -4,9 +4,11 @@
 // Table type (open on a table name): rows in the order of the current
 // index, Index/Seek/NoMatch; reads the row it moves to, so it can stay
 // open for a whole run without holding a lock.
-// Dynaset: the rows of a table or a SELECT, read at open; AddNew, Edit,
-// Update, Delete write through to the file at once when it reads one table
-// (rows it adds appear at its end). Snapshot/ForwardOnly: read-only.
+// Dynaset: the rows of a table or a SELECT (see Database::openRecordset for
+// when they are read); AddNew, Edit, Update, Delete write through to the
+// file at once when it reads one table (rows it adds appear at its end).
+// Snapshot/ForwardOnly: read-only. Changes made by others after the rows
+// were read are not seen: open the recordset again.
 //
 // Values are QVariant: an invalid QVariant is Null, distinct from "" (a
 // QString, even a null QString, is text). Text and Memo come as QString,

@@ -3,6 +3,9 @@
 
 #include "JetFixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 using namespace cadrelle::jet;
 using namespace cadrelle::jet::testing;
 
@@ -232,6 +235,59 @@ TEST_F(RecordsetTest, AClosedDatabaseSaysSo) {
     } catch (const JetError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::InvalidOperation);
         EXPECT_TRUE(e.message().contains("closed"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+class LazyReading : public RecordsetTest {
+  protected:
+    void SetUp() override {
+        RecordsetTest::SetUp();
+        db.beginTrans();
+        for (int i = 0; i < 200; ++i)
+            put("Many", QString::number(i), "v");
+        db.commitTrans();
+    }
+};
+
+TEST_F(LazyReading, WritingWhileWalkingAQuerySeesEveryRowOnce) {
+    int seen = 0;
+    for (Recordset rs = db.openRecordset("SELECT * FROM Ini WHERE Section = 'Many'"); !rs.eof();
+         rs.moveNext()) {
+        db.execute(
+            QStringLiteral("UPDATE Ini SET Valeur = 'w' WHERE Section = 'Many' AND Item = '%1'")
+                .arg(rs.value("Item").toString()));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 200);
+    EXPECT_EQ(db.openRecordset("SELECT * FROM Ini WHERE Valeur = 'w'").recordCount(), 200);
+}
+
+TEST_F(LazyReading, AnOpenRecordsetDoesNotHoldOtherWorkstationsOnceEventsRun) {
+    Recordset kept = db.openRecordset("SELECT * FROM Ini WHERE Section = 'Many' ORDER BY Item");
+    EXPECT_EQ(kept.value("Item").toString(), "0");
+    QCoreApplication::processEvents();
+    Database other = Database::open(path);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(other.execute("DELETE FROM Ini WHERE Section = 'Many'"), 200);
+    EXPECT_LT(clock.elapsed(), 4000);   // no wait for a busy time-out
+    EXPECT_EQ(kept.recordCount(), 200); // what it had read stays
+    kept.moveLast();
+    EXPECT_EQ(kept.value("Item").toString(), "99");
+}
+
+TEST_F(LazyReading, ReadOnlyOpeningReadsButRefusesWrites) {
+    Database reader = Database::open(path, OpenMode::ReadOnly);
+    EXPECT_EQ(reader.openRecordset("SELECT * FROM Ini WHERE Section = 'Many'").recordCount(), 200);
+    try {
+        reader.execute("DELETE FROM Ini");
+        FAIL() << "a read-only database was written";
+    } catch (const JetError& e) {
+        EXPECT_TRUE(e.message().startsWith("Config.mdb: ")) << e.message().toStdString();
     }
 }
 
