@@ -1,5 +1,8 @@
+#include "platform/activex/InputCodes.h"
 #include "platform/activex/Metrics.h"
 #include "platform/activex/OleColor.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +41,25 @@ TEST(Metrics, TwipsAndHimetricRoundHalfToEven) {
     setTwipsPerPixel(12);
     EXPECT_EQ(twipsToPixels(1440), 120);
     setTwipsPerPixel(15);
+}
+
+TEST(InputCodes, KeysButtonsAndShift) {
+    const std::pair<int, short> keys[] = {
+        {Qt::Key_A, 65},      {Qt::Key_Z, 90},      {Qt::Key_0, 48},      {Qt::Key_F1, 112},
+        {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},  {Qt::Key_Escape, 27}, {Qt::Key_Space, 32},
+        {Qt::Key_Left, 37},   {Qt::Key_Up, 38},     {Qt::Key_Right, 39},  {Qt::Key_Down, 40},
+        {Qt::Key_Tab, 9},     {Qt::Key_Delete, 46}, {Qt::Key_Shift, 16},  {Qt::Key_unknown, 0},
+    };
+    for (const auto& [qt, vk] : keys)
+        EXPECT_EQ(virtualKeyCode(qt), vk) << qt;
+    EXPECT_EQ(mouseButtonCode(Qt::LeftButton), 1);
+    EXPECT_EQ(mouseButtonCode(Qt::RightButton), 2);
+    EXPECT_EQ(mouseButtonCode(Qt::MiddleButton), 4);
+    EXPECT_EQ(mouseButtonsCode(Qt::LeftButton | Qt::MiddleButton), 5);
+    EXPECT_EQ(shiftCode(Qt::ShiftModifier | Qt::AltModifier), 5);
+    EXPECT_EQ(shiftCode(Qt::ControlModifier), 2);
+    EXPECT_EQ(keyAsciiOf(QStringLiteral("é")), 0xE9);
+    EXPECT_EQ(keyAsciiOf(QStringLiteral("€")), 0x80);
+    EXPECT_EQ(keyAsciiOf(QString()), 0);
+    EXPECT_EQ(keyAsciiOf(QStringLiteral("\u4E00")), 0); // no Windows-1252 byte
 }

@@ -204,3 +204,28 @@ TEST(UserControl, ExtenderPositionIsInTwipsAndRegionIsTheMask) {
     EXPECT_FALSE(c->mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(c->mask().contains(QPoint(1, 0)));
 }
+
+TEST(UserControl, AmbientComesFromTheParentUntilTheHostSetsIt) {
+    QWidget form;
+    QPalette pal = form.palette();
+    pal.setColor(QPalette::Window, QColor(10, 20, 30));
+    form.setPalette(pal);
+    form.setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    Recorder c(&form);
+    c.initialize();
+    ASSERT_TRUE(c.ambient().backColor.has_value());
+    EXPECT_EQ(*c.ambient().backColor, 0x001E140Au);
+    EXPECT_EQ(c.ambient().font.family(), "Liberation Sans");
+    EXPECT_TRUE(c.ambient().userMode);
+    Recorder orphan;
+    orphan.initialize();
+    EXPECT_FALSE(orphan.ambient().backColor.has_value());
+    // Changes reach a started control once per changed property.
+    c.readProperties(PropertyBag());
+    c.log.clear();
+    AmbientProperties a = c.ambient();
+    a.userMode = false;
+    a.displayName = "cmdOK";
+    c.setAmbient(a);
+    EXPECT_EQ(c.log, (QStringList{"Ambient DisplayName", "Ambient UserMode"}));
+}
