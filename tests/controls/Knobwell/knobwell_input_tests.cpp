@@ -224,3 +224,20 @@ TEST_F(KnobwellTest, PressOnAHoveredButtonThenMoveClearsTheHoverLook) {
     EXPECT_EQ(log->count("MouseOver"), 2); // a second MouseOver, no MouseOut between
     EXPECT_FALSE(log->contains("MouseOut"));
 }
+
+TEST_F(KnobwellTest, HoverTestAsksWhichWidgetIsUnderTheCursor) {
+    place(PropertyBag());
+    QStringList* log = record(knob);
+    QCursor::setPos(knob->mapToGlobal(QPoint(5, 5)));
+    QApplication::processEvents();
+    if (QCursor::pos() != knob->mapToGlobal(QPoint(5, 5)))
+        GTEST_SKIP() << "this platform cannot place the cursor";
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(knob, &move);
+    EXPECT_EQ(log->count("MouseOver"), 1);
+    EXPECT_TRUE(knob->isHoverTimerActive());
+    QCursor::setPos(form->mapToGlobal(QPoint(250, 150)));
+    QTRY_VERIFY_WITH_TIMEOUT(log->contains("MouseOut"), 1000);
+    EXPECT_FALSE(knob->isMouseOverLook());
+}
