@@ -1,6 +1,7 @@
 // createDatabaseAtomically (declared in Database.h).
 //
-// The file is built under a temporary name in the target folder (same file
+// An existing file under another letter case counts as the file. The file
+// is built under a temporary name in the target folder (same file
 // system, so link() works), closed, then given its real name with link(),
 // which never replaces an existing file: of two workstations creating at
 // once, one links and the other finds EEXIST, removes its own temporary
@@ -8,6 +9,7 @@
 // survives a crash.
 
 #include "platform/jet/Database.h"
+#include "platform/text/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +39,8 @@ void syncFolder(const QString& folder) {
 bool createDatabaseAtomically(const QString& path, const CreateOptions& options,
                               const std::function<void(Database&)>& build) {
     const QFileInfo target(path);
-    if (target.exists())
+    // An existing file under any letter case counts.
+    if (target.exists() || QFileInfo::exists(text::resolvePath(path)))
         return false;
     const QString folder = target.absolutePath();
     const QString temp = folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".") +

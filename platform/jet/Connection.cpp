@@ -3,6 +3,7 @@
 #include "platform/jet/Catalogue.h"
 #include "platform/jet/JetText.h"
 #include "platform/jet/SchemaSql.h"
+#include "platform/text/Files.h"
 
 #include <sqlite3.h>
 
@@ -100,7 +101,10 @@ void Connection::applyPolicies() {
         run("PRAGMA journal_mode = DELETE");
 }
 
-std::shared_ptr<Connection> Connection::openExisting(const QString& path, bool readOnly) {
+std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool readOnly) {
+    // File names are matched without regard to case ("patients.mdb" is
+    // "Patients.mdb").
+    const QString path = text::resolvePath(given);
     const QString name = lastPart(path);
     const QFileInfo info(path);
     if (!info.exists())
@@ -539,7 +543,8 @@ QString Connection::describe(int rc, const char* sqliteMessage, ErrorKind* kind)
     return QStringLiteral("%1: %2").arg(file, msg);
 }
 
-QString Connection::checkedAttachPath(const QString& path) const {
+QString Connection::checkedAttachPath(const QString& given) const {
+    const QString path = text::resolvePath(given);
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         fail(ErrorKind::CannotOpen,

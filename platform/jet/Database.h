@@ -50,7 +50,9 @@ class Database {
   public:
     Database(); // not open
 
-    // Opens an existing database file, shared. Throws JetError naming the
+    // Opens an existing database file, shared; the name is matched without
+    // regard to case ("patients.mdb" opens as "Patients.mdb"), and path()
+    // then gives the name as it is on disk. Throws JetError naming the
     // file when it is missing (CannotOpen, never created), not a database
     // of this program (NotADatabase), unreadable (CannotOpen) or held by
     // another workstation past every retry (Busy); the file is then left
@@ -63,7 +65,7 @@ class Database {
     static Database create(const QString& path, const CreateOptions& options = {});
 
     bool isOpen() const;
-    QString path() const;     // as given to open/create
+    QString path() const;     // the file's path
     QString fileName() const; // its last part, used in error texts
     // Closes the connection; later use of this handle, its copies and its
     // recordsets throws InvalidOperation. Closing twice does nothing.
@@ -134,8 +136,8 @@ class Database {
 // place without replacing anything. Returns true when this call created
 // the file, false when it was already there (or another process created it
 // first; the temporary file is then removed). When `build` throws, nothing
-// is left behind and the error goes to the caller. Existence is tested as
-// spelt (the callers spell their file names one way).
+// is left behind and the error goes to the caller. A file whose name
+// differs only in letter case counts as existing.
 bool createDatabaseAtomically(const QString& path, const CreateOptions& options,
                               const std::function<void(Database&)>& build);
 

@@ -95,6 +95,9 @@ TEST(JetFiles, CreationIsAtomicAndNeverReplacesAFile) {
     EXPECT_EQ(Database::open(path).formatVersion(), FormatVersion::Version30);
     const QByteArray before = readBytes(path);
     EXPECT_FALSE(createDatabaseAtomically(path, {}, [](Database&) { FAIL() << "built again"; }));
+    EXPECT_FALSE(createDatabaseAtomically(folder.file("Patients.mdb"), {},
+                                          [](Database&) { FAIL() << "built again"; }));
+    EXPECT_EQ(Database::open(folder.file("PATIENTS.MDB")).path(), path);
     EXPECT_EQ(readBytes(path), before);
     // A builder that fails leaves nothing behind.
     const QString other = folder.file("Other.mdb");
