@@ -67,7 +67,7 @@ bool CalendarDataProvider::setConnectionString(const QString& connection) {
         backend_ = std::make_unique<XmlStore>(info_.dataSource);
         return true;
     case StoreKind::Custom:
-        backend_ = std::make_unique<CustomStore>(*this, customHandler_);
+        backend_ = std::make_unique<CustomStore>(customHandler_);
         return true;
     case StoreKind::Mapi:
         return true; // known, but open and create fail with their message

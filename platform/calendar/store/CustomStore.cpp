@@ -2,7 +2,6 @@
 
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/RecurrencePattern.h"
-#include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/CustomStoreHandler.h"
 
 #include <QSet>
@@ -17,8 +16,7 @@ const QString PatternProperty = QStringLiteral("process_RecurrencePatternID");
 constexpr int MaxDays = 366;
 } // namespace
 
-CustomStore::CustomStore(CalendarDataProvider& provider, CustomStoreHandler* handler)
-    : provider_(provider), handler_(handler) {}
+CustomStore::CustomStore(CustomStoreHandler* handler) : handler_(handler) {}
 
 bool CustomStore::ready(QString* error) const {
     if (!handler_) {

@@ -17,12 +17,11 @@
 
 namespace cadrelle::calendar {
 
-class CalendarDataProvider;
 class CustomStoreHandler;
 
 class CustomStore : public StoreBackend {
   public:
-    CustomStore(CalendarDataProvider& provider, CustomStoreHandler* handler);
+    explicit CustomStore(CustomStoreHandler* handler);
     void setHandler(CustomStoreHandler* handler) { handler_ = handler; }
 
     bool open(QString* error) override;
@@ -56,7 +55,6 @@ class CustomStore : public StoreBackend {
     bool complete(const CalendarEventPtr& event, QString* error);
     template <class F> bool request(const char* what, QString* error, F&& call);
 
-    CalendarDataProvider& provider_;
     CustomStoreHandler* handler_;
     bool open_ = false;
     QMap<int, int> knownMasters_; // master id -> pattern id

@@ -384,6 +384,8 @@ bool XmlStore::deleteEvent(const CalendarEvent& event, QString* error) {
     if (!beginChange(error))
         return false;
     content_.events.remove(event.EventID);
+    for (auto it = content_.reminders.begin(); it != content_.reminders.end();)
+        it = it.key().eventId == event.EventID ? content_.reminders.erase(it) : std::next(it);
     return commitChange(error);
 }
 
