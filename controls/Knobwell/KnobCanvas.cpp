@@ -6,10 +6,26 @@
 
 namespace cadrelle::controls {
 
+namespace {
+// Direct access to the pixels for one drawing operation (one detach check
+// per operation instead of per pixel).
+struct Pixels {
+    explicit Pixels(QImage& image)
+        : base(reinterpret_cast<QRgb*>(image.bits())), stride(image.bytesPerLine() / 4),
+          width(image.width()), height(image.height()) {}
+    void set(int x, int y, QRgb value) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            base[y * stride + x] = value;
+    }
+    QRgb* base;
+    qsizetype stride;
+    int width;
+    int height;
+};
+} // namespace
+
 void KnobCanvas::pixel(int x, int y, std::uint32_t color) {
-    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
-        return;
-    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = toQRgb(color);
+    Pixels(image_).set(x, y, toQRgb(color));
 }
 
 std::uint32_t KnobCanvas::at(int x, int y) const {
@@ -27,24 +43,30 @@ void KnobCanvas::rect(int x, int y, int w, int h, std::uint32_t color, bool fram
     const int bottom = y + h;
     if (right <= x || bottom <= y)
         return; // an inverted rectangle draws nothing
+    Pixels px(image_);
+    const QRgb value = toQRgb(color);
     if (!frameOnly) {
-        for (int yy = y; yy < bottom; ++yy)
-            for (int xx = x; xx < right; ++xx)
-                pixel(xx, yy, color);
+        const int x0 = qMax(0, x);
+        const int x1 = qMin(px.width, right);
+        for (int yy = qMax(0, y); yy < qMin(px.height, bottom); ++yy)
+            for (int xx = x0; xx < x1; ++xx)
+                px.base[yy * px.stride + xx] = value;
         return;
     }
     for (int xx = x; xx < right; ++xx) {
-        pixel(xx, y, color);
-        pixel(xx, bottom - 1, color);
+        px.set(xx, y, value);
+        px.set(xx, bottom - 1, value);
     }
     for (int yy = y; yy < bottom; ++yy) {
-        pixel(x, yy, color);
-        pixel(right - 1, yy, color);
+        px.set(x, yy, value);
+        px.set(right - 1, yy, value);
     }
 }
 
 void KnobCanvas::line(int x1, int y1, int x2, int y2, std::uint32_t color) {
     // Bresenham from the start, stopping before the end point.
+    Pixels px(image_);
+    const QRgb value = toQRgb(color);
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1;
@@ -53,7 +75,7 @@ void KnobCanvas::line(int x1, int y1, int x2, int y2, std::uint32_t color) {
     int x = x1;
     int y = y1;
     while (!(x == x2 && y == y2)) {
-        pixel(x, y, color);
+        px.set(x, y, value);
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
