@@ -345,8 +345,15 @@ void Connection::rollback() {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Connection::loadCatalogue() {
-    tables_ = readCatalogue(*this);
+void Connection::loadCatalogue() const {
+    loadingCatalogue_ = true;
+    try {
+        tables_ = readCatalogue(const_cast<Connection&>(*this));
+    } catch (...) {
+        loadingCatalogue_ = false;
+        throw;
+    }
+    loadingCatalogue_ = false;
     catalogueLoaded_ = true;
 }
 
@@ -506,8 +513,9 @@ QString Connection::describe(int rc, const char* sqliteMessage, ErrorKind* kind)
     }
     if (msg.startsWith(QLatin1String("NOT NULL constraint failed"))) {
         *kind = ErrorKind::Required;
-        return QStringLiteral("%1: %2: a value is required (Null refused)")
-            .arg(file, msg.section(QLatin1Char(':'), 1).trimmed());
+        const QString column = msg.section(QLatin1Char(':'), 1).trimmed();
+        return QStringLiteral("%1: table %2, field %3: a value is required (Null refused)")
+            .arg(file, column.section(QLatin1Char('.'), 0, 0), column.section(QLatin1Char('.'), 1));
     }
     if (msg.startsWith(QLatin1String("UNIQUE constraint failed"))) {
         *kind = ErrorKind::DuplicateKey;
@@ -521,6 +529,13 @@ QString Connection::describe(int rc, const char* sqliteMessage, ErrorKind* kind)
             fields << c.section(QLatin1Char('.'), 1);
         }
         QString index;
+        if (!catalogueLoaded_ && !loadingCatalogue_ && db_) {
+            try {
+                loadCatalogue();
+            } catch (const JetError&) {
+                // The index name is only a help in the text.
+            }
+        }
         for (const TableDef& t : tables_) {
             if (!sameName(t.name, table))
                 continue;

@@ -108,7 +108,7 @@ class Connection {
   private:
     Connection(sqlite3* db, const QString& path);
     void applyPolicies();
-    void loadCatalogue();
+    void loadCatalogue() const;
     QString databaseValue(const QString& key);
 
     sqlite3* db_ = nullptr;
@@ -123,8 +123,10 @@ class Connection {
     QCache<QString, FreeStatements> cache_{64};
 
     QHash<QString, ColumnLayout> layouts_;
-    bool catalogueLoaded_ = false;
-    QList<TableDef> tables_;
+    // Read again when needed; also while describing a failure, hence mutable.
+    mutable bool catalogueLoaded_ = false;
+    mutable bool loadingCatalogue_ = false;
+    mutable QList<TableDef> tables_;
 };
 
 } // namespace cadrelle::jet::detail

@@ -226,6 +226,38 @@ TEST_F(RecordsetTest, PreparedStatementsBindAndRead) {
     EXPECT_THROW(db.prepare("SELECT * FROM Nothing"), JetError);
 }
 
+TEST_F(RecordsetTest, PreparedUnionMembersKeepTheirOrderAndHideTheirRank) {
+    Statement s = db.prepare("(SELECT Item FROM Ini WHERE Section = ?) UNION ALL (SELECT Item "
+                             "FROM Ini WHERE Section = 'Couleurs' ORDER BY Item DESC) ;");
+    s.bind(1, "Ouverture");
+    EXPECT_EQ(s.columnCount(), 1);
+    QStringList items;
+    while (s.step())
+        items << s.text(0);
+    EXPECT_EQ(items, (QStringList{"PauseDebut", "PauseFin", "Type2", "Type1"}));
+}
+
+TEST_F(RecordsetTest, SeekFollowsADescendingIndexField) {
+    TableDef t;
+    t.name = "Rdv";
+    t.fields = {FieldDef::text("Nom", 20), FieldDef::dateTime("Quand")};
+    t.indexes = {IndexDef{"ParNom", {{"Nom"}, {"Quand", true}}, false, false, false, true, false}};
+    db.createTable(t);
+    Recordset rs = db.openRecordset("Rdv", RecordsetType::Table);
+    for (int day : {3, 1, 2}) {
+        rs.addNew();
+        rs.setValue("Nom", "Martin");
+        rs.setValue("Quand", QDate(2024, 5, day));
+        rs.update();
+    }
+    rs.setIndex("parnom");
+    EXPECT_EQ(rs.value("Quand").toDateTime().date(), QDate(2024, 5, 3)); // latest first
+    ASSERT_TRUE(rs.seek(">", {"Martin", QDate(2024, 5, 3)}));
+    EXPECT_EQ(rs.value("Quand").toDateTime().date(), QDate(2024, 5, 2));
+    ASSERT_TRUE(rs.seek("<", {"Martin", QDate(2024, 5, 1)}));
+    EXPECT_EQ(rs.value("Quand").toDateTime().date(), QDate(2024, 5, 2));
+}
+
 TEST_F(RecordsetTest, AClosedDatabaseSaysSo) {
     Recordset rs = db.openRecordset("Ini", RecordsetType::Table);
     db.close();

@@ -105,6 +105,8 @@ TEST_F(JetTextSql, OrderByAndGroupByFollowTheCollation) {
 }
 
 TEST_F(JetTextSql, UniqueIndexRefusesAnotherCaseButNotAnotherAccent) {
+    db.close();
+    db = Database::open(path); // the failure text reads the catalogue itself
     try {
         db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('s', 'RÉSERVATION', 'x')");
         FAIL() << "accepted a key that differs only in case";
