@@ -337,8 +337,14 @@ bool XmlStore::beginChange(QString* error) {
         *error = QStringLiteral("The calendar store is not open");
         return false;
     }
-    if (changeDepth_++ == 0)
+    if (changeDepth_ == 0) {
+        // Start from what is in the file now, so another writer's change is
+        // never written over.
+        if (!changed(error))
+            return false;
         before_ = content_;
+    }
+    ++changeDepth_;
     return true;
 }
 

@@ -358,3 +358,16 @@ TEST_P(StoreTest, SchedulesAndLabelsKeepTheirOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values("mdb", "xml"));
+
+TEST(Provider, TwoWritersOfOneXmlFileKeepEachOthersChanges) {
+    TempFolder folder;
+    Agenda first(xmlConnection(folder));
+    ASSERT_TRUE(first.openOrCreate());
+    Agenda second(xmlConnection(folder));
+    ASSERT_TRUE(second.provider.open());
+    ASSERT_TRUE(first.provider.addEvent(appointment("Premier", 8, 9)));
+    ASSERT_TRUE(second.provider.addEvent(appointment("Second", 8, 10)));
+    Agenda reader(xmlConnection(folder));
+    ASSERT_TRUE(reader.provider.open());
+    EXPECT_EQ(reader.week().size(), 2);
+}
