@@ -149,7 +149,10 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     std::shared_ptr<Connection> c(new Connection(db, path));
     // Reading the schema proves the file is sound before anything is
-    // written to it (journal mode).
+    // written to it (journal mode). A file held longer than the busy
+    // time-out is reported at once: its holder is stuck, and the user
+    // waits.
+    c->busyRetries_ = 0;
     {
         sqlite3_stmt* s = c->acquire(QStringLiteral("SELECT count(*) FROM sqlite_master"), false);
         const int r = c->step(s, true);
@@ -162,6 +165,7 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
             throw JetError(kind, QStringLiteral("%1 (%2)").arg(why, path));
         }
     }
+    c->busyRetries_ = kBusyRetries;
     c->applyPolicies();
     return c;
 }
@@ -214,7 +218,7 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool cache) {
     const unsigned flags = cache ? SQLITE_PREPARE_PERSISTENT : 0;
     int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &stmt, nullptr);
     // Preparing reads the schema, which waits for busy writers like a read.
-    for (int attempt = 0; (rc & 0xff) == SQLITE_BUSY && depth_ == 0 && attempt < kBusyRetries;
+    for (int attempt = 0; (rc & 0xff) == SQLITE_BUSY && depth_ == 0 && attempt < busyRetries_;
          ++attempt) {
         sqlite3_finalize(stmt);
         stmt = nullptr;
@@ -263,7 +267,7 @@ int Connection::step(sqlite3_stmt* stmt, bool firstStep) {
     // A BUSY answer that outlived the busy time-out: start again when no
     // row has been handed out and no transaction would be torn.
     for (int attempt = 0; (rc & 0xff) == SQLITE_BUSY && firstStep && depth_ == 0 &&
-                          sqlite3_get_autocommit(db_) && attempt < kBusyRetries;
+                          sqlite3_get_autocommit(db_) && attempt < busyRetries_;
          ++attempt) {
         sqlite3_reset(stmt);
         QThread::msleep(20);
@@ -322,10 +326,13 @@ void Connection::commit() {
         rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
+        ErrorKind kind;
+        const QString text = describe(rc, sqlite3_errmsg(db_), &kind);
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         depth_ = 0;
-        fail(rc, QStringLiteral("the changes could not be saved and were undone"));
+        throw JetError(kind,
+                       text + QStringLiteral(" (the changes could not be saved and were undone)"));
     }
     depth_ = 0;
 }

@@ -115,6 +115,7 @@ class Connection {
     QString path_;
     QString fileName_;
     int depth_ = 0;
+    int busyRetries_ = 6; // BUSY answers retried after the busy time-out
 
     struct FreeStatements {
         QList<sqlite3_stmt*> list;

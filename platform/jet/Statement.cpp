@@ -101,11 +101,14 @@ bool Statement::step() {
             s.finishWrite(true);
         return false;
     }
+    // The text first: undoing the write would replace SQLite's message.
+    ErrorKind kind;
+    const QString text = s.conn->describe(rc, sqlite3_errmsg(s.conn->handle()), &kind);
     sqlite3_reset(s.stmt);
     s.stepped = false;
     if (s.inWrite)
         s.finishWrite(false);
-    s.conn->fail(rc);
+    throw JetError(kind, text);
 }
 
 void Statement::reset() {

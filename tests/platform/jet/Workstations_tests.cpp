@@ -99,4 +99,27 @@ TEST(Workstations, AWriterKilledMidTransactionLeavesASoundFile) {
     EXPECT_EQ(rs.value("Section").toString(), "keep");
 }
 
+TEST(Workstations, AFileHeldByAStuckWorkstationGivesAClearErrorAndStaysUnchanged) {
+    TempFolder folder;
+    const QString path = folder.file("Config.mdb");
+    {
+        Database db = Database::create(path);
+        db.createTable(iniTable());
+    }
+    const QByteArray before = cadrelle::testing::readBytes(path);
+    auto p = start({"lock", path});
+    ASSERT_TRUE(p->waitForReadyRead(60000));
+    EXPECT_EQ(QString::fromUtf8(p->readLine()).trimmed(), "ready");
+    try {
+        Database::open(path);
+        ADD_FAILURE() << "a locked file was opened";
+    } catch (const JetError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Busy);
+        EXPECT_TRUE(e.message().contains("Config.mdb")) << e.message().toStdString();
+    }
+    EXPECT_EQ(cadrelle::testing::readBytes(path), before);
+    ::kill(pid_t(p->processId()), SIGKILL);
+    p->waitForFinished(10000);
+}
+
 } // namespace

@@ -4,11 +4,15 @@
 //   jet_worker create PATH DELAY_MS     create Config-like database atomically
 //   jet_worker write PATH COUNT TAG     COUNT inserts, one transaction each
 //   jet_worker hang PATH                write inside an open transaction, then wait
+//   jet_worker lock PATH                hold the file locked (exclusive), then wait
 //   jet_worker open-as-nobody PATH      open the file as an unprivileged user
 //
 // Prints one result line; exit code 0 on success, 1 after a JetError.
 
+#include "platform/jet/Connection.h"
 #include "platform/jet/Database.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -83,6 +87,12 @@ int main(int argc, char** argv) {
                                .arg(i)
                                .arg(QString(200, 'z')));
             db.execute("DELETE FROM Ini WHERE Section <> 'hang'");
+            say("ready");
+            for (;;)
+                QThread::sleep(1);
+        } else if (mode == "lock") {
+            Database db = Database::open(path);
+            sqlite3_exec(db.connection()->handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
             say("ready");
             for (;;)
                 QThread::sleep(1);
