@@ -1,0 +1,165 @@
+// AddNew, Edit, Update, Delete of a recordset (RecordsetImpl).
+
+#include "platform/jet/RecordsetImpl.h"
+
+#include "platform/jet/RunQuery.h"
+#include "platform/jet/SchemaSql.h"
+#include "platform/jet/Values.h"
+
+#include <sqlite3.h>
+
+namespace cadrelle::jet::detail {
+
+void RecordsetImpl::setValue(int col, const QVariant& v) {
+    checkOpen();
+    if (mode == EditMode::None)
+        fail(ErrorKind::InvalidOperation, QStringLiteral("a value is set without AddNew or Edit"));
+    if (origin[col] < 0)
+        fail(ErrorKind::NotUpdatable, QStringLiteral("field %1 cannot be written").arg(names[col]));
+    const FieldDef& f = table->fields[origin[col]];
+    if (f.isAutoIncrement())
+        fail(ErrorKind::AutoNumberChange,
+             QStringLiteral("field %1: an AutoNumber is given by the database").arg(f.name));
+    const QVariant s = coerce(f, v, conn->fileName(), table->name);
+    stored[col] = s;
+    shown[col] = s;
+    dirty[col] = true;
+}
+
+void RecordsetImpl::addNew() {
+    checkOpen();
+    finishReading();
+    if (!updatable)
+        fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
+    resolve();
+    mode = EditMode::AddNew;
+    shown = QVariantList(names.size());
+    stored = QVariantList(names.size());
+    dirty = QList<bool>(names.size(), false);
+}
+
+void RecordsetImpl::edit() {
+    checkOpen();
+    finishReading();
+    if (!updatable)
+        fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
+    shown = currentValues();
+    stored = QVariantList(names.size());
+    dirty = QList<bool>(names.size(), false);
+    mode = EditMode::Edit;
+}
+
+void RecordsetImpl::cancelUpdate() {
+    mode = EditMode::None;
+    shown.clear();
+    stored.clear();
+    dirty.clear();
+}
+
+void RecordsetImpl::update() {
+    checkOpen();
+    if (mode == EditMode::None)
+        fail(ErrorKind::InvalidOperation, QStringLiteral("Update without AddNew or Edit"));
+    QStringList cols;
+    QVariantList params;
+    for (int i = 0; i < names.size(); ++i) {
+        if (dirty[i]) {
+            cols << quoteIdentifier(table->fields[origin[i]].name);
+            params << stored[i];
+        }
+    }
+    const QString t = quoteIdentifier(table->name);
+    if (mode == EditMode::AddNew) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t);
+        } else {
+            QStringList marks;
+            for (int i = 1; i <= cols.size(); ++i)
+                marks << QStringLiteral("?%1").arg(i);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(t, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        qint64 rowid = 0;
+        conn->write([&] {
+            runQuery(*conn, sql, params, true, [](sqlite3_stmt*) {});
+            rowid = sqlite3_last_insert_rowid(conn->handle());
+        });
+        cancelUpdate();
+        order.reset();
+        if (type != RecordsetType::Table) {
+            if (auto row = fetchByRowid(rowid)) {
+                const bool wasEof = pos >= rows.size();
+                rows.append(*row);
+                if (wasEof && !onDeleted)
+                    pos = rows.size();
+            }
+        }
+        return;
+    }
+    if (!hasCurrent())
+        fail(ErrorKind::NoCurrentRecord, QStringLiteral("no current record"));
+    const qint64 rowid = type == RecordsetType::Table ? current->rowid : rows[pos].rowid;
+    if (!cols.isEmpty()) {
+        QStringList sets;
+        for (int i = 0; i < cols.size(); ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(cols[i]).arg(i + 1);
+        params << rowid;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                .arg(t, sets.join(QStringLiteral(", ")))
+                                .arg(params.size());
+        qint64 changed = 0;
+        conn->write([&] {
+            runQuery(*conn, sql, params, true, [](sqlite3_stmt*) {});
+            changed = sqlite3_changes64(conn->handle());
+        });
+        if (changed == 0)
+            fail(ErrorKind::NoCurrentRecord,
+                 QStringLiteral("the record was deleted by another user"));
+    }
+    cancelUpdate();
+    order.reset();
+    if (auto row = fetchByRowid(rowid)) {
+        if (type == RecordsetType::Table)
+            current = *row;
+        else
+            rows[pos] = *row;
+    }
+}
+
+void RecordsetImpl::deleteRecord() {
+    checkOpen();
+    finishReading();
+    if (!updatable)
+        fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
+    if (mode != EditMode::None)
+        cancelUpdate();
+    if (!hasCurrent())
+        fail(ErrorKind::NoCurrentRecord, QStringLiteral("no current record"));
+    const qint64 rowid = type == RecordsetType::Table ? current->rowid : rows[pos].rowid;
+    if (type == RecordsetType::Table)
+        loadOrder();
+    conn->write([&] {
+        runQuery(
+            *conn,
+            QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdentifier(table->name)),
+            {rowid}, true, [](sqlite3_stmt*) {});
+    });
+    onDeleted = true;
+    if (type == RecordsetType::Table) {
+        // Keep the place in the order so that moveNext goes to the next row.
+        const qsizetype at = order->indexOf(rowid);
+        order->removeAt(at);
+        if (at < order->size()) {
+            current->rowid = order->at(at);
+        } else {
+            current.reset();
+            onDeleted = false;
+            atEof = true;
+        }
+        return;
+    }
+    rows.removeAt(pos);
+}
+
+} // namespace cadrelle::jet::detail
