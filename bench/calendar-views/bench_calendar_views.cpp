@@ -1,6 +1,17 @@
 // Repaint of a work week holding 300 appointments and 500 booking-rule cells,
 // beside painting the same rectangles and texts with bare QPainter calls in
-// the same run. Prints "ratio paint-week/bare VALUE".
+// the same run; and the switch from the day view to the month view on a
+// store of 100,000 appointments, beside the first paint of a bare window.
+// Prints "ratio paint-week/bare VALUE" and "ratio switch-view/bare-window VALUE".
+//
+// The bare window's first paint only means something on a real window
+// system: run it under X (xvfb-run works). Without a display it falls back
+// to the offscreen platform, where showing a window costs next to nothing
+// and the second ratio is not meaningful.
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/SqliteStore.h"
+#include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/CalendarPainter.h"
 #include "platform/calendar/views/CalendarView.h"
 #include "platform/text/VbColor.h"
@@ -9,6 +20,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +126,71 @@ void BarePaint(benchmark::State& state) {
     }
 }
 
+// A store of 100,000 appointments over eight years of work days.
+QString bigStore() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("Events.mdb"));
+        SqliteStore store(p);
+        QString error;
+        if (!store.create(&error) || !store.open(&error) || !store.beginChange(&error))
+            qFatal("%s", qPrintable(error));
+        QRandomGenerator random(11);
+        const QDate first = kMonday.addDays(-2920);
+        for (int i = 0; i < 100000; ++i) {
+            QDate day = first.addDays(random.bounded(2925));
+            if (day.dayOfWeek() > 5)
+                day = day.addDays(-2);
+            auto e = CalendarEvent::create();
+            e->Subject = QStringLiteral("PATIENT %1").arg(i);
+            e->StartDateTime =
+                QDateTime(day, QTime(8 + random.bounded(11), 15 * random.bounded(4)));
+            e->EndDateTime = e->StartDateTime.addSecs(900);
+            e->LabelID = random.bounded(18);
+            if (!store.addEvent(*e, &error))
+                qFatal("%s", qPrintable(error));
+        }
+        if (!store.commitChange(&error))
+            qFatal("%s", qPrintable(error));
+        store.close();
+        return p;
+    }();
+    return path;
+}
+
+// A shown calendar window switched from the day view to the month view:
+// the six weeks re-read from the store, laid out and painted.
+void SwitchDayToMonth(benchmark::State& state) {
+    CalendarControl control;
+    control.resize(kSize);
+    control.setDataProvider("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + bigStore() + "';");
+    if (!control.dataProvider()->open())
+        qFatal("cannot open the store");
+    control.activeView()->setAnchorDate(kMonday.addDays(2));
+    control.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        control.setViewType(ViewType::Day);
+        control.activeView()->repaint();
+        state.ResumeTiming();
+        control.setViewType(ViewType::Month);
+        control.activeView()->repaint(); // paints at once
+    }
+}
+
+// The first paint of a bare window of the same size: created, shown,
+// painted and closed.
+void BareWindowFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(kSize);
+        window.show();
+        window.repaint();
+        QCoreApplication::processEvents();
+    }
+}
+
 class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> perIteration;
@@ -127,12 +205,14 @@ class Collector : public benchmark::ConsoleReporter {
 
 BENCHMARK(PaintWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BarePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(SwitchDayToMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareWindowFirstPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", "Europe/Paris");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -141,5 +221,9 @@ int main(int argc, char** argv) {
     const double bare = collector.perIteration["BarePaint"];
     if (bare > 0)
         std::printf("ratio paint-week/bare %.3f\n", week / bare);
+    const double sw = collector.perIteration["SwitchDayToMonth"];
+    const double window = collector.perIteration["BareWindowFirstPaint"];
+    if (window > 0)
+        std::printf("ratio switch-view/bare-window %.3f\n", sw / window);
     return 0;
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef CADRELLE_TEST_RECORDING_UI
+#include "platform/ui/RecordingUi.h"
+#endif
+
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -23,5 +27,10 @@ int main(int argc, char** argv) {
 
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+#ifdef CADRELLE_TEST_RECORDING_UI
+    // No test may ever block on a real message box: unless a test installs
+    // its own, boxes are recorded and answered with their default button.
+    cadrelle::ui::RecordingUi recorder;
+#endif
     return RUN_ALL_TESTS();
 }

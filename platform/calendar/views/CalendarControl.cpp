@@ -115,8 +115,20 @@ bool CalendarControl::populate() {
             if (r->dataProvider() && !providers.contains(r->dataProvider()))
                 providers.append(r->dataProvider());
     }
-    const QDateTime from(days.value(0), QTime(0, 0));
-    const QDateTime to(days.isEmpty() ? QDate() : days.last().addDays(1), QTime(0, 0));
+    // The range read is the shown days together with the month grid around
+    // the anchor: moving inside a month, or switching between the views,
+    // then needs no new read of the store.
+    QDate first = days.value(0);
+    QDate last = days.isEmpty() ? QDate() : days.last();
+    ViewRange monthRange = view_->viewRange();
+    monthRange.monthWeeks = 6;
+    const QList<QDate> month = shownDays(ViewType::Month, view_->anchorDate(), monthRange);
+    if (!days.isEmpty() && !month.isEmpty()) {
+        first = std::min(first, month.first());
+        last = std::max(last, month.last());
+    }
+    const QDateTime from(first, QTime(0, 0));
+    const QDateTime to(last.isValid() ? last.addDays(1) : QDate(), QTime(0, 0));
     bool ok = true;
     bool changed = false;
     for (CalendarDataProvider* p : providers) {
@@ -171,17 +183,15 @@ void CalendarControl::rebuildItems() {
     const CalendarEventPtr selected = selectedEvent();
     // Pre-populate: each shown day's appointments, in order, once each.
     QList<bool> emitted(shown_.size(), false);
+    QList<std::pair<qint64, qint64>> spans;
+    spans.reserve(shown_.size());
+    for (const CalendarEventPtr& e : shown_)
+        spans.append({wallSeconds(e->StartDateTime), wallSeconds(e->EndDateTime)});
     const QList<QDate> days = view_->shownDays();
     for (int d = 0; d < days.size(); ++d) {
-        const QDateTime a(days[d], QTime(0, 0));
-        const QDateTime b(days[d].addDays(1), QTime(0, 0));
         QList<CalendarEventPtr> group;
         for (int i = 0; i < shown_.size(); ++i) {
-            const CalendarEvent& e = *shown_[i];
-            const bool touches = e.EndDateTime <= e.StartDateTime
-                                     ? (e.StartDateTime >= a && e.StartDateTime < b)
-                                     : (e.StartDateTime < b && e.EndDateTime > a);
-            if (!emitted[i] && touches) {
+            if (!emitted[i] && touchesDay(spans[i].first, spans[i].second, days[d])) {
                 group.append(shown_[i]);
                 emitted[i] = true;
             }

@@ -97,23 +97,33 @@ void CalendarView::setItems(const QList<DisplayItem>& items) {
 }
 
 void CalendarView::relayout() {
+    // Laid out when next needed (paint, hit test, geometry): a change of
+    // view and the items that follow it cost one layout, not two.
+    dirty_ = true;
+    update();
+}
+
+void CalendarView::ensureLayout() const {
+    if (dirty_)
+        const_cast<CalendarView*>(this)->layoutNow();
+}
+
+void CalendarView::layoutNow() {
+    dirty_ = false;
     // Pre-populate: each shown day's appointments go to the owner, who may
     // change what is drawn of them (icons among them).
     laidOut_.clear();
-    QList<int> taken;
+    QList<bool> taken(items_.size(), false);
+    QList<std::pair<qint64, qint64>> spans;
+    spans.reserve(items_.size());
+    for (const DisplayItem& it : items_)
+        spans.append({wallSeconds(it.start), wallSeconds(it.end)});
     for (const QDate& day : days_) {
         QList<DisplayItem> mine;
         QList<int> index;
-        const QDateTime dayStart(day, QTime(0, 0));
-        const QDateTime dayEnd(day.addDays(1), QTime(0, 0));
         for (int i = 0; i < items_.size(); ++i) {
-            if (taken.contains(i))
-                continue;
-            const DisplayItem& it = items_[i];
-            const bool touches = it.end <= it.start ? (it.start >= dayStart && it.start < dayEnd)
-                                                    : (it.start < dayEnd && it.end > dayStart);
-            if (touches) {
-                mine.append(it);
+            if (!taken[i] && touchesDay(spans[i].first, spans[i].second, day)) {
+                mine.append(items_[i]);
                 index.append(i);
             }
         }
@@ -121,7 +131,7 @@ void CalendarView::relayout() {
             emit prePopulate(day, mine);
         for (int k = 0; k < mine.size(); ++k) {
             laidOut_.append(mine[k]);
-            taken.append(index[k]);
+            taken[index[k]] = true;
         }
     }
     geomOptions_.compressWeekend = options.monthCompressWeekendDays;
@@ -131,6 +141,7 @@ void CalendarView::relayout() {
 }
 
 void CalendarView::setTimeScaleMinutes(int minutes) {
+    ensureLayout();
     const QTime top = QTime(0, 0).addSecs(qint64(geometry_.options.scrollRow) *
                                           geomOptions_.timeScaleMinutes * 60);
     geomOptions_.timeScaleMinutes = std::clamp(minutes, 1, 1440);
@@ -207,10 +218,12 @@ void CalendarView::setSelectedItem(std::int64_t key) {
 }
 
 std::int64_t CalendarView::keyOfIndex(int index) const {
+    ensureLayout();
     return index >= 0 && index < laidOut_.size() ? laidOut_[index].key : -1;
 }
 
 int CalendarView::indexOfKey(std::int64_t key) const {
+    ensureLayout();
     for (int i = 0; i < laidOut_.size(); ++i)
         if (laidOut_[i].key == key)
             return i;
@@ -218,6 +231,7 @@ int CalendarView::indexOfKey(std::int64_t key) const {
 }
 
 CalendarView::Hit CalendarView::hitTest(const QPoint& point) const {
+    ensureLayout();
     const HitInfo h = calendar::hitTest(geometry_, point);
     Hit out;
     out.code = h.code;
@@ -234,6 +248,7 @@ QDateTime CalendarView::currentTime() const {
 
 void CalendarView::render(QPainter& painter, const QSize& size, const QTime& from,
                           const QTime& to) {
+    ensureLayout();
     const ViewGeometry saved = geometry_;
     GeometryOptions o = geomOptions_;
     if (timeGrid(view_) && from.isValid() && to.isValid() && from < to) {
@@ -252,6 +267,7 @@ void CalendarView::render(QPainter& painter, const QSize& size, const QTime& fro
 }
 
 void CalendarView::paintEvent(QPaintEvent* event) {
+    ensureLayout();
     QPainter p(this);
     CalendarPainter::paint(*this, p, event->rect());
 }
@@ -262,6 +278,7 @@ void CalendarView::resizeEvent(QResizeEvent* event) {
 }
 
 QDateTime CalendarView::pointTime(const QPoint& p, bool* allDay) const {
+    ensureLayout();
     const HitInfo h = calendar::hitTest(geometry_, p);
     if (allDay)
         *allDay = h.allDay;
@@ -269,6 +286,7 @@ QDateTime CalendarView::pointTime(const QPoint& p, bool* allDay) const {
 }
 
 void CalendarView::mousePressEvent(QMouseEvent* event) {
+    ensureLayout();
     const QPoint pos = event->position().toPoint();
     emit mouseDown(buttonCode(event->buttons()), shiftState(event->modifiers()), pos.x(), pos.y());
     if (editor_)
@@ -402,6 +420,7 @@ void CalendarView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CalendarView::wheelEvent(QWheelEvent* event) {
+    ensureLayout();
     const int steps = -event->angleDelta().y() / 40;
     if (steps == 0)
         return;
@@ -518,6 +537,7 @@ void CalendarView::beginEditSubject(std::int64_t key) {
 }
 
 void CalendarView::beginCreateInPlace(const QString& firstText) {
+    ensureLayout();
     EditOperation op;
     op.kind = EditOperation::InPlaceCreate;
     op.newStart = selection_.begin;

@@ -54,7 +54,10 @@ class CalendarView : public QWidget {
     void setItems(const QList<DisplayItem>& items);
     const QList<DisplayItem>& items() const { return items_; }
     // Items as laid out, after the pre-populate answers.
-    const QList<DisplayItem>& laidOutItems() const { return laidOut_; }
+    const QList<DisplayItem>& laidOutItems() const {
+        ensureLayout();
+        return laidOut_;
+    }
 
     // --- time scale and hours -------------------------------------------
     int timeScaleMinutes() const { return geomOptions_.timeScaleMinutes; }
@@ -73,7 +76,10 @@ class CalendarView : public QWidget {
     QString secondTimeScaleCaption() const { return scaleCaption2_; }
     int secondTimeScaleOffset() const { return scaleOffset2_; }
     // First visible row of the time grid.
-    int scrollRow() const { return geometry_.options.scrollRow; }
+    int scrollRow() const {
+        ensureLayout();
+        return geometry_.options.scrollRow;
+    }
     void setScrollRow(int row);
     void scrollToTime(const QTime& time);
 
@@ -123,7 +129,10 @@ class CalendarView : public QWidget {
         std::int64_t key = -1; // appointment under the point, -1 for none
     };
     Hit hitTest(const QPoint& point) const;
-    const ViewGeometry& geometry() const { return geometry_; }
+    const ViewGeometry& geometry() const {
+        ensureLayout();
+        return geometry_;
+    }
 
     // Starts in-place editing of an appointment's subject.
     void beginEditSubject(std::int64_t key);
@@ -172,6 +181,8 @@ class CalendarView : public QWidget {
 
   private:
     void relayout();
+    void ensureLayout() const;
+    void layoutNow();
     void refreshDays();
     QDateTime pointTime(const QPoint& p, bool* allDay) const;
     std::int64_t keyOfIndex(int index) const;
@@ -189,6 +200,7 @@ class CalendarView : public QWidget {
     QList<DisplayItem> laidOut_;
     GeometryOptions geomOptions_;
     ViewGeometry geometry_;
+    bool dirty_ = true;
     QTime workStart_{8, 0};
     QTime workEnd_{17, 0};
     bool showMinutes_ = false;

@@ -30,14 +30,6 @@ void mirrorAll(ViewGeometry& g) {
         it.rect = mirrored(it.rect, w);
 }
 
-bool touchesDay(const DisplayItem& it, const QDate& day) {
-    const QDateTime dayStart(day, QTime(0, 0));
-    const QDateTime dayEnd(day.addDays(1), QTime(0, 0));
-    if (it.end <= it.start)
-        return it.start >= dayStart && it.start < dayEnd;
-    return it.start < dayEnd && it.end > dayStart;
-}
-
 // Day columns of the time grid. With several resources the columns go
 // resource by resource, the shown days inside each; a second header row
 // names the resource.
@@ -154,19 +146,23 @@ void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
 // one line; lines that do not fit are left out.
 void layoutBoxes(ViewGeometry& g, const QList<DisplayItem>& items) {
     const GeometryOptions& o = g.options;
+    QList<std::pair<qint64, qint64>> spans;
+    spans.reserve(items.size());
+    for (const DisplayItem& it : items)
+        spans.append({wallSeconds(it.start), wallSeconds(it.end)});
     for (int d = 0; d < g.dayBoxes.size(); ++d) {
         const QRect box = g.dayBoxes[d];
         const QDate day = g.days[d];
         QList<int> mine;
         for (int i = 0; i < items.size(); ++i)
-            if (touchesDay(items[i], day))
+            if (touchesDay(spans[i].first, spans[i].second, day))
                 mine.append(i);
         std::stable_sort(mine.begin(), mine.end(), [&](int a, int b) {
             const bool ba = isBandItem(items[a].start, items[a].end, items[a].allDay);
             const bool bb = isBandItem(items[b].start, items[b].end, items[b].allDay);
             if (ba != bb)
                 return ba;
-            return items[a].start < items[b].start;
+            return spans[a].first < spans[b].first;
         });
         int y = box.top() + o.boxHeaderHeight + 1;
         for (int i : mine) {

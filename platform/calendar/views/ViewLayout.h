@@ -39,6 +39,25 @@ QDate weekStart(const QDate& date, int firstDayOfWeek);
 //   the first day of the anchor's month.
 QList<QDate> shownDays(ViewType view, const QDate& anchor, const ViewRange& range);
 
+// Seconds of a wall-clock moment counted on the calendar (days times 86400
+// plus the time of day): cheap to compare, and blind to daylight saving.
+inline qint64 wallSeconds(const QDateTime& t) {
+    return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+}
+
+// Whether an appointment from start to end touches a day: it overlaps the
+// day, or, when it has no duration, it starts on it.
+inline bool touchesDay(qint64 start, qint64 end, const QDate& day) {
+    const qint64 a = day.toJulianDay() * 86400;
+    const qint64 b = a + 86400;
+    if (end <= start)
+        return start >= a && start < b;
+    return start < b && end > a;
+}
+inline bool touchesDay(const QDateTime& start, const QDateTime& end, const QDate& day) {
+    return touchesDay(wallSeconds(start), wallSeconds(end), day);
+}
+
 // Minutes from the start of `day` to a wall-clock moment, counted on the
 // calendar (a day is always 1440 minutes, whatever daylight saving does).
 double minutesFrom(const QDate& day, const QDateTime& moment);
