@@ -95,4 +95,10 @@ mail::MailResult SendMailReminder(richtext::HighEdit& edit, mail::SmtpSender& se
     return sender.send(message);
 }
 
+bool SendUniqueSMS(const QString& number, const QString& text) {
+    Q_UNUSED(number);
+    Q_UNUSED(text);
+    return false;
+}
+
 } // namespace cadrelle::reminders

@@ -52,4 +52,8 @@ mail::MailResult SendMailReminder(richtext::HighEdit& edit, mail::SmtpSender& se
                                   const QString& strFirst, const QString& StrLast,
                                   const QString& strDate, const QString& strPraticien);
 
+// The one-message SMS of the mail module: kept for its callers' sake, it
+// sends nothing and answers false (SMS go through the modem dialogue).
+bool SendUniqueSMS(const QString& number, const QString& text);
+
 } // namespace cadrelle::reminders

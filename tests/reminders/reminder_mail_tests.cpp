@@ -160,3 +160,7 @@ TEST(ReminderMail, FailuresAreReportedAndNothingIsSent) {
     }
     EXPECT_TRUE(server.received().isEmpty());
 }
+
+TEST(ReminderMail, TheOneMessageSmsOfTheMailModuleSendsNothing) {
+    EXPECT_FALSE(cadrelle::reminders::SendUniqueSMS("+33601020304", "Rappel"));
+}
