@@ -145,6 +145,18 @@ void Recordset::deleteRecord() {
     must(impl_).deleteRecord();
 }
 
+int Recordset::absolutePosition() const {
+    return must(impl_).absolutePosition();
+}
+
+void Recordset::setAbsolutePosition(int position) {
+    must(impl_).setAbsolutePosition(position);
+}
+
+bool Recordset::moveToLastModified() {
+    return must(impl_).moveToLastModified();
+}
+
 void Recordset::setIndex(const QString& indexName) {
     must(impl_).setIndex(indexName);
 }

@@ -87,6 +87,15 @@ class Recordset {
     // (moveNext goes to the row that followed).
     void deleteRecord();
 
+    // Position as a row number from 0 in the recordset's order (-1 when
+    // there is no current row), and a move to a row number (throws
+    // InvalidOperation outside 0 .. recordCount() - 1). For grids.
+    int absolutePosition() const;
+    void setAbsolutePosition(int position);
+    // Moves to the row that the last update() of this recordset wrote
+    // (added or changed); false when there is none or it is gone.
+    bool moveToLastModified();
+
     // Table type only. Chooses the index by its name (case ignored) and
     // puts the recordset on its first row; throws NoSuchIndex.
     void setIndex(const QString& indexName);

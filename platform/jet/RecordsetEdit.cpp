@@ -84,6 +84,7 @@ void RecordsetImpl::update() {
         conn->write([&] {
             runQuery(*conn, sql, params, true, [](sqlite3_stmt*) {});
             rowid = sqlite3_last_insert_rowid(conn->handle());
+            lastModified = rowid;
         });
         cancelUpdate();
         order.reset();
@@ -117,6 +118,7 @@ void RecordsetImpl::update() {
             fail(ErrorKind::NoCurrentRecord,
                  QStringLiteral("the record was deleted by another user"));
     }
+    lastModified = rowid;
     cancelUpdate();
     order.reset();
     if (auto row = fetchByRowid(rowid)) {
@@ -160,6 +162,68 @@ void RecordsetImpl::deleteRecord() {
         return;
     }
     rows.removeAt(pos);
+}
+
+int RecordsetImpl::absolutePosition() {
+    checkOpen();
+    if (!hasCurrent())
+        return -1;
+    if (type != RecordsetType::Table)
+        return int(pos);
+    loadOrder();
+    return int(order->indexOf(current->rowid));
+}
+
+void RecordsetImpl::setAbsolutePosition(int position) {
+    checkOpen();
+    cancelUpdate();
+    if (type == RecordsetType::ForwardOnly)
+        fail(ErrorKind::InvalidOperation,
+             QStringLiteral("a forward-only recordset cannot move back"));
+    if (type != RecordsetType::Table) {
+        ensureRow(position);
+        if (position < 0 || position >= rows.size())
+            fail(ErrorKind::InvalidOperation,
+                 QStringLiteral("row %1 is outside the recordset").arg(position));
+        pos = position;
+        onDeleted = false;
+        return;
+    }
+    resolve();
+    loadOrder();
+    if (position < 0 || position >= order->size())
+        fail(ErrorKind::InvalidOperation,
+             QStringLiteral("row %1 is outside the recordset").arg(position));
+    onDeleted = false;
+    current = fetchByRowid(order->at(position));
+    atBof = false;
+    atEof = !current;
+}
+
+bool RecordsetImpl::moveToLastModified() {
+    checkOpen();
+    cancelUpdate();
+    if (lastModified == 0)
+        return false;
+    if (type != RecordsetType::Table) {
+        finishReading();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i].rowid == lastModified) {
+                pos = i;
+                onDeleted = false;
+                return true;
+            }
+        }
+        return false;
+    }
+    resolve();
+    auto row = fetchByRowid(lastModified);
+    if (!row)
+        return false;
+    current = row;
+    onDeleted = false;
+    atBof = atEof = false;
+    return true;
 }
 
 } // namespace cadrelle::jet::detail

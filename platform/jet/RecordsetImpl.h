@@ -97,6 +97,10 @@ class RecordsetImpl {
     void update();
     void cancelUpdate();
     void deleteRecord();
+    int absolutePosition();
+    void setAbsolutePosition(int position);
+    bool moveToLastModified();
+    qint64 lastModified = 0; // rowid written by the last update(), 0: none
     void setIndex(const QString& name);
     bool seek(const QString& op, const QVariantList& key);
 

@@ -165,6 +165,32 @@ TEST_F(RecordsetTest, DynasetEditing) {
     EXPECT_EQ(db.openRecordset("SELECT * FROM Ini WHERE Section = 'Couleurs'").recordCount(), 2);
 }
 
+TEST_F(RecordsetTest, GridsMoveByRowNumberAndBackToTheLastChange) {
+    Recordset rs = db.openRecordset("SELECT * FROM Ini ORDER BY Item");
+    rs.setAbsolutePosition(3);
+    EXPECT_EQ(rs.value("Item").toString(), "Type1");
+    EXPECT_EQ(rs.absolutePosition(), 3);
+    EXPECT_THROW(rs.setAbsolutePosition(5), JetError);
+    EXPECT_FALSE(rs.moveToLastModified());
+    rs.setAbsolutePosition(1);
+    rs.edit();
+    rs.setValue("Valeur", "12:30:00");
+    rs.update();
+    rs.moveFirst();
+    ASSERT_TRUE(rs.moveToLastModified());
+    EXPECT_EQ(rs.value("Item").toString(), "PauseDebut");
+    Recordset table = db.openRecordset("Ini", RecordsetType::Table);
+    table.setIndex("idxPrimary");
+    table.setAbsolutePosition(4);
+    EXPECT_EQ(table.value("Item").toString(), "Duree");
+    table.addNew();
+    table.setValue("Section", "A");
+    table.setValue("Item", "B");
+    table.update();
+    ASSERT_TRUE(table.moveToLastModified());
+    EXPECT_EQ(table.absolutePosition(), 0);
+}
+
 TEST_F(RecordsetTest, QueriesOverSeveralTablesAreReadOnly) {
     Recordset rs = db.openRecordset("SELECT Section, Count(*) AS n FROM Ini GROUP BY Section");
     EXPECT_FALSE(rs.updatable());
