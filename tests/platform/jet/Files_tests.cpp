@@ -3,6 +3,10 @@
 
 #include "JetFixture.h"
 
+#include "platform/jet/Connection.h"
+
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -111,6 +115,27 @@ TEST(JetFiles, CreationIsAtomicAndNeverReplacesAFile) {
               QStringList{"patients.mdb"});
     EXPECT_THROW(Database::create(path), JetError);
     EXPECT_EQ(readBytes(path), before);
+}
+
+TEST(JetFiles, ConnectionsFollowTheSharedFolderPolicy) {
+    TempFolder folder;
+    const QString path = folder.file("Events.mdb");
+    {
+        Database db = Database::create(path);
+        // Left in WAL mode by some other program.
+        ASSERT_EQ(sqlite3_exec(db.connection()->handle(), "PRAGMA journal_mode = WAL", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    Database db = Database::open(path);
+    auto pragma = [&](const char* name) {
+        Statement s = db.prepare(QStringLiteral("PRAGMA %1").arg(name));
+        EXPECT_TRUE(s.step());
+        return s.text(0);
+    };
+    EXPECT_EQ(pragma("journal_mode"), "delete");
+    EXPECT_EQ(pragma("synchronous"), "2"); // FULL
+    EXPECT_EQ(pragma("busy_timeout"), "5000");
 }
 
 // Linked patient bases read through [;Database=path].Table.
