@@ -1,0 +1,79 @@
+#include "AppointmentMirror.h"
+
+#include "foundation/PatientSearch.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/text/Files.h"
+
+namespace cadrelle::mainwindow {
+
+MirrorRow mirrorRowOf(const calendar::CalendarEvent& event, const QString& praticien,
+                      const QDateTime& now) {
+    MirrorRow row;
+    row.id = event.EventID;
+    row.numero = foundation::PatientNumberFromBody(event.Body);
+    row.dateRv = event.StartDateTime.date();
+    row.heureRv = event.StartDateTime.time();
+    row.dateModif = now;
+    row.praticien = praticien.left(kMirrorTextWidth);
+    row.motif = event.Location.left(kMirrorTextWidth);
+    row.datePrise = event.CreationTime;
+    return row;
+}
+
+QString patientsDatabasePath(const QString& patientFolder) {
+    return text::resolvePath(patientFolder + QStringLiteral("Patients.mdb"));
+}
+
+namespace {
+
+// Runs work inside one write transaction, undone when it throws.
+template <typename Work> void inTransaction(jet::Database& db, Work work) {
+    db.beginTrans();
+    try {
+        work();
+        db.commitTrans();
+    } catch (...) {
+        try {
+            db.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+void writeMirrorRow(const QString& databasePath, const MirrorRow& row) {
+    jet::Database db = jet::Database::open(databasePath);
+    inTransaction(db, [&] {
+        jet::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Events WHERE ID = ") +
+                                             QString::number(row.id));
+        if (rs.recordCount() == 1) {
+            rs.edit();
+        } else {
+            rs.addNew();
+            rs.setValue(QStringLiteral("ID"), row.id);
+        }
+        rs.setValue(QStringLiteral("Numero"), row.numero);
+        rs.setValue(QStringLiteral("DateRv"), row.dateRv);
+        rs.setValue(QStringLiteral("HeureRV"), row.heureRv);
+        rs.setValue(QStringLiteral("DateModif"), row.dateModif);
+        rs.setValue(QStringLiteral("Praticien"), row.praticien);
+        rs.setValue(QStringLiteral("Motif"), row.motif);
+        rs.setValue(QStringLiteral("DatePrise"),
+                    row.datePrise.isValid() ? QVariant(row.datePrise) : QVariant());
+        rs.update();
+        rs.close();
+    });
+    db.close();
+}
+
+void deleteMirrorRow(const QString& databasePath, std::int32_t id) {
+    jet::Database db = jet::Database::open(databasePath);
+    db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") + QString::number(id));
+    db.close();
+}
+
+} // namespace cadrelle::mainwindow

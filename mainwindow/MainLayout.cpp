@@ -1,0 +1,21 @@
+#include "MainLayout.h"
+
+#include "platform/text/VbValues.h"
+
+#include <algorithm>
+
+namespace cadrelle::mainwindow {
+
+LayoutResult computeLayout(const LayoutInput& in) {
+    auto whole = [](double v) { return static_cast<int>(text::roundHalfEven(v)); };
+    LayoutResult r;
+    r.height = std::max(0, whole(in.outerHeight - 3 * in.statusBarHeight - in.calendarTop -
+                                 12 * in.twipsPerPixelY));
+    r.dateLabelWidth = std::max(0, whole(in.innerWidth - in.captionWidth - 100));
+    r.datePickerLeft = whole(in.innerWidth - in.datePickerWidth - 3);
+    r.calendarWidth = std::max(0, r.datePickerLeft);
+    r.dateLabelLeft = whole(in.captionWidth);
+    return r;
+}
+
+} // namespace cadrelle::mainwindow

@@ -1,0 +1,359 @@
+#include "frmMain.h"
+
+#include "DisplayAnswers.h"
+#include "MainLayout.h"
+#include "StartupValues.h"
+
+#include "databases/modCreerBaseConfig.h"
+#include "databases/modCreerBasePatients.h"
+#include "foundation/ConfigStore.h"
+#include "foundation/IniFiles.h"
+#include "foundation/OperationsFichiers.h"
+#include "foundation/modAPI.h"
+#include "foundation/modCadrelle.h"
+#include "platform/calendar/reminders/CalendarReminders.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/calendar/views/DatePicker.h"
+#include "platform/mail/SmtpSender.h"
+#include "platform/richtext/HighEdit.h"
+#include "platform/richtext/PrinterFormat.h"
+#include "platform/settings/UserSettings.h"
+#include "platform/text/Files.h"
+#include "platform/text/Twips.h"
+#include "platform/text/VbValues.h"
+#include "platform/ui/Ui.h"
+#include "reminders/modSMSGsmModem.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace cadrelle::mainwindow {
+
+using foundation::program;
+using foundation::ProgramValues;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Cadrelle");
+
+int px(double twips) {
+    return text::twipsToPixels(twips);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(px(x), px(y), px(w), px(h));
+    // Names and dates from the settings are shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QFont arial(double points, bool bold, bool italic) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), pause_(std::make_unique<LunchBreak>()) {
+    setObjectName(QStringLiteral("frmMain"));
+    createControls();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::createControls() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+
+    ZentaToolbar1 = new QWidget(client);
+    ZentaToolbar1->setObjectName(QStringLiteral("ZentaToolbar1"));
+    ZentaToolbar1->setGeometry(0, 0, 4000, px(510));
+    Label1 = makeLabel(ZentaToolbar1, "Label1", 60, 60, 9000, 420);
+    Label1->setFont(arial(15.75, true, true));
+    Label1->setStyleSheet(QStringLiteral("color: #008080;")); // &H808000
+
+    lblCaption = makeLabel(client, "lblCaption", 0, 510, 1620, 255);
+    lblCaption->setFont(arial(12, true, false));
+    lblCaption->setText(kTitle);
+    lblNom = makeLabel(client, "lblNom", 1890, 510, 6390, 300);
+    lblNom->setFont(arial(12, true, true));
+    lblNom->setStyleSheet(QStringLiteral("color: #FFC080;")); // &H0080C0FF
+    lblDate = makeLabel(client, "lblDate", 2640, 540, 6135, 255);
+    lblDate->hide();
+
+    CalendarControl = new calendar::CalendarControl(client);
+    CalendarControl->setGeometry(0, px(810), px(10680), px(4215));
+    CalendarControl->hide();
+    wndDatePicker = new calendar::DatePicker(client);
+    wndDatePicker->setObjectName(QStringLiteral("wndDatePicker"));
+    wndDatePicker->setGeometry(px(10680), px(810), px(2415), px(4215));
+    wndDatePicker->hide();
+
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(px(255));
+    StatusBar->setSizeGripEnabled(false);
+
+    HighEdit = new richtext::HighEdit(this);
+    HighEdit->setObjectName(QStringLiteral("HighEdit"));
+    modem_ = new reminders::GsmModem(this);
+    modem_->setObjectName(QStringLiteral("MSComm1"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10000);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        CalendarControl->populate();
+        CalendarControl->redrawControl();
+    });
+    timerRMDForm = new QTimer(this);
+    timerRMDForm->setObjectName(QStringLiteral("timerRMDForm"));
+    timerRMDForm->setInterval(1000);
+
+    reminders_ = std::make_unique<calendar::CalendarReminders>(*CalendarControl->dataProvider());
+    connectNotices();
+}
+
+bool frmMain::Initialize(const QString& commandLine) {
+    foundation::InitDefaults();
+    ProgramValues& p = program();
+    const QString n = agendaNumberFromPlainText(foundation::DecryptParameter(commandLine));
+    p.DataFolder = foundation::ReadAgendaIni(QStringLiteral("Agenda") + n,
+                                             QStringLiteral("PathDB") + n, QString());
+    p.AgendaName = foundation::ReadAgendaIni(QStringLiteral("Agenda") + n,
+                                             QStringLiteral("AgendaName") + n, QString());
+    if (p.DataFolder.isEmpty() || p.AgendaName.isEmpty()) {
+        ui::Ui::instance().msgBox(QStringLiteral("Agenda non configuré !"), ui::vbCritical, kTitle);
+        return false;
+    }
+    p.DataFolder = foundation::AddTrailingBackslash(p.DataFolder);
+    p.LogFolder =
+        foundation::ReadAgendaIni(QStringLiteral("Sauvegarge"), QStringLiteral("CheminLog"), {});
+    p.PatientFolder = foundation::AddTrailingBackslash(
+        foundation::ReadAgendaIni(QStringLiteral("Base"), QStringLiteral("BasePatientAG"),
+                                  foundation::AddTrailingBackslash(text::programFolder())));
+    poSendMail_ = new mail::SmtpSender(this);
+    poSendMail_->setObjectName(QStringLiteral("poSendMail"));
+    return true;
+}
+
+bool frmMain::Load() {
+    ProgramValues& p = program();
+    Label1->setText(p.AgendaName);
+    setWindowTitle(QStringLiteral("Cadrelle : ") + p.AgendaName);
+
+    const QString configPath = p.DataFolder + QStringLiteral("Config.mdb");
+    if (!foundation::FileExists(configPath))
+        configCreated_ = databases::CreateConfigDatabase(p.DataFolder).createdNow();
+    if (!foundation::OpenConfigDatabase(text::resolvePath(configPath))) {
+        ui::Ui::instance().msgBox(
+            QStringLiteral("La base de donnée n'est pas trouvée dans le chemin : \r\n  ") +
+                p.DataFolder,
+            ui::vbCritical, kTitle);
+        return false;
+    }
+    if (!foundation::FileExists(p.PatientFolder + QStringLiteral("Patients.mdb"))) {
+        QString folder = p.PatientFolder;
+        databases::CreatePatientsDatabase(folder); // reports its own failure; start-up goes on
+    }
+
+    DisableDragging_ForRecurrenceEvents = false;
+    DisableInPlaceCreateEvents_ForSaSu = false;
+    EnableScrollV_DayView = EnableScrollH_DayView = true;
+    EnableScrollV_WeekView = EnableScrollV_MonthView = true;
+    g_bUseBuiltInCalendarDialogs = false;
+    m_eActiveDataProvider = 0;
+
+    // The label list belongs to the provider, not to the store: it is built
+    // before the store is read, so that the first layout has its colours.
+    buildEventLabels(CalendarControl->dataProvider()->labels(), &foundation::ReadConfigValue);
+    if (!OpenProvider(ProviderAccess, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                                                     "Source='") +
+                                          p.DataFolder + QStringLiteral("Events.mdb';")))
+        return false;
+    setUpCalendar();
+    InitHighEdit();
+    Timer1->start();
+    return true;
+}
+
+void frmMain::setUpCalendar() {
+    ProgramValues& p = program();
+    calendar::CalendarControl& cal = *CalendarControl;
+    auto config = [](const char* section, const char* item, const char* def) {
+        return foundation::ReadConfigValue(QString::fromUtf8(section), QString::fromUtf8(item),
+                                           QString::fromUtf8(def));
+    };
+    auto agendaIni = [&p](const char* key, const QString& def) {
+        return foundation::ReadAgendaIni(p.AgendaName, QString::fromUtf8(key), def);
+    };
+
+    cal.setViewType(calendar::ViewType::WorkWeek);
+    p.DefaultDuration = static_cast<std::int16_t>(text::valInt(config("RDV", "Duree", "0")));
+    cal.populate();
+
+    const bool remindersOn =
+        agendaIni("RemindersManEnabled", QStringLiteral("Faux")) == text::boolWord(true);
+    p.MailsEnabled = agendaIni("MAILS", QStringLiteral("Non")) == QStringLiteral("Oui");
+    p.SmsEnabled = agendaIni("SMS", QStringLiteral("Non")) == QStringLiteral("Oui");
+    reminders_->setMonitoring(remindersOn);
+
+    wndDatePicker->attachToCalendar(cal.activeView());
+
+    // Opening hours come as texts; one that is not a time keeps the calendar's own.
+    const auto open = text::parseTime(config("Ouverture", "Debut", "08:00:00"));
+    const auto close = text::parseTime(config("Ouverture", "Fin", "20:00:00"));
+    if (open && close)
+        cal.activeView()->setWorkDayHours(*open, *close);
+
+    calendar::PrintOptions& print = cal.printOptions();
+    if (const auto from = text::parseTime(agendaIni("PrintOptions.PrintFrom", "08:00:00")))
+        print.printFrom = *from;
+    if (const auto to = text::parseTime(agendaIni("PrintOptions.PrintTo", "20:00:00")))
+        print.printTo = *to;
+    print.printFromToExactly = text::val(agendaIni("PrintOptions.PrintFromToExactly", "-1")) != 0;
+    const double margin = print.marginsInMillimetres ? 5 : 50;
+    print.marginLeft = print.marginTop = print.marginRight = print.marginBottom = margin;
+
+    p.PauseStart = config("Ouverture", "PauseDebut", "12:00:00");
+    p.PauseEnd = config("Ouverture", "PauseFin", "14:00:00");
+    *pause_ = LunchBreak::fromTexts(p.PauseStart, p.PauseEnd);
+
+    QString* const paths[] = {&p.LinkedBasePath1, &p.LinkedBasePath2, &p.LinkedBasePath3,
+                              &p.LinkedBasePath4};
+    QString* const identities[] = {&p.LinkedBaseIdentity1, &p.LinkedBaseIdentity2,
+                                   &p.LinkedBaseIdentity3, &p.LinkedBaseIdentity4};
+    QString* const userFiles[] = {&p.LinkedBaseUserFile1, &p.LinkedBaseUserFile2,
+                                  &p.LinkedBaseUserFile3, &p.LinkedBaseUserFile4};
+    for (int i = 0; i < 4; ++i)
+        *paths[i] = agendaIni(QStringLiteral("Path%1").arg(i + 1).toUtf8().constData(), {});
+    for (int i = 0; i < 4; ++i)
+        *identities[i] =
+            agendaIni(QStringLiteral("Identity%1").arg(i + 1).toUtf8().constData(), {});
+    for (int i = 0; i < 4; ++i)
+        *userFiles[i] = agendaIni(QStringLiteral("Mrb%1").arg(i + 1).toUtf8().constData(), {});
+
+    calendar::CalendarOptions& options = cal.options();
+    options.monthDayHeaderFormats[0] = QStringLiteral("d");
+    options.monthDayHeaderFormats[1] = QStringLiteral("MMM d");
+    options.monthDayHeaderFormats[2] = QStringLiteral("MMMM d");
+    options.monthDayHeaderFormats[3] = QStringLiteral("d");
+    options.dayHeaderFormatLong = QStringLiteral("ddd, dd MMMM");
+    options.weekViewDayHeaderFormat = QStringLiteral("ddd, dd MMMM");
+
+    if (configCreated_) {
+        for (int flag : {4, 8, 128, 64, 256, 1, 2})
+            options.alwaysShowTimes |= flag;
+        options.weekShowTimeAsClock = true;
+        options.weekShowEndTime = true;
+        options.monthShowTimeAsClock = true;
+        options.monthShowEndTime = true;
+        options.monthCompressWeekendDays = false;
+    }
+    cal.activeView()->optionsChanged();
+
+    calendar::CalendarView& view = *cal.activeView();
+    view.editSubjectOnClick = false;
+    view.editSubjectOnF2 = true;
+    view.createInPlace = false;
+
+    cal.setPaintTheme(3); // "Office 2013"
+    onShownDaysChanged();
+}
+
+void frmMain::InitHighEdit() {
+    richtext::InitHighEdit(foundation::ReadAgendaIni(program().AgendaName,
+                                                     QStringLiteral("PrinterFormat"),
+                                                     QStringLiteral("A4")),
+                           *HighEdit);
+}
+
+bool frmMain::OpenProvider(int eDataProviderType, const QString& strConnectionString) {
+    calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    bool ok = CalendarControl->setDataProvider(strConnectionString);
+    if (ok && !provider.open()) {
+        // Only a store that does not exist yet is created; one that exists
+        // but failed to open is reported, never replaced.
+        ok = provider.create();
+    }
+    if (!ok) {
+        ui::Ui::instance().msgBox(QStringLiteral("Le calendrier ne peut pas être ouvert : \r\n  ") +
+                                      provider.lastError(),
+                                  ui::vbCritical, QStringLiteral("Cadrelle"));
+        return false;
+    }
+    m_eActiveDataProvider = eDataProviderType;
+    CalendarControl->populate();
+    wndDatePicker->redrawControl();
+    return true;
+}
+
+void frmMain::setToolTips_Mode(int mode) {
+    toolTipsMode_ = mode;
+    calendar::CalendarView& view = *CalendarControl->activeView();
+    view.tooltipsEnabled = mode < 2;
+    if (mode == 1)
+        view.itemTextFlags |= calendar::ItemTextTooltip;
+    else
+        view.itemTextFlags &= ~calendar::ItemTextTooltip;
+}
+
+void frmMain::Resize() {
+    LayoutInput in;
+    in.outerHeight = text::pixelsToTwips(frameGeometry().height());
+    in.innerWidth = text::pixelsToTwips(centralWidget()->width());
+    in.statusBarHeight = text::pixelsToTwips(StatusBar->height());
+    in.calendarTop = text::pixelsToTwips(CalendarControl->y());
+    in.captionWidth = text::pixelsToTwips(lblCaption->width());
+    in.datePickerWidth = text::pixelsToTwips(wndDatePicker->width());
+    const LayoutResult r = computeLayout(in);
+    wndDatePicker->setGeometry(px(r.datePickerLeft), wndDatePicker->y(), wndDatePicker->width(),
+                               px(r.height));
+    CalendarControl->setGeometry(0, CalendarControl->y(), px(r.calendarWidth), px(r.height));
+    lblDate->setGeometry(px(r.dateLabelLeft), lblDate->y(), px(r.dateLabelWidth),
+                         lblDate->height());
+    ZentaToolbar1->setGeometry(0, 0, centralWidget()->width(), ZentaToolbar1->height());
+    CalendarControl->show();
+    wndDatePicker->show();
+    lblDate->show();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Resize();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    Resize();
+}
+
+void frmMain::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    Timer1->stop();
+    provider.save();
+    provider.close();
+    const QString word = text::boolWord(reminders_ && reminders_->monitoring());
+    settings::saveSetting(QStringLiteral("Cadrelle"), QStringLiteral("AdvancedOptions"),
+                          QStringLiteral("RemindersEnabled"), word);
+    foundation::WriteAgendaIni(program().AgendaName, QStringLiteral("RemindersManEnabled"), word);
+    foundation::CloseConfigDatabase();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+} // namespace cadrelle::mainwindow

@@ -1,0 +1,183 @@
+#pragma once
+// The agenda program's main window: its creation turns the launcher's
+// command line into an agenda and finds the agenda's folders (Initialize);
+// its loading opens the settings and patient databases and attaches the
+// calendar to its store Events.mdb with labels, views, hours and options
+// (Load); its layout places the calendar and the date picker (Resize); its
+// unloading saves the reminders switch and closes the store and the
+// settings (Unload). It answers the calendar's notices: cell colours,
+// tooltips, icons and the week label while it draws, and the mirror of
+// every added, changed or deleted appointment into Patients.mdb and the
+// activity log.
+//
+// Start-up errors that end the program ("Agenda non configuré !", the
+// settings database not found, a calendar store that can be neither
+// opened nor created) are shown in their message box, and Initialize or
+// Load returns false: the caller ends the program without entering the
+// event loop.
+//
+// Decisions of this implementation:
+// - A store that exists but cannot be opened is never created over: the
+//   failure is shown ("Le calendrier ne peut pas être ouvert : ") and the
+//   start-up stops.
+// - The mirror writes each row in one transaction, with Praticien and Motif
+//   cut to their 64 characters. When it fails (Patients.mdb missing, locked
+//   by another workstation past the busy time-out, table missing) the
+//   failure is shown on the status bar, the calendar change stands, no log
+//   line is written, and the next change mirrors as usual.
+// - A booking-rule lookup that fails while a cell is drawn counts as "no
+//   rule": painting never throws.
+// - The kit's resource file and the display switches that have no role in
+//   this calendar (the switch around the view type, the display sub-object's
+//   colour and value, the print-option switch, the data provider's mode)
+//   are not carried over. The print margins: 5 (millimetres) when the print
+//   options count in millimetres, else 50 (hundredths of an inch: the old
+//   500 thousandths).
+// - The per-user "RemindersEnabled" setting goes to the per-user settings
+//   file (platform/settings/UserSettings.h).
+// - The mail object's two creation options and its ";" separator have no
+//   counterpart in our sender (platform/mail/SmtpSender.h); it is created
+//   with the window and kept for the whole run.
+
+#include "platform/calendar/views/CalendarNotices.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QTimer;
+class QStatusBar;
+
+namespace cadrelle::calendar {
+class CalendarControl;
+class DatePicker;
+class CalendarReminders;
+class CalendarEvent;
+} // namespace cadrelle::calendar
+namespace cadrelle::richtext {
+class HighEdit;
+}
+namespace cadrelle::reminders {
+class GsmModem;
+}
+namespace cadrelle::mail {
+class SmtpSender;
+}
+
+namespace cadrelle::mainwindow {
+
+struct LunchBreak;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Store types of OpenProvider.
+    enum DataProviderType {
+        ProviderXml = 1,
+        ProviderAccess = 2,
+        ProviderMapi = 3,
+        ProviderSqlServer = 4,
+        ProviderMySql = 5
+    };
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Creation: deciphers the command line (the launcher's arguments joined
+    // by blanks), takes the agenda number, reads DataFolder, AgendaName,
+    // LogFolder and PatientFolder into foundation::program(). False after
+    // "Agenda non configuré !" (missing section, empty folder or name,
+    // undecipherable command line): the program must end.
+    bool Initialize(const QString& commandLine);
+    // Loading: creates a missing Config.mdb and Patients.mdb, opens the
+    // settings database, attaches the calendar to DataFolder/Events.mdb and
+    // sets it up. False after the box that says why the program must end.
+    bool Load();
+    // Lays out the calendar, the date picker and the week label for the
+    // window's present size, and shows them (each step on its own).
+    void Resize();
+    // Shut-down: saves and closes the store, writes the reminders switch
+    // ("Vrai"/"Faux") to the per-user settings and to Agenda.ini, closes the
+    // settings database. Runs once; later calls do nothing.
+    void Unload();
+
+    // Attaches the calendar to the store of the type and connection text,
+    // opening it, or creating it when no store exists yet. False (after a
+    // message box) when the store can be neither opened nor created; the
+    // active type is then unchanged.
+    bool OpenProvider(int eDataProviderType, const QString& strConnectionString);
+
+    // 0 or 1: the calendar's tooltips on, 2: off; 1 also asks the program's
+    // tooltip text (item-text flag 64), any other mode removes that flag.
+    int ToolTips_Mode() const { return toolTipsMode_; }
+    void setToolTips_Mode(int mode);
+
+    // Sets the page of HighEdit from Agenda.ini "PrinterFormat" of the
+    // agenda (default "A4").
+    void InitHighEdit();
+
+    // Whether Config.mdb was created by this start.
+    bool configCreatedAtStart() const { return configCreated_; }
+    // The calendar's reminders (on or off by the reminders switch).
+    calendar::CalendarReminders* reminders() const { return reminders_.get(); }
+    // The mail sender of the reminder mails, kept for the whole run.
+    mail::SmtpSender* poSendMail() const { return poSendMail_; }
+    // The modem dialogue of the window (its serial-port control MSComm1).
+    reminders::GsmModem* MSComm1() const { return modem_; }
+
+    // Public switches, read and changed by the advanced options.
+    bool DisableDragging_ForRecurrenceEvents = false;
+    bool DisableInPlaceCreateEvents_ForSaSu = false;
+    bool EnableScrollV_DayView = true;
+    bool EnableScrollH_DayView = true;
+    bool EnableScrollV_WeekView = true;
+    bool EnableScrollV_MonthView = true;
+    bool g_bUseBuiltInCalendarDialogs = false;
+    int m_eActiveDataProvider = 0;
+    int ModalFormsRunningCounter = 0;
+
+    // The window's controls (objectName = the member's name).
+    QWidget* ZentaToolbar1 = nullptr; // strip across the top that carries Label1
+    QLabel* Label1 = nullptr;         // the agenda's name
+    QLabel* lblCaption = nullptr;     // "Cadrelle"
+    QLabel* lblDate = nullptr;        // week and shown dates
+    QLabel* lblNom = nullptr;         // the current patient's name
+    calendar::DatePicker* wndDatePicker = nullptr;
+    calendar::CalendarControl* CalendarControl = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    richtext::HighEdit* HighEdit = nullptr; // never shown
+    QTimer* Timer1 = nullptr;               // 10 s: re-read the store
+    QTimer* timerRMDForm = nullptr;         // 1 s, off as designed
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createControls();
+    void connectNotices();
+    void readStartValues();
+    void setUpCalendar();
+    // Notices of the calendar.
+    void onBeforeDrawCell(calendar::CellDrawInfo& cell);
+    void onItemText(calendar::ItemTextRequest& request,
+                    const std::shared_ptr<calendar::CalendarEvent>& event);
+    void onShownDaysChanged();
+    void mirrorAddedOrChanged(const std::shared_ptr<calendar::CalendarEvent>& event, int action);
+    void mirrorDeleted(const std::shared_ptr<calendar::CalendarEvent>& event);
+    void confirmKitDeletion(int operation, bool& cancel);
+    void reportMirrorFailure(const QString& why);
+
+    int toolTipsMode_ = 0;
+    bool configCreated_ = false;
+    bool unloaded_ = false;
+    std::unique_ptr<LunchBreak> pause_;
+    std::unique_ptr<calendar::CalendarReminders> reminders_;
+    mail::SmtpSender* poSendMail_ = nullptr;
+    reminders::GsmModem* modem_ = nullptr;
+};
+
+} // namespace cadrelle::mainwindow

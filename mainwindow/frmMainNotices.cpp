@@ -1,0 +1,116 @@
+// The main window's answers to the calendar's notices: display (cell
+// colours, item texts, icons, week label) and the appointment mirror.
+#include "frmMain.h"
+
+#include "AppointmentMirror.h"
+#include "DisplayAnswers.h"
+
+#include "foundation/ActivityLog.h"
+#include "foundation/SlotRules.h"
+#include "foundation/modCadrelle.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/ui/Ui.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include <exception>
+
+namespace cadrelle::mainwindow {
+
+using calendar::CalendarEventPtr;
+using foundation::program;
+
+void frmMain::connectNotices() {
+    calendar::CalendarControl* cal = CalendarControl;
+    connect(cal, &calendar::CalendarControl::beforeDrawDayViewCell, this,
+            &frmMain::onBeforeDrawCell);
+    connect(cal, &calendar::CalendarControl::getItemText, this, &frmMain::onItemText);
+    connect(cal, &calendar::CalendarControl::prePopulate, this,
+            [](int, QList<CalendarEventPtr>& events) { applyIcons(events); });
+    connect(cal, &calendar::CalendarControl::viewChanged, this, &frmMain::onShownDaysChanged);
+
+    calendar::CalendarDataProvider* provider = cal->dataProvider();
+    connect(provider, &calendar::CalendarDataProvider::eventAdded, this,
+            [this](const CalendarEventPtr& e) { mirrorAddedOrChanged(e, foundation::ActionNew); });
+    connect(
+        provider, &calendar::CalendarDataProvider::eventChanged, this,
+        [this](const CalendarEventPtr& e) { mirrorAddedOrChanged(e, foundation::ActionChanged); });
+    connect(provider, &calendar::CalendarDataProvider::eventDeleted, this, &frmMain::mirrorDeleted);
+    connect(provider, &calendar::CalendarDataProvider::beforeEditOperation, this,
+            [this](int operation, const QList<CalendarEventPtr>&, bool& cancel) {
+                confirmKitDeletion(operation, cancel);
+            });
+}
+
+void frmMain::onBeforeDrawCell(calendar::CellDrawInfo& cell) {
+    const auto colour = cellColour(cell.begin, cell.selected, *pause_, [](const QDateTime& at) {
+        try {
+            return foundation::GetSlotRule(at).TypeColor;
+        } catch (...) {
+            return std::int32_t{0}; // settings unreachable while painting: no rule
+        }
+    });
+    if (colour)
+        cell.backgroundColor = *colour;
+}
+
+void frmMain::onItemText(calendar::ItemTextRequest& request, const CalendarEventPtr& event) {
+    request.text = itemText(request, event.get());
+}
+
+void frmMain::onShownDaysChanged() {
+    if (const auto label = weekLabel(CalendarControl->activeView()->shownDays()))
+        lblDate->setText(*label);
+}
+
+void frmMain::reportMirrorFailure(const QString& why) {
+    StatusBar->showMessage(
+        QStringLiteral("Le rendez-vous n'a pas pu être copié dans Patients.mdb : ") + why);
+}
+
+void frmMain::mirrorAddedOrChanged(const CalendarEventPtr& event, int action) {
+    if (!event)
+        return;
+    try {
+        program().CurrentSlotRule = foundation::GetSlotRule(event->StartDateTime);
+        const MirrorRow row =
+            mirrorRowOf(*event, program().CurrentSlotRule.Praticien, QDateTime::currentDateTime());
+        writeMirrorRow(patientsDatabasePath(program().PatientFolder), row);
+    } catch (const std::exception& e) {
+        reportMirrorFailure(QString::fromUtf8(e.what()));
+        return;
+    }
+    foundation::ActivityEntry entry{event->StartDateTime, event->IsMeeting, event->IsPrivate,
+                                    event->Subject, event->Location};
+    foundation::WriteActivityLog(entry, action);
+}
+
+void frmMain::mirrorDeleted(const CalendarEventPtr& event) {
+    if (!event)
+        return;
+    try {
+        deleteMirrorRow(patientsDatabasePath(program().PatientFolder), event->EventID);
+    } catch (const std::exception& e) {
+        reportMirrorFailure(QString::fromUtf8(e.what()));
+        return;
+    }
+    foundation::ActivityEntry entry{event->StartDateTime, event->IsMeeting, event->IsPrivate,
+                                    event->Subject, event->Location};
+    foundation::WriteActivityLog(entry, foundation::ActionDeleted);
+}
+
+void frmMain::confirmKitDeletion(int operation, bool& cancel) {
+    if (operation != calendar::EditOperationDeleteSelected &&
+        operation != calendar::EditOperationDeleteEvent)
+        return;
+    const int answer = ui::Ui::instance().msgBox(
+        QStringLiteral("Êtes vous sûr de vouloir supprimer ce ou ces rendez-vous ? "),
+        ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, QStringLiteral("Suppression..."));
+    if (answer == ui::vbNo)
+        cancel = true;
+}
+
+} // namespace cadrelle::mainwindow
