@@ -1,0 +1,211 @@
+// The appointment mirror on real files: rows of table Events of
+// Patients.mdb and lines of the activity log for the calendar's added,
+// changed and deleted notices, the confirmation of the kit's own deletions,
+// and a Patients.mdb locked by another process.
+#include "AgendaFixture.h"
+
+#include "foundation/ConfigStore.h"
+#include "mainwindow/AppointmentMirror.h"
+#include "mainwindow/frmMain.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/OleDate.h"
+#include "platform/ui/RecordingUi.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle;
+using cadrelle::mainwindow::frmMain;
+using cadrelle::testing::AgendaFolder;
+
+namespace {
+
+struct Row {
+    int id = 0, numero = 0;
+    QVariant dateRv, heureRv, dateModif, datePrise;
+    QString praticien, motif;
+};
+
+class Mirror : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder.useInThisProcess();
+        ASSERT_TRUE(w.Initialize(AgendaFolder::commandLine("1")));
+        ASSERT_TRUE(w.Load());
+        // Mondays 08:00 to 12:00: Dr Martin.
+        foundation::ConfigDatabase().execute(
+            "INSERT INTO Regles (DateDebut, DateFin, HeureDebut, HeureFin, JourNumero, Jour, "
+            "Semaine, PraticienNumero, Praticien, TypeRV, TypeText, TypeColor) VALUES "
+            "(#2000/01/01#, #2099/12/31#, #08:00:00#, #12:00:00#, 2, 'Lundi', 3, 1, "
+            "'Dr Martin', 0, 'Consultation', 255)");
+    }
+    void TearDown() override { w.Unload(); }
+
+    calendar::CalendarDataProvider& provider() { return *w.CalendarControl->dataProvider(); }
+    QString patients() const { return mainwindow::patientsDatabasePath(folder.patientFolder()); }
+
+    calendar::CalendarEventPtr add(const QDateTime& start, const QString& location = "Vaccin") {
+        auto e = provider().createEvent();
+        e->Subject = "DUPONT Jeanne";
+        e->Location = location;
+        e->Body =
+            QString::fromUtf8("DUPONT§Jeanne§§§§§§§§§17/12/2026 09:00:00§42§Agenda00000042§§");
+        e->StartDateTime = start;
+        e->EndDateTime = start.addSecs(1200);
+        EXPECT_TRUE(provider().addEvent(e));
+        return e;
+    }
+
+    QList<Row> rows() const {
+        QList<Row> out;
+        jet::Database db = jet::Database::open(patients(), jet::OpenMode::ReadOnly);
+        jet::Recordset rs = db.openRecordset("SELECT * FROM Events ORDER BY ID");
+        for (; !rs.eof(); rs.moveNext())
+            out.append({rs.value("ID").toInt(), rs.value("Numero").toInt(), rs.value("DateRv"),
+                        rs.value("HeureRV"), rs.value("DateModif"), rs.value("DatePrise"),
+                        rs.value("Praticien").toString(), rs.value("Motif").toString()});
+        return out;
+    }
+
+    // Every line written to today's log files.
+    QByteArray log() const {
+        QByteArray all;
+        const QDate today = QDate::currentDate();
+        QDir year(folder.logFolder() + today.toString("yyyy"));
+        for (const QString& f :
+             year.entryList({today.toString("yyyyMMdd") + "_*.txt"}, QDir::Files, QDir::Name))
+            all += cadrelle::testing::readBytes(year.filePath(f));
+        return all;
+    }
+
+    AgendaFolder folder;
+    ui::RecordingUi ui;
+    frmMain w;
+};
+
+QByteArray logLine(const QString& start, const char* action, const QString& location) {
+    const QString sep = " | ";
+    return text::toCp1252("Cabinet" + QString(23, ' ') + sep + start + sep + action + sep +
+                          QString(9, ' ') + sep + QString(5, ' ') + sep + "DUPONT Jeanne" + sep +
+                          location + sep + "\r\n");
+}
+
+} // namespace
+
+TEST_F(Mirror, AddThenChangeKeepOneRow) {
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 40)));
+    QList<Row> r = rows();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].id, e->EventID);
+    EXPECT_EQ(r[0].numero, 42);
+    EXPECT_EQ(r[0].dateRv.toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    EXPECT_EQ(r[0].heureRv.toDateTime().time(), QTime(9, 40));
+    EXPECT_GE(r[0].dateModif.toDateTime(), before);
+    EXPECT_EQ(r[0].datePrise.toDateTime(),
+              e->CreationTime.addMSecs(-e->CreationTime.time().msec()));
+    EXPECT_EQ(r[0].praticien, "Dr Martin");
+    EXPECT_EQ(r[0].motif, "Vaccin");
+
+    // Moved to Tuesday afternoon, no rule there: empty practitioner.
+    e->StartDateTime = QDateTime(QDate(2026, 12, 15), QTime(16, 20));
+    e->EndDateTime = e->StartDateTime.addSecs(1200);
+    e->Location = QString(80, QChar(u'é'));
+    ASSERT_TRUE(provider().changeEvent(e));
+    r = rows();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].dateRv.toDateTime().date(), QDate(2026, 12, 15));
+    EXPECT_EQ(r[0].heureRv.toDateTime().time(), QTime(16, 20));
+    EXPECT_EQ(r[0].praticien, "");
+    EXPECT_EQ(r[0].motif, QString(64, QChar(u'é'))); // fitted to the column
+    EXPECT_EQ(log(), logLine("14/12/2026 09:40:00", "Nouveau     ", "Vaccin") +
+                         logLine("15/12/2026 16:20:00", "Modification", QString(80, QChar(u'é'))));
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(Mirror, ChangeWithoutRowCreatesItAndBodyWithoutNumberGivesZero) {
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    mainwindow::deleteMirrorRow(patients(), e->EventID);
+    ASSERT_TRUE(rows().isEmpty());
+    e->Body = "Réunion";
+    ASSERT_TRUE(provider().changeEvent(e));
+    const QList<Row> r = rows();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].id, e->EventID);
+    EXPECT_EQ(r[0].numero, 0);
+}
+
+TEST_F(Mirror, DeleteRemovesTheRowAndLogs) {
+    auto keep = add(QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
+    ASSERT_TRUE(provider().deleteEvent(e));
+    const QList<Row> r = rows();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].id, keep->EventID);
+    EXPECT_TRUE(log().endsWith(logLine("14/12/2026 11:00:00", "Effacement  ", "Vaccin")));
+}
+
+TEST_F(Mirror, KitDeletionAsksFirst) {
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    const QByteArray logBefore = log();
+    ui.answerMessages({ui::vbNo});
+    EXPECT_FALSE(provider().deleteEventsByUser({e}, calendar::EditOperationDeleteEvent));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const auto box = ui.messages()[0];
+    EXPECT_EQ(box.text, QString::fromUtf8("Êtes vous sûr de vouloir supprimer ce ou ces "
+                                          "rendez-vous ? "));
+    EXPECT_EQ(box.title, "Suppression...");
+    EXPECT_EQ(box.style, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion);
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(log(), logBefore);
+
+    ui.answerMessages({ui::vbYes});
+    EXPECT_TRUE(provider().deleteEventsByUser({e}, calendar::EditOperationDeleteSelected));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST_F(Mirror, LockedPatientsDatabaseIsReportedAndTheNextChangeMirrors) {
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    // Another process holds a write lock on Patients.mdb.
+    QProcess locker;
+    locker.start("/usr/bin/python3", {"-c",
+                                      "import sqlite3,sys,time\n"
+                                      "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                                      "c.execute('BEGIN EXCLUSIVE')\n"
+                                      "print('locked',flush=True)\n"
+                                      "sys.stdin.read()\n",
+                                      patients()});
+    ASSERT_TRUE(locker.waitForReadyRead(10000));
+    e->Location = "Rappel";
+    const QByteArray logBefore = log();
+    ASSERT_TRUE(provider().changeEvent(e)); // the calendar change stands
+    EXPECT_TRUE(w.StatusBar->currentMessage().startsWith(
+        QString::fromUtf8("Le rendez-vous n'a pas pu être copié dans Patients.mdb : ")))
+        << w.StatusBar->currentMessage().toStdString();
+    EXPECT_EQ(log(), logBefore);
+    locker.closeWriteChannel();
+    ASSERT_TRUE(locker.waitForFinished(10000));
+
+    calendar::CalendarDataProvider other;
+    other.setConnectionString(provider().connectionString());
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(other.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                               QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
+    ASSERT_EQ(other.events().size(), 1);
+    EXPECT_EQ(other.events()[0]->Location, "Rappel");
+
+    e->Location = "Rappel 2";
+    ASSERT_TRUE(provider().changeEvent(e));
+    const QList<Row> r = rows();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].motif, "Rappel 2");
+}

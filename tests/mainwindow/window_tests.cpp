@@ -1,0 +1,219 @@
+// The main window in this process, on real files: start-up options, the
+// reminders switch, tooltips, the cell colours through the booking rules,
+// and a second workstation's appointment appearing at the refresh.
+#include "AgendaFixture.h"
+
+#include "foundation/ConfigStore.h"
+#include "foundation/modCadrelle.h"
+#include "mainwindow/DisplayAnswers.h"
+#include "mainwindow/frmMain.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/reminders/CalendarReminders.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/settings/UserSettings.h"
+#include "platform/ui/RecordingUi.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle;
+using cadrelle::mainwindow::frmMain;
+using cadrelle::testing::AgendaFolder;
+
+namespace {
+
+// Opens the window on the agenda folder as the program does.
+bool start(frmMain& w, const AgendaFolder& folder, const QString& plain = "1") {
+    folder.useInThisProcess();
+    return w.Initialize(AgendaFolder::commandLine(plain)) && w.Load();
+}
+
+} // namespace
+
+TEST(MainWindow, FirstRunOptionsOnlyWhenConfigIsCreated) {
+    AgendaFolder folder;
+    ui::RecordingUi ui;
+    {
+        frmMain w;
+        ASSERT_TRUE(start(w, folder));
+        EXPECT_TRUE(w.configCreatedAtStart());
+        const calendar::CalendarOptions& o = w.CalendarControl->options();
+        EXPECT_EQ(o.alwaysShowTimes, 1 | 2 | 4 | 8 | 64 | 128 | 256);
+        EXPECT_TRUE(o.weekShowTimeAsClock && o.weekShowEndTime);
+        EXPECT_TRUE(o.monthShowTimeAsClock && o.monthShowEndTime);
+        EXPECT_FALSE(o.monthCompressWeekendDays);
+        // Defaults of a new agenda: white labels of the default types, hours, break.
+        const auto& labels = w.CalendarControl->dataProvider()->labels();
+        ASSERT_EQ(labels.count(), 18);
+        EXPECT_EQ(labels.at(0).name, "Praticien 1:Consultation");
+        EXPECT_EQ(labels.at(14).name, "Praticien 2:Pause");
+        EXPECT_EQ(labels.at(14).color, 0xFFFFFFu);
+        EXPECT_EQ(w.CalendarControl->activeView()->workDayStart(), QTime(8, 0));
+        EXPECT_EQ(w.CalendarControl->activeView()->workDayEnd(), QTime(20, 0));
+        EXPECT_EQ(foundation::program().PauseStart, "12:00:00");
+        EXPECT_EQ(w.CalendarControl->viewType(), calendar::ViewType::WorkWeek);
+        EXPECT_EQ(w.CalendarControl->paintTheme(), 3);
+        EXPECT_EQ(w.m_eActiveDataProvider, 2);
+        EXPECT_EQ(w.windowTitle(), "Cadrelle : Cabinet");
+        w.Unload();
+    }
+    {
+        frmMain w;
+        ASSERT_TRUE(start(w, folder));
+        EXPECT_FALSE(w.configCreatedAtStart());
+        const calendar::CalendarOptions defaults;
+        const calendar::CalendarOptions& o = w.CalendarControl->options();
+        EXPECT_EQ(o.alwaysShowTimes, defaults.alwaysShowTimes);
+        EXPECT_EQ(o.weekShowTimeAsClock, defaults.weekShowTimeAsClock);
+        EXPECT_EQ(o.monthCompressWeekendDays, defaults.monthCompressWeekendDays);
+        w.Unload();
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST(MainWindow, RemindersSwitchReadAndWrittenBack) {
+    struct Case {
+        const char* stored;
+        bool on;
+        const char* written;
+    };
+    const Case cases[] = {{"Vrai", true, "Vrai"},
+                          {"1", false, "Faux"},
+                          {"True", false, "Faux"},
+                          {"vrai", false, "Faux"}};
+    for (const Case& c : cases) {
+        AgendaFolder folder;
+        folder.writeIni("Cabinet", "RemindersManEnabled", c.stored);
+        frmMain w;
+        ASSERT_TRUE(start(w, folder));
+        EXPECT_EQ(w.reminders()->monitoring(), c.on) << c.stored;
+        w.Unload();
+        EXPECT_EQ(folder.readIni("Cabinet", "RemindersManEnabled"), c.written) << c.stored;
+        EXPECT_EQ(settings::getSetting("Cadrelle", "AdvancedOptions", "RemindersEnabled"),
+                  c.written)
+            << c.stored;
+    }
+}
+
+TEST(MainWindow, LabelsFromTheSettingsTable) {
+    AgendaFolder folder;
+    {
+        frmMain w;
+        ASSERT_TRUE(start(w, folder));
+        foundation::WriteConfigValue("RDVType3", "Type", QString::fromUtf8("Enfants"));
+        foundation::WriteConfigValue("RDVType3", "Couleur2", "&HFF8080");
+        foundation::WriteConfigValue("Ouverture", "PauseDebut", "12:30:00");
+        w.Unload();
+    }
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    const auto& labels = w.CalendarControl->dataProvider()->labels();
+    EXPECT_EQ(labels.at(2).name, "Praticien 1:Enfants");
+    EXPECT_EQ(labels.at(2).color, 0xFFFFFFu);
+    EXPECT_EQ(labels.at(10).name, "Praticien 2:Enfants");
+    EXPECT_EQ(labels.at(10).color, 0xFF8080u);
+    EXPECT_EQ(foundation::program().PauseStart, "12:30:00");
+    w.Unload();
+}
+
+TEST(MainWindow, ToolTipsMode) {
+    AgendaFolder folder;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    calendar::CalendarView& view = *w.CalendarControl->activeView();
+    w.setToolTips_Mode(1);
+    EXPECT_TRUE(view.tooltipsEnabled);
+    EXPECT_TRUE(view.itemTextFlags & calendar::ItemTextTooltip);
+    w.setToolTips_Mode(2);
+    EXPECT_EQ(w.ToolTips_Mode(), 2);
+    EXPECT_FALSE(view.tooltipsEnabled);
+    EXPECT_FALSE(view.itemTextFlags & calendar::ItemTextTooltip);
+    w.setToolTips_Mode(0);
+    EXPECT_TRUE(view.tooltipsEnabled);
+    EXPECT_FALSE(view.itemTextFlags & calendar::ItemTextTooltip);
+    w.Unload();
+}
+
+TEST(MainWindow, CellColoursFromRulesAndNeverAThrowWhilePainting) {
+    AgendaFolder folder;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    // Mondays 08:00 to 12:00, every week: colour 255. The 12:00 cell is in
+    // the rule (both ends belong to it) and in the break: the rule wins.
+    foundation::ConfigDatabase().execute(
+        "INSERT INTO Regles (DateDebut, DateFin, HeureDebut, HeureFin, JourNumero, Jour, Semaine, "
+        "PraticienNumero, Praticien, TypeRV, TypeText, TypeColor) VALUES (#2000/01/01#, "
+        "#2099/12/31#, #08:00:00#, #12:00:00#, 2, 'Lundi', 3, 1, 'Dr Martin', 0, 'Consultation', "
+        "255)");
+    auto colourOf = [&](const QDateTime& begin) {
+        calendar::CellDrawInfo cell;
+        cell.begin = begin;
+        cell.end = begin.addSecs(1800);
+        cell.backgroundColor = 0xABCDEF;
+        emit w.CalendarControl->beforeDrawDayViewCell(cell);
+        return cell.backgroundColor;
+    };
+    const QDate monday(2026, 12, 14);
+    EXPECT_EQ(colourOf(QDateTime(monday, QTime(9, 0))), 255u);
+    EXPECT_EQ(colourOf(QDateTime(monday, QTime(12, 0))), 255u);
+    EXPECT_EQ(colourOf(QDateTime(monday, QTime(12, 30))), mainwindow::kPauseGrey);
+    EXPECT_EQ(colourOf(QDateTime(monday, QTime(15, 0))), 0xABCDEFu);
+    // The settings database gone: no rule, the break still grey, no throw.
+    foundation::CloseConfigDatabase();
+    EXPECT_EQ(colourOf(QDateTime(monday, QTime(9, 0))), 0xABCDEFu);
+    EXPECT_EQ(colourOf(QDateTime(monday, QTime(12, 30))), mainwindow::kPauseGrey);
+    w.Unload();
+}
+
+TEST(MainWindow, WeekLabelFollowsTheShownDays) {
+    AgendaFolder folder;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    calendar::CalendarView& view = *w.CalendarControl->activeView();
+    w.CalendarControl->setViewType(calendar::ViewType::Day);
+    view.setAnchorDate(QDate(2026, 12, 17));
+    EXPECT_EQ(w.lblDate->text(), QString::fromUtf8("Semaine 51 : jeudi 17 décembre 2026"));
+    w.CalendarControl->setViewType(calendar::ViewType::WorkWeek);
+    view.setAnchorDate(QDate(2027, 1, 6));
+    EXPECT_EQ(w.lblDate->text(),
+              QString::fromUtf8("Semaine 1 : lundi 4 janvier 2027 - vendredi 8 janvier 2027"));
+    w.Unload();
+}
+
+TEST(MainWindow, SecondWorkstationAppointmentAppearsAtTheRefresh) {
+    AgendaFolder folder;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    const QDate day = w.CalendarControl->activeView()->shownDays().value(0);
+    ASSERT_TRUE(day.isValid());
+    auto shown = [&] {
+        for (const auto& e : w.CalendarControl->dataProvider()->events())
+            if (e->Subject == "Venu d'ailleurs")
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(shown());
+    QProcess peer;
+    peer.start(
+        cadrelle::testing::binFolder() + "/mainwindow_peer",
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + folder.dataFolder() + "Events.mdb';",
+         "Venu d'ailleurs", QDateTime(day, QTime(10, 0)).toString(Qt::ISODate)});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_FALSE(shown()); // not before this workstation re-reads its store
+    EXPECT_EQ(w.Timer1->interval(), 10000);
+    EXPECT_TRUE(w.Timer1->isActive());
+    w.Timer1->setInterval(20); // the same refresh, sooner
+    QElapsedTimer clock;
+    clock.start();
+    while (!shown() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(shown());
+    w.Unload();
+}
