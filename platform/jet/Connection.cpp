@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -46,7 +47,25 @@ Header readHeader(const QString& path, QString* error) {
     return Header::Other;
 }
 
+// The busy wait: up to kBusyTimeoutMs for one lock, in short, slightly
+// varied pauses. SQLite's own wait backs off to 100 ms between tries, and
+// a reader that polls that slowly can miss every gap between another
+// workstation's short writes for the whole time-out.
+int busyWait(void* arg, int count) {
+    auto* clock = static_cast<QElapsedTimer*>(arg);
+    if (count == 0)
+        clock->start();
+    if (clock->elapsed() >= kBusyTimeoutMs)
+        return 0;
+    QThread::usleep(500 + 300 * (count % 5));
+    return 1;
+}
+
 } // namespace
+
+void Connection::installBusyWait() {
+    sqlite3_busy_handler(db_, busyWait, &busyClock_);
+}
 
 Connection::FreeStatements::~FreeStatements() {
     for (sqlite3_stmt* s : list)
@@ -80,7 +99,7 @@ sqlite3* Connection::handle() const {
 }
 
 void Connection::applyPolicies() {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    installBusyWait();
     sqlite3_extended_result_codes(db_, 1);
     int rc = registerTextFunctions(db_);
     if (rc != SQLITE_OK)
@@ -146,8 +165,8 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
             ErrorKind::CannotOpen,
             QStringLiteral("%1: the database cannot be opened: %2 (%3)").arg(name, msg, path));
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     std::shared_ptr<Connection> c(new Connection(db, path));
+    c->installBusyWait();
     // Reading the schema proves the file is sound before anything is
     // written to it (journal mode). A file held longer than the busy
     // time-out is reported at once: its holder is stuck, and the user

@@ -8,6 +8,7 @@
 #include "platform/jet/TableDef.h"
 
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -108,6 +109,7 @@ class Connection {
   private:
     Connection(sqlite3* db, const QString& path);
     void applyPolicies();
+    void installBusyWait();
     void loadCatalogue() const;
     QString databaseValue(const QString& key);
 
@@ -116,6 +118,7 @@ class Connection {
     QString fileName_;
     int depth_ = 0;
     int busyRetries_ = 6; // BUSY answers retried after the busy time-out
+    QElapsedTimer busyClock_;
 
     struct FreeStatements {
         QList<sqlite3_stmt*> list;

@@ -135,7 +135,6 @@ TEST(JetFiles, ConnectionsFollowTheSharedFolderPolicy) {
     };
     EXPECT_EQ(pragma("journal_mode"), "delete");
     EXPECT_EQ(pragma("synchronous"), "2"); // FULL
-    EXPECT_EQ(pragma("busy_timeout"), "5000");
 }
 
 // Linked patient bases read through [;Database=path].Table.

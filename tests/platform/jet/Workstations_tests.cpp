@@ -4,6 +4,7 @@
 #include "JetFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 
@@ -110,6 +111,8 @@ TEST(Workstations, AFileHeldByAStuckWorkstationGivesAClearErrorAndStaysUnchanged
     auto p = start({"lock", path});
     ASSERT_TRUE(p->waitForReadyRead(60000));
     EXPECT_EQ(QString::fromUtf8(p->readLine()).trimmed(), "ready");
+    QElapsedTimer clock;
+    clock.start();
     try {
         Database::open(path);
         ADD_FAILURE() << "a locked file was opened";
@@ -117,6 +120,8 @@ TEST(Workstations, AFileHeldByAStuckWorkstationGivesAClearErrorAndStaysUnchanged
         EXPECT_EQ(e.kind(), ErrorKind::Busy);
         EXPECT_TRUE(e.message().contains("Config.mdb")) << e.message().toStdString();
     }
+    EXPECT_GE(clock.elapsed(), 4900); // the busy time-out, waited once
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(cadrelle::testing::readBytes(path), before);
     ::kill(pid_t(p->processId()), SIGKILL);
     p->waitForFinished(10000);
