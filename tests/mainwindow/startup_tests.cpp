@@ -1,0 +1,151 @@
+// The agenda program as a black box: run as a process, offscreen, in a
+// temporary program folder (CADRELLE_HOME), with its message boxes logged
+// (CADRELLE_BOX_LOG) and a close after the first paint
+// (CADRELLE_QUIT_AFTER_PAINT).
+#include "AgendaFixture.h"
+
+#include "foundation/IniFiles.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/jet/Database.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle;
+using cadrelle::testing::AgendaFolder;
+
+namespace {
+
+struct Box {
+    QString title;
+    int style = 0;
+    QString text;
+};
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::vector<Box> boxes;
+    QString userSettings; // the per-user settings file's text
+};
+
+ProgramRun runProgram(const AgendaFolder& folder, const QString& commandLine) {
+    cadrelle::testing::TempFolder scratch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CADRELLE_HOME", folder.programFolder());
+    env.insert("CADRELLE_BOX_LOG", scratch.file("boxes.jsonl"));
+    env.insert("CADRELLE_QUIT_AFTER_PAINT", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", scratch.file("config"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(cadrelle::testing::binFolder() + "/cadrelle", {commandLine});
+    ProgramRun run;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "the program did not end";
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    QFile log(scratch.file("boxes.jsonl"));
+    if (log.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : log.readAll().split('\n'))
+            if (!line.isEmpty()) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                run.boxes.push_back(
+                    {o["title"].toString(), o["style"].toInt(), o["text"].toString()});
+            }
+    QFile user(scratch.file("config/Cadrelle/UserSettings.ini"));
+    if (user.open(QIODevice::ReadOnly))
+        run.userSettings = QString::fromLatin1(user.readAll());
+    return run;
+}
+
+QStringList tablesOf(const QString& path) {
+    QStringList names;
+    for (const jet::TableDef& t : jet::Database::open(path, jet::OpenMode::ReadOnly).tableDefs())
+        names.append(t.name);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(Startup, AgendaTwelveFromEitherSpellingOnAFreshDataFolder) {
+    for (const char* plain : {"12", "012"}) {
+        AgendaFolder folder(12, "Cabinet Douze");
+        const ProgramRun run = runProgram(folder, AgendaFolder::commandLine(plain));
+        EXPECT_EQ(run.exitCode, 0) << plain;
+        EXPECT_TRUE(run.boxes.empty()) << plain;
+        EXPECT_EQ(tablesOf(folder.dataFolder() + "Config.mdb"), (QStringList{"Ini", "Regles"}));
+        EXPECT_EQ(tablesOf(folder.patientFolder() + "patients.mdb"),
+                  (QStringList{"Events", "Mirabeth", "Notes", "Signaletiques"}));
+        calendar::CalendarDataProvider store;
+        store.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" +
+                                  folder.dataFolder() + "Events.mdb';");
+        EXPECT_TRUE(store.open()) << store.lastError().toStdString();
+        // Shut-down wrote the reminders switch (off by default).
+        EXPECT_EQ(folder.readIni("Cabinet Douze", "RemindersManEnabled"), "Faux");
+        EXPECT_TRUE(run.userSettings.contains("RemindersEnabled=Faux"))
+            << run.userSettings.toStdString();
+    }
+}
+
+TEST(Startup, RemindersOnAreWrittenBackAsVrai) {
+    AgendaFolder folder;
+    folder.writeIni("Cabinet", "RemindersManEnabled", "Vrai");
+    const ProgramRun run = runProgram(folder, AgendaFolder::commandLine("1"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(folder.readIni("Cabinet", "RemindersManEnabled"), "Vrai");
+    EXPECT_TRUE(run.userSettings.contains("RemindersEnabled=Vrai"));
+}
+
+TEST(Startup, AgendaNotConfigured) {
+    struct Case {
+        const char* what;
+        QString commandLine;
+        bool emptyName;
+        size_t boxesBefore; // the cipher's own message first
+    };
+    const Case cases[] = {
+        {"no section for agenda 2", AgendaFolder::commandLine("2"), false, 0},
+        {"empty agenda name", AgendaFolder::commandLine("1"), true, 0},
+        {"undecipherable command line", "0123456789ABCDEF0123456789ABCDEF", false, 1},
+    };
+    for (const Case& c : cases) {
+        AgendaFolder folder;
+        if (c.emptyName)
+            folder.writeIni("Agenda1", "AgendaName1", "");
+        const ProgramRun run = runProgram(folder, c.commandLine);
+        EXPECT_NE(run.exitCode, 0) << c.what;
+        ASSERT_EQ(run.boxes.size(), c.boxesBefore + 1) << c.what;
+        const Box& box = run.boxes.back();
+        EXPECT_EQ(box.text, QString::fromUtf8("Agenda non configuré !")) << c.what;
+        EXPECT_EQ(box.title, "Cadrelle");
+        EXPECT_EQ(box.style, ui::vbCritical);
+        if (c.boxesBefore) {
+            EXPECT_TRUE(run.boxes[0].text.startsWith(QString::fromUtf8("Erreur de décryptage")));
+        }
+        EXPECT_FALSE(QFile::exists(folder.dataFolder() + "Config.mdb")) << c.what;
+    }
+}
+
+TEST(Startup, SettingsDatabaseThatCannotBeMade) {
+    AgendaFolder folder;
+    const QString data = "/proc/cadrelle-nowhere/agenda/";
+    folder.writeIni("Agenda1", "PathDB1", "  " + data + "  ");
+    const ProgramRun run = runProgram(folder, AgendaFolder::commandLine("1"));
+    EXPECT_NE(run.exitCode, 0);
+    ASSERT_FALSE(run.boxes.empty());
+    const Box& box = run.boxes.back();
+    EXPECT_EQ(box.text,
+              QString::fromUtf8("La base de donnée n'est pas trouvée dans le chemin : \r\n  ") +
+                  data);
+    EXPECT_EQ(box.title, "Cadrelle");
+    EXPECT_EQ(box.style, ui::vbCritical);
+}
