@@ -2,6 +2,7 @@
 
 #include "platform/calendar/timezones/SecondTimeZone.h"
 #include "platform/calendar/views/CalendarView.h"
+#include "platform/calendar/views/dialogs/SecondTimeScale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,22 +104,16 @@ void TimeZoneDialog::zoneChanged(int index) {
     autoAdjust2_->setEnabled(showAdditional_->isChecked() && zone->hasDaylightDates());
 }
 
-QDateTime TimeZoneDialog::offsetMoment(const CalendarView& view) {
-    const QDate day = view.anchorDate();
-    return day.isValid() ? QDateTime(day, QTime(12, 0)) : QDateTime::currentDateTime();
-}
-
 void TimeZoneDialog::accept() {
     view_.setTimeScaleCaption(label_->text());
+    view_.setSecondTimeScale(showAdditional_->isChecked(), label2_->text(),
+                             view_.secondTimeScaleOffset());
     std::optional<TimeZoneInfo> zone = zones_.item(zone2_->currentIndex());
-    int offset = 0;
     if (zone) {
         if (!autoAdjust2_->isChecked())
             zone->StandardBias = zone->DaylightBias = 0;
-        setSecondTimeZone(&view_, zone);
-        offset = offsetBetweenZones(current_, *zone, offsetMoment(view_));
+        setSecondTimeScaleZone(view_, zone);
     }
-    view_.setSecondTimeScale(showAdditional_->isChecked(), label2_->text(), offset);
     QDialog::accept();
 }
 

@@ -14,9 +14,9 @@
 // - the daylight box is enabled only for a zone with daylight dates; it
 //   shows the stored choice for the stored zone and the list entry's for any
 //   other; unchecked on OK stores the zone with both biases 0;
-// - OK applies the captions and the second scale to the view, with the
-//   offset between the current zone and the chosen one on the view's shown
-//   day (at noon), and keeps the zone with the view. Cancel changes nothing.
+// - OK applies the captions and the second scale to the view and keeps the
+//   zone with it (SecondTimeScale.h: the offset follows the shown day).
+//   Cancel changes nothing.
 
 #include "platform/calendar/timezones/TimeZoneList.h"
 
@@ -36,10 +36,6 @@ class TimeZoneDialog : public QDialog {
     TimeZoneDialog(CalendarView& view, QWidget* parent = nullptr);
 
     void accept() override;
-
-    // The moment at which the offset between the zones is taken: noon of
-    // the view's shown day, or now when the view shows none.
-    static QDateTime offsetMoment(const CalendarView& view);
 
   private:
     void showAdditionalToggled(bool on);

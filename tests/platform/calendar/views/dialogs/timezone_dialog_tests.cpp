@@ -5,6 +5,7 @@
 #include "ModalDriver.h"
 
 #include "platform/calendar/timezones/SecondTimeZone.h"
+#include "platform/calendar/views/dialogs/SecondTimeScale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,8 +59,10 @@ TEST(KitTimeZoneDialog, OkAppliesTheCaptionsAndTheSecondScaleWithTheOffsetOfTheS
     ASSERT_TRUE(secondTimeZone(view).has_value());
     EXPECT_EQ(secondTimeZone(view)->id(), "Asia/Tokyo");
 
-    // In summer Paris is one hour nearer: reopened, the dialog offers Tokyo.
+    // In summer Paris is one hour nearer; the scale follows the shown day.
     view->setAnchorDate(QDate(2026, 7, 15));
+    EXPECT_EQ(view->secondTimeScaleOffset(), 420);
+    // Reopened, the dialog offers Tokyo again.
     runTimeZoneDialog(f, [](QWidget* d) {
         EXPECT_EQ(child<QComboBox>(d, "cmbTimeZone2")->currentText(), "(UTC+09:00) Asia/Tokyo");
         EXPECT_EQ(child<QLineEdit>(d, "txtLabel2")->text(), "Tokyo");
@@ -129,4 +132,33 @@ TEST(KitTimeZoneDialog, TheSecondScaleControlsFollowTheShowBoxAndCancelChangesNo
     EXPECT_FALSE(view->secondTimeScaleShown());
     EXPECT_EQ(view->secondTimeScaleOffset(), 0);
     EXPECT_FALSE(secondTimeZone(view).has_value());
+}
+
+TEST(SecondTimeScale, TheOffsetFollowsTheShownDayAcrossADaylightChange) {
+    DialogsFixture f;
+    CalendarView* view = f.control.activeView();
+    view->setSecondTimeScale(true, "New York", 0);
+    view->setAnchorDate(QDate(2026, 3, 2));
+    setSecondTimeScaleZone(*view, TimeZoneInfo::fromTimeZone(QTimeZone("America/New_York")));
+    EXPECT_EQ(view->secondTimeScaleOffset(), -360);
+    EXPECT_TRUE(view->secondTimeScaleShown());
+    EXPECT_EQ(view->secondTimeScaleCaption(), "New York");
+    // New York changes on 8 March and 1 November, Paris on 29 March and 25
+    // October.
+    const struct {
+        QDate day;
+        int offset;
+    } days[] = {{QDate(2026, 3, 16), -300},
+                {QDate(2026, 4, 6), -360},
+                {QDate(2026, 10, 27), -300},
+                {QDate(2026, 11, 9), -360}};
+    for (const auto& d : days) {
+        view->setAnchorDate(d.day);
+        EXPECT_EQ(view->secondTimeScaleOffset(), d.offset) << d.day.toString().toStdString();
+    }
+    // Without a zone, an offset the caller set stays as it is.
+    setSecondTimeScaleZone(*view, std::nullopt);
+    view->setSecondTimeScale(true, "Fixe", 90);
+    view->setAnchorDate(QDate(2026, 3, 16));
+    EXPECT_EQ(view->secondTimeScaleOffset(), 90);
 }
