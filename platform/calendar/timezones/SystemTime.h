@@ -5,6 +5,10 @@
 // month (1 first ... 4 fourth, 5 the last), and the wall-clock time of the
 // change. Year 0 means "every year by this rule". A month of 0 means the
 // zone has no change at all.
+//
+// The wall-clock times taken and given below are plain dates and times held
+// in QDateTimes of UTC time, so that no gap or overlap of the machine's own
+// zone can shift them.
 
 #include <QDate>
 #include <QDateTime>
