@@ -1,0 +1,121 @@
+// Start-up of the agenda program up to its first painted calendar, on a
+// data folder holding 20,000 appointments and 500 booking rules, beside the
+// first paint of a bare window of the same size in the same run.
+//
+// Prints "ratio startup/bare-window VALUE" (goal: at most 4).
+
+#include "tools/make-demo/DemoPractice.h"
+
+#include "mainwindow/frmMain.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/settings/UserSettings.h"
+#include "platform/ui/RecordingUi.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const QSize kSize(1600, 900);
+
+// The program folder of the large practice, made once.
+const QString& bigPractice() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString folder = dir.path() + "/program";
+        cadrelle::demo::DemoOptions options;
+        options.extraAppointments = 20000;
+        options.extraRules = 500;
+        const QString error = cadrelle::demo::makeDemoPractice(folder, options);
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
+        qputenv("CADRELLE_HOME", folder.toUtf8());
+        cadrelle::settings::setUserSettingsFile(dir.path() + "/user.ini");
+        return folder;
+    }();
+    return path;
+}
+
+// Creation, loading, layout and the first paint of the main window.
+void StartupToFirstPaint(benchmark::State& state) {
+    bigPractice();
+    const QString commandLine = cadrelle::demo::demoCommandLine(1);
+    for (auto _ : state) {
+        auto* w = new cadrelle::mainwindow::frmMain;
+        if (!w->Initialize(commandLine) || !w->Load())
+            qFatal("start-up failed");
+        w->resize(kSize);
+        w->show();
+        w->CalendarControl->activeView()->repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        w->Unload();
+        delete w;
+        state.ResumeTiming();
+    }
+}
+
+// The same start-up without showing the window: what the databases and the
+// store cost, apart from layout and painting.
+void StartupWithoutPaint(benchmark::State& state) {
+    bigPractice();
+    const QString commandLine = cadrelle::demo::demoCommandLine(1);
+    for (auto _ : state) {
+        auto* w = new cadrelle::mainwindow::frmMain;
+        if (!w->Initialize(commandLine) || !w->Load())
+            qFatal("start-up failed");
+        state.PauseTiming();
+        w->Unload();
+        delete w;
+        state.ResumeTiming();
+    }
+}
+
+// The first paint of a bare window of the same size.
+void BareWindowFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(kSize);
+        window.show();
+        window.repaint();
+        QCoreApplication::processEvents();
+    }
+}
+
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> perIteration;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(StartupToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupWithoutPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareWindowFirstPaint)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", "Europe/Paris");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
+    QApplication app(argc, argv);
+    cadrelle::ui::RecordingUi boxes; // no start-up box may wait for a click
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    const double startup = collector.perIteration["StartupToFirstPaint"];
+    const double window = collector.perIteration["BareWindowFirstPaint"];
+    if (window > 0)
+        std::printf("ratio startup/bare-window %.3f\n", startup / window);
+    return 0;
+}
