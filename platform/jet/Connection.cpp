@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -421,6 +423,28 @@ void Connection::createTable(const TableDef& def) {
     });
     catalogueLoaded_ = false;
     layouts_.clear();
+}
+
+void Connection::addPending(PendingReader* reader) {
+    pending_.append(reader);
+    if (finishPosted_)
+        return;
+    if (!hub_)
+        hub_ = std::make_unique<QObject>();
+    finishPosted_ = true;
+    QMetaObject::invokeMethod(
+        hub_.get(),
+        [this] {
+            finishPosted_ = false;
+            const QList<PendingReader*> readers = std::exchange(pending_, {});
+            for (PendingReader* r : readers)
+                r->finishPending();
+        },
+        Qt::QueuedConnection);
+}
+
+void Connection::removePending(PendingReader* reader) {
+    pending_.removeOne(reader);
 }
 
 const Connection::ColumnLayout* Connection::columnLayout(const QString& sql) const {

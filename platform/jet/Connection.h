@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -20,6 +21,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace cadrelle::jet::detail {
+
+// A reader with rows left to read (a half-read query holds a read lock).
+class PendingReader {
+  public:
+    virtual ~PendingReader() = default;
+    virtual void finishPending() noexcept = 0;
+};
 
 class Connection {
   public:
@@ -75,6 +83,12 @@ class Connection {
         commit();
     }
 
+    // Readers with rows left are finished, all together, as soon as the
+    // event loop runs again (one posted call per connection, not one per
+    // recordset). A reader leaves the list when its rows are all read.
+    void addPending(PendingReader* reader);
+    void removePending(PendingReader* reader);
+
     // What a query's result columns are, kept per SQL text so that a query
     // run again does not look them up again. Cleared when tables change.
     struct ColumnLayout {
@@ -127,6 +141,9 @@ class Connection {
     QCache<QString, FreeStatements> cache_{64};
 
     QHash<QString, ColumnLayout> layouts_;
+    std::unique_ptr<QObject> hub_;
+    QList<PendingReader*> pending_;
+    bool finishPosted_ = false;
     // Read again when needed; also while describing a failure, hence mutable.
     mutable bool catalogueLoaded_ = false;
     mutable bool loadingCatalogue_ = false;

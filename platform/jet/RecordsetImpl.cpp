@@ -262,19 +262,10 @@ void RecordsetImpl::openQuery(const QString& jetSql) {
         cursorCached = cache;
         cursorMap = map;
         cursorRowid = rowidCol;
-        if (takeStep(conn->step(s, true)) && cache) {
+        if (takeStep(conn->step(s, true)) && cache && cursor) {
             // The rest is read as soon as the event loop runs again.
-            finisher = std::make_unique<QObject>();
-            QMetaObject::invokeMethod(
-                finisher.get(),
-                [this] {
-                    try {
-                        finishReading();
-                    } catch (const JetError&) {
-                        closeCursor(); // the rows read so far stay
-                    }
-                },
-                Qt::QueuedConnection);
+            conn->addPending(this);
+            pendingRegistered = true;
         }
         if (!cache)
             finishReading(); // the attached files go away below
@@ -334,7 +325,20 @@ void RecordsetImpl::finishReading() {
         fetchRow();
 }
 
+void RecordsetImpl::finishPending() noexcept {
+    pendingRegistered = false; // the connection has let go of it
+    try {
+        finishReading();
+    } catch (const JetError&) {
+        closeCursor(); // the rows read so far stay
+    }
+}
+
 void RecordsetImpl::closeCursor() {
+    if (pendingRegistered) {
+        pendingRegistered = false;
+        conn->removePending(this);
+    }
     if (cursor) {
         sqlite3_stmt* s = cursor;
         cursor = nullptr;

@@ -20,11 +20,12 @@ struct sqlite3_stmt;
 
 namespace cadrelle::jet::detail {
 
-class RecordsetImpl {
+class RecordsetImpl : public PendingReader {
   public:
     // source: a table name or a Jet SQL SELECT.
     RecordsetImpl(std::shared_ptr<Connection> conn, const QString& source, RecordsetType type);
-    ~RecordsetImpl();
+    ~RecordsetImpl() override;
+    void finishPending() noexcept override;
     RecordsetImpl(const RecordsetImpl&) = delete;
     RecordsetImpl& operator=(const RecordsetImpl&) = delete;
 
@@ -58,7 +59,7 @@ class RecordsetImpl {
     QList<int> cursorMap;
     int cursorRowid = -1;
     bool cursorCached = true;
-    std::unique_ptr<QObject> finisher;
+    bool pendingRegistered = false;
     qsizetype pos = 0;      // -1 BOF, rows.size() EOF
     bool onDeleted = false; // the row at pos was deleted: no current row
 
