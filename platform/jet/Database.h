@@ -11,6 +11,18 @@
 // "Réservation" != "Reservation") and Jet's LIKE are registered on every
 // connection.
 //
+// A BUSY answer that outlives the busy time-out is tried again a few times
+// before the caller hears of it (Busy), except at open: a file held that
+// long at open time has a stuck holder, and the user is told at once.
+//
+// How the files are made is this layer's choice (the original wrote Jet
+// files): each file carries a catalogue of the Jet types, sizes, flags and
+// per-table index names, so the layout the program relies on reads back
+// exactly. Texts of outside origin never become SQL: Jet literals are bound
+// as parameters, one statement is run at a time, and another file named in
+// a query ([;Database=path]) is attached with its path bound and must
+// already be a database of this program.
+//
 // A Database is a shared handle: copies refer to the same connection, and
 // recordsets and statements keep it alive. Not thread-safe: one thread
 // uses one connection.

@@ -5,7 +5,6 @@
 #include "platform/jet/JetSql.h"
 #include "platform/jet/SchemaSql.h"
 #include "platform/jet/Values.h"
-#include "platform/text/OleDate.h"
 
 #include <sqlite3.h>
 
