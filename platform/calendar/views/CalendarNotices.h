@@ -26,15 +26,23 @@ struct CellDrawInfo {
 enum ItemTextCode : int {
     ItemTextSubject = 0x1,
     ItemTextScheduleId = 0x2,
-    ItemTextDayHeader = 0x4,
-    ItemTextWeekDayHeader = 0x8,
-    ItemTextMonthDayHeader = 0x10,
+    ItemTextDayHeader = 0x4,       // day views' day header
+    ItemTextWeekViewHeader = 0x8,  // week view's day header
+    ItemTextMonthDayHeader = 0x10, // month view's day header
     ItemTextTimeScaleCell = 0x20,
     ItemTextTooltip = 0x40,
     ItemTextBody = 0x10000,
-    ItemTextDayNumber = 0x20000,
-    ItemTextWeekdayName = 0x40000,
-    ItemTextYear = 0x80000,
+    // Parts of the day headers, for the day views, the week view and the
+    // month view in that order: the day of the month, the weekday, the year.
+    ItemTextDayNumberDay = 0x20000,
+    ItemTextWeekdayDay = 0x40000,
+    ItemTextYearDay = 0x80000,
+    ItemTextDayNumberWeek = 0x100000,
+    ItemTextWeekdayWeek = 0x200000,
+    ItemTextYearWeek = 0x400000,
+    ItemTextDayNumberMonth = 0x800000,
+    ItemTextWeekdayMonth = 0x1000000,
+    ItemTextYearMonth = 0x2000000,
     ItemTextMarkup = 0x4000000,
 };
 

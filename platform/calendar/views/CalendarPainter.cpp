@@ -120,6 +120,27 @@ QString itemText(CalendarView& v, int code, const QString& proposed, std::int64_
     return req.text;
 }
 
+// A day header: the whole text may be asked for, and its parts (day of the
+// month, weekday, year) too; asked parts make the header from the parts.
+QString headerText(CalendarView& v, int kind, const QDate& date, const QString& proposed) {
+    static const int whole[3] = {ItemTextDayHeader, ItemTextWeekViewHeader, ItemTextMonthDayHeader};
+    static const int parts[3][3] = {
+        {ItemTextDayNumberDay, ItemTextWeekdayDay, ItemTextYearDay},
+        {ItemTextDayNumberWeek, ItemTextWeekdayWeek, ItemTextYearWeek},
+        {ItemTextDayNumberMonth, ItemTextWeekdayMonth, ItemTextYearMonth}};
+    const int* p = parts[kind];
+    if (v.itemTextFlags & (p[0] | p[1] | p[2])) {
+        const QString day = itemText(v, p[0], QString::number(date.day()), -1, date);
+        const QString weekday =
+            itemText(v, p[1], french().dayName(date.dayOfWeek(), QLocale::LongFormat), -1, date);
+        const QString year = itemText(v, p[2], QString::number(date.year()), -1, date);
+        return itemText(
+            v, whole[kind],
+            weekday + u' ' + day + u' ' + french().monthName(date.month()) + u' ' + year, -1, date);
+    }
+    return itemText(v, whole[kind], proposed, -1, date);
+}
+
 void beforeDraw(CalendarView& v, int kind, const QVariantMap& parameter) {
     if ((v.beforeDrawFlags & kind) && v.themeObject() && v.paintTheme() == 4)
         emit v.beforeDrawThemePart(kind, parameter);
@@ -201,11 +222,22 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
         iconRight -= 14;
     }
 
-    QString subject = itemText(v, ItemTextSubject, it.subject, it.key,
-                               ir.dayIndex >= 0 ? v.geometry().days.value(ir.dayIndex) : QDate());
+    const QDate day = ir.dayIndex >= 0 ? v.geometry().days.value(ir.dayIndex) : QDate();
+    QString subject = itemText(v, ItemTextSubject, it.subject, it.key, day);
     QString line = subject;
     if (!it.location.isEmpty())
         line += QStringLiteral(" (") + it.location + QStringLiteral(")");
+    if (!boxLine && !ir.inBand) {
+        // Further lines that the owner may supply: the schedule and the body.
+        for (const auto& [code, proposed] : {std::pair{int(ItemTextScheduleId), QString()},
+                                             std::pair{int(ItemTextBody), QString()}}) {
+            const QString extra = itemText(v, code, proposed, it.key, day);
+            if (!extra.isEmpty())
+                line += u'\n' + extra;
+        }
+    }
+    const QString markup =
+        v.markupEnabled ? itemText(v, ItemTextMarkup, it.markup, it.key, day) : QString();
     int textLeft = r.left() + (boxLine ? 3 : 8);
     if (boxLine) {
         // Times in the week and month views: the start unless the item runs
@@ -243,10 +275,10 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
     p.setPen(pal.itemText);
     const int left = textLeft;
     const QRect textRect(left, r.top() + 1, std::max(0, iconRight - left), r.height() - 2);
-    if (v.markupEnabled && !it.markup.isEmpty() && !boxLine && !ir.inBand) {
+    if (!markup.isEmpty() && !boxLine && !ir.inBand) {
         QTextDocument doc;
         doc.setDefaultFont(p.font());
-        doc.setHtml(markupToHtml(it.markup, {it.subject, it.body, it.location}));
+        doc.setHtml(markupToHtml(markup, {it.subject, it.body, it.location}));
         doc.setTextWidth(textRect.width());
         p.translate(textRect.topLeft());
         doc.drawContents(&p, QRectF(0, 0, textRect.width(), textRect.height()));
@@ -380,12 +412,11 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
         p.setPen(pal.gridLine);
         p.drawRect(c.header.adjusted(0, 0, -1, -1));
         const QString header =
-            itemText(v, ItemTextDayHeader,
-                     fittingDate(p, c.date,
-                                 {v.options.dayHeaderFormatLong, QStringLiteral("ddd d MMM"),
-                                  QStringLiteral("d")},
-                                 c.header.width() - 6),
-                     -1, c.date);
+            headerText(v, 0, c.date,
+                       fittingDate(p, c.date,
+                                   {v.options.dayHeaderFormatLong, QStringLiteral("ddd d MMM"),
+                                    QStringLiteral("d")},
+                                   c.header.width() - 6));
         p.setPen(pal.headerText);
         p.drawText(c.header.adjusted(3, 0, -3, 0), Qt::AlignCenter,
                    p.fontMetrics().elidedText(header, Qt::ElideRight, c.header.width() - 6));
@@ -507,7 +538,7 @@ void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& c
                 name = french().dayName(d.dayOfWeek(), QLocale::ShortFormat) +
                        QStringLiteral(" / ") +
                        french().dayName(g.days[col + 1].dayOfWeek(), QLocale::ShortFormat);
-            p.drawText(r, Qt::AlignCenter, itemText(v, ItemTextWeekDayHeader, name, -1, d));
+            p.drawText(r, Qt::AlignCenter, name);
             if (shared)
                 ++col;
         }
@@ -552,7 +583,7 @@ void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& c
             title =
                 fittingDate(p, date, {v.options.weekViewDayHeaderFormat, QStringLiteral("ddd d")},
                             head.width() - 6);
-        title = itemText(v, month ? ItemTextMonthDayHeader : ItemTextDayHeader, title, -1, date);
+        title = headerText(v, month ? 2 : 1, date, title);
         p.setPen(pal.headerText);
         p.drawText(head.adjusted(3, 0, -3, 0),
                    month ? (Qt::AlignRight | Qt::AlignVCenter)

@@ -421,13 +421,22 @@ void CalendarView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CalendarView::wheelEvent(QWheelEvent* event) {
     ensureLayout();
-    const int steps = -event->angleDelta().y() / 40;
+    // Vertical: the day views scroll their hours, the week and month views
+    // move by a week. Horizontal (or Shift with the wheel): the day views
+    // move by a day. Each only while its switch allows it.
+    const QPoint delta = event->angleDelta();
+    const bool horizontal = delta.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
+    const int raw = delta.x() != 0 ? delta.x() : delta.y();
+    const int steps = -raw / 40;
     if (steps == 0)
         return;
-    if (timeGrid(view_)) {
+    if (horizontal && timeGrid(view_)) {
+        if (enableScrollH)
+            setAnchorDate(anchor_.addDays(steps > 0 ? 1 : -1));
+    } else if (timeGrid(view_)) {
         if (enableScrollV)
             setScrollRow(geometry_.options.scrollRow + steps);
-    } else if (view_ == ViewType::Month ? enableScrollV : enableScrollV) {
+    } else if (enableScrollV) {
         setAnchorDate(anchor_.addDays(steps > 0 ? 7 : -7));
     }
     event->accept();

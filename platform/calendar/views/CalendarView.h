@@ -86,6 +86,8 @@ class CalendarView : public QWidget {
     // --- switches --------------------------------------------------------
     bool rightToLeft() const { return geomOptions_.rightToLeft; }
     void setRightToLeft(bool on);
+    // Wheel scrolling: vertical (hours of the day views, weeks of the week and
+    // month views) and horizontal (days of the day views).
     bool enableScrollV = true;
     bool enableScrollH = true;
     bool showCurrentTime = true;

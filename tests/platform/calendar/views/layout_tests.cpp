@@ -173,3 +173,31 @@ TEST(Geometry, MonthWeekendCompressionSharesTheLastColumn) {
     EXPECT_EQ(plain.dayBoxes[6].width(), 100);
     EXPECT_EQ(plain.dayBoxes[5].height(), plain.dayBoxes[6].height());
 }
+
+TEST(Geometry, MultiDayAppointmentsInTheWeekAndMonthBoxes) {
+    ViewRange r;
+    DisplayItem congress;
+    congress.start = QDateTime(QDate(2026, 12, 17), QTime(0, 0));
+    congress.end = QDateTime(QDate(2026, 12, 19), QTime(0, 0));
+    congress.allDay = true;
+    DisplayItem night;
+    night.start = QDateTime(QDate(2026, 12, 19), QTime(22, 0));
+    night.end = QDateTime(QDate(2026, 12, 20), QTime(2, 0));
+    for (ViewType view : {ViewType::Week, ViewType::Month}) {
+        const auto days = shownDays(view, QDate(2026, 12, 17), r);
+        const ViewGeometry g = computeGeometry(view, QSize(700, 600), days, {congress, night}, {});
+        QList<QDate> congressDays, nightDays;
+        for (const ItemRect& it : g.items) {
+            const QDate d = days[it.dayIndex];
+            (it.itemIndex == 0 ? congressDays : nightDays).append(d);
+            EXPECT_TRUE(g.dayBoxes[it.dayIndex].contains(it.rect.topLeft()));
+            if (it.itemIndex == 0) {
+                EXPECT_EQ(it.continuesBefore, d == QDate(2026, 12, 18));
+                EXPECT_EQ(it.continuesAfter, d == QDate(2026, 12, 17));
+            }
+        }
+        EXPECT_EQ(congressDays, (QList<QDate>{QDate(2026, 12, 17), QDate(2026, 12, 18)}))
+            << int(view);
+        EXPECT_EQ(nightDays, (QList<QDate>{QDate(2026, 12, 19), QDate(2026, 12, 20)})) << int(view);
+    }
+}

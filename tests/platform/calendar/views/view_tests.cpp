@@ -7,11 +7,13 @@
 #include "platform/text/VbColor.h"
 
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -245,4 +247,55 @@ TEST(CalendarView, InPlaceEditingFollowsItsSwitchesAndTheQuery) {
     EXPECT_EQ(requested[1].newStart, s.begin);
     EXPECT_EQ(requested[1].newEnd, s.end);
     EXPECT_EQ(requested[1].newSubject, "Martin");
+}
+
+TEST(CalendarView, EveryFlaggedItemTextIsAskedWhereItIsDrawn) {
+    Fixture f;
+    QSet<int> asked;
+    QObject::connect(&f.view, &CalendarView::itemTextRequested, [&](ItemTextRequest& r) {
+        asked.insert(r.code);
+        if (r.code == ItemTextDayHeader)
+            r.text = "Date:" + r.day.toString("dd/MM/yyyy");
+    });
+    f.view.grab();
+    EXPECT_TRUE(asked.isEmpty()); // nothing asked until flagged
+    f.view.itemTextFlags = -1;
+    f.view.grab();
+    for (int code : {ItemTextSubject, ItemTextScheduleId, ItemTextDayHeader, ItemTextTimeScaleCell,
+                     ItemTextBody, ItemTextDayNumberDay, ItemTextWeekdayDay, ItemTextYearDay})
+        EXPECT_TRUE(asked.contains(code)) << code;
+    asked.clear();
+    f.view.setViewType(ViewType::Week);
+    f.view.grab();
+    for (int code :
+         {ItemTextWeekViewHeader, ItemTextDayNumberWeek, ItemTextWeekdayWeek, ItemTextYearWeek})
+        EXPECT_TRUE(asked.contains(code)) << code;
+    asked.clear();
+    f.view.setViewType(ViewType::Month);
+    f.view.grab();
+    for (int code :
+         {ItemTextMonthDayHeader, ItemTextDayNumberMonth, ItemTextWeekdayMonth, ItemTextYearMonth})
+        EXPECT_TRUE(asked.contains(code)) << code;
+}
+
+TEST(CalendarView, WheelScrollingFollowsItsSwitches) {
+    Fixture f;
+    const QPoint at = f.cell(2, QTime(10, 0));
+    auto wheel = [&](QPoint angle) {
+        QWheelEvent e(at, f.view.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&f.view, &e);
+    };
+    const int row = f.view.scrollRow();
+    wheel(QPoint(0, -120));
+    EXPECT_EQ(f.view.scrollRow(), row + 3);
+    f.view.enableScrollV = false;
+    wheel(QPoint(0, -120));
+    EXPECT_EQ(f.view.scrollRow(), row + 3);
+    f.view.setViewType(ViewType::Day);
+    wheel(QPoint(-120, 0));
+    EXPECT_EQ(f.view.anchorDate(), QDate(2026, 12, 18));
+    f.view.enableScrollH = false;
+    wheel(QPoint(-120, 0));
+    EXPECT_EQ(f.view.anchorDate(), QDate(2026, 12, 18));
 }
