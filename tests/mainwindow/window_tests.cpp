@@ -16,9 +16,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -215,5 +217,36 @@ TEST(MainWindow, SecondWorkstationAppointmentAppearsAtTheRefresh) {
     while (!shown() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(shown());
+    w.Unload();
+}
+
+TEST(MainWindow, TooltipIsTheProgramsTextShownAsPlainText) {
+    AgendaFolder folder;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    w.setToolTips_Mode(1);
+    calendar::CalendarView& view = *w.CalendarControl->activeView();
+    const QDate day = view.shownDays().value(0);
+    auto e = w.CalendarControl->dataProvider()->createEvent();
+    e->Subject = "<b>DUPONT</b>";
+    e->Location = "Vaccin & rappel";
+    e->Body = QString::fromUtf8("DUPONT§Jeanne§");
+    e->StartDateTime = QDateTime(day, QTime(10, 0));
+    e->EndDateTime = QDateTime(day, QTime(11, 0));
+    ASSERT_TRUE(w.CalendarControl->dataProvider()->addEvent(e));
+    w.resize(1200, 800);
+    w.show();
+    view.scrollToTime(QTime(9, 0));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view.geometry().items.isEmpty());
+    const QPoint inside = view.geometry().items.first().rect.center();
+    QHelpEvent help(QEvent::ToolTip, inside, view.mapToGlobal(inside));
+    QCoreApplication::sendEvent(&view, &help);
+    const QString shown = QToolTip::text();
+    EXPECT_TRUE(shown.contains("ID = [" + QString::number(e->EventID) +
+                               "]  <br/>&lt;b&gt;DUPONT&lt;/b&gt;"
+                               "<br/>Vaccin &amp; rappel<br/>DUPONT§Jeanne§"))
+        << shown.toStdString();
+    QToolTip::hideText();
     w.Unload();
 }
