@@ -41,14 +41,20 @@ const QString& bigPractice() {
     return path;
 }
 
-// Creation, loading, layout and the first paint of the main window.
-void StartupToFirstPaint(benchmark::State& state) {
+// Creation, loading, layout and the first paint of the main window. With
+// withoutRuleColours the cells are painted without asking the booking rules
+// (to show what the rule lookups cost).
+void startupToFirstPaint(benchmark::State& state, bool withoutRuleColours) {
     bigPractice();
     const QString commandLine = cadrelle::demo::demoCommandLine(1);
     for (auto _ : state) {
         auto* w = new cadrelle::mainwindow::frmMain;
         if (!w->Initialize(commandLine) || !w->Load())
             qFatal("start-up failed");
+        if (withoutRuleColours)
+            QObject::disconnect(w->CalendarControl,
+                                &cadrelle::calendar::CalendarControl::beforeDrawDayViewCell, w,
+                                nullptr);
         w->resize(kSize);
         w->show();
         w->CalendarControl->activeView()->repaint();
@@ -58,6 +64,13 @@ void StartupToFirstPaint(benchmark::State& state) {
         delete w;
         state.ResumeTiming();
     }
+}
+
+void StartupToFirstPaint(benchmark::State& state) {
+    startupToFirstPaint(state, false);
+}
+void StartupWithoutRuleColours(benchmark::State& state) {
+    startupToFirstPaint(state, true);
 }
 
 // The same start-up without showing the window: what the databases and the
@@ -100,6 +113,7 @@ class Collector : public benchmark::ConsoleReporter {
 } // namespace
 
 BENCHMARK(StartupToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupWithoutRuleColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupWithoutPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareWindowFirstPaint)->Unit(benchmark::kMillisecond);
 
