@@ -425,6 +425,19 @@ void Connection::createTable(const TableDef& def) {
     layouts_.clear();
 }
 
+Translation Connection::translate(const QString& jetSql) {
+    if (const Translation* known = translations_.object(jetSql))
+        return *known;
+    Translation tr;
+    try {
+        tr = translateJetSql(jetSql, LiteralMode::Bind);
+    } catch (const JetError& e) {
+        fail(e.kind(), e.message());
+    }
+    translations_.insert(jetSql, new Translation(tr));
+    return tr;
+}
+
 void Connection::addPending(PendingReader* reader) {
     pending_.append(reader);
     if (finishPosted_)

@@ -5,6 +5,7 @@
 // layer: callers use Database, Recordset and Statement.
 
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetSql.h"
 #include "platform/jet/TableDef.h"
 
 #include <QCache>
@@ -83,6 +84,11 @@ class Connection {
         commit();
     }
 
+    // The translation of a Jet text (Bind mode), kept for the texts run
+    // most recently: a calendar repaint runs the same texts again. Throws
+    // JetError (Syntax) with the file's name.
+    Translation translate(const QString& jetSql);
+
     // Readers with rows left are finished, all together, as soon as the
     // event loop runs again (one posted call per connection, not one per
     // recordset). A reader leaves the list when its rows are all read.
@@ -141,6 +147,7 @@ class Connection {
     QCache<QString, FreeStatements> cache_{64};
 
     QHash<QString, ColumnLayout> layouts_;
+    QCache<QString, Translation> translations_{512};
     std::unique_ptr<QObject> hub_;
     QList<PendingReader*> pending_;
     bool finishPosted_ = false;

@@ -72,12 +72,7 @@ std::optional<TableDef> Database::tableDef(const QString& name) const {
 
 qint64 Database::execute(const QString& jetSql) {
     auto& c = must(conn_);
-    Translation tr;
-    try {
-        tr = translateJetSql(jetSql, LiteralMode::Bind);
-    } catch (const JetError& e) {
-        c.fail(e.kind(), e.message());
-    }
+    const Translation tr = c.translate(jetSql);
     if (tr.isSelect)
         c.fail(ErrorKind::InvalidOperation,
                QStringLiteral("a SELECT query cannot be executed; open a recordset on it"));

@@ -172,12 +172,7 @@ void RecordsetImpl::openTable(const QString& name) {
 }
 
 void RecordsetImpl::openQuery(const QString& jetSql) {
-    Translation tr;
-    try {
-        tr = translateJetSql(jetSql, LiteralMode::Bind);
-    } catch (const JetError& e) {
-        conn->fail(e.kind(), e.message());
-    }
+    const Translation tr = conn->translate(jetSql);
     if (!tr.isSelect)
         conn->fail(ErrorKind::InvalidOperation,
                    QStringLiteral("a recordset needs a SELECT query or a table name"));

@@ -75,3 +75,12 @@ TEST_F(CallerQueries, RunAsWritten) {
 }
 
 } // namespace
+
+TEST_F(JetTest, TheSameTextRunAgainSeesTheNewRows) {
+    const QString query = "SELECT * FROM Ini WHERE Section = 'RDV' ;";
+    EXPECT_EQ(db.openRecordset(query).recordCount(), 0);
+    db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('RDV', 'Duree', '15')");
+    EXPECT_EQ(db.openRecordset(query).recordCount(), 1);
+    EXPECT_THROW(db.openRecordset("SELECT * FROM Ini WHERE Section = 'open"), JetError);
+    EXPECT_THROW(db.openRecordset("SELECT * FROM Ini WHERE Section = 'open"), JetError);
+}
