@@ -149,3 +149,17 @@ TEST(Startup, SettingsDatabaseThatCannotBeMade) {
     EXPECT_EQ(box.title, "Cadrelle");
     EXPECT_EQ(box.style, ui::vbCritical);
 }
+
+TEST(Startup, CalendarStoreThatExistsButFailsToOpenIsNeverReplaced) {
+    AgendaFolder folder;
+    const QByteArray garbage = "not a calendar store, and never to be overwritten";
+    cadrelle::testing::writeBytes(folder.dataFolder() + "Events.mdb", garbage);
+    const ProgramRun run = runProgram(folder, AgendaFolder::commandLine("1"));
+    EXPECT_NE(run.exitCode, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_TRUE(run.boxes[0].text.startsWith(
+        QString::fromUtf8("Le calendrier ne peut pas être ouvert : \r\n  ")))
+        << run.boxes[0].text.toStdString();
+    EXPECT_EQ(run.boxes[0].style, ui::vbCritical);
+    EXPECT_EQ(cadrelle::testing::readBytes(folder.dataFolder() + "Events.mdb"), garbage);
+}
