@@ -5,6 +5,7 @@
 #include "AgendaFixture.h"
 
 #include "foundation/ConfigStore.h"
+#include "foundation/modCadrelle.h"
 #include "mainwindow/AppointmentMirror.h"
 #include "mainwindow/frmMain.h"
 #include "platform/calendar/model/CalendarEvent.h"
@@ -114,6 +115,7 @@ TEST_F(Mirror, AddThenChangeKeepOneRow) {
               e->CreationTime.addMSecs(-e->CreationTime.time().msec()));
     EXPECT_EQ(r[0].praticien, "Dr Martin");
     EXPECT_EQ(r[0].motif, "Vaccin");
+    EXPECT_EQ(foundation::program().CurrentSlotRule.Praticien, "Dr Martin");
 
     // Moved to Tuesday afternoon, no rule there: empty practitioner.
     e->StartDateTime = QDateTime(QDate(2026, 12, 15), QTime(16, 20));
