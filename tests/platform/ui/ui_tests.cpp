@@ -65,7 +65,11 @@ TEST(RecordingUi, InstallsItselfAndRestoresThePreviousService) {
         EXPECT_EQ(&Ui::instance(), &outer);
     }
     EXPECT_EQ(&Ui::instance(), before);
-    EXPECT_NE(dynamic_cast<WidgetUi*>(before), nullptr);
+    // With nothing installed, the real widgets answer (the test main
+    // installs a recorder of its own: take it out for a moment).
+    Ui* testMain = Ui::setInstance(nullptr);
+    EXPECT_NE(dynamic_cast<WidgetUi*>(&Ui::instance()), nullptr);
+    Ui::setInstance(testMain);
 }
 
 TEST(RecordingUi, RecordsCallsAndAnswersFromTheScript) {
