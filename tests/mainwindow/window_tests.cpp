@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
@@ -248,5 +249,24 @@ TEST(MainWindow, TooltipIsTheProgramsTextShownAsPlainText) {
                                "<br/>Vaccin &amp; rappel<br/>DUPONT§Jeanne§"))
         << shown.toStdString();
     QToolTip::hideText();
+    w.Unload();
+}
+
+TEST(MainWindow, OpenProviderOtherStoreTypes) {
+    AgendaFolder folder;
+    ui::RecordingUi ui;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    const QString xml = folder.dataFolder() + "Agenda.xml";
+    EXPECT_TRUE(w.OpenProvider(frmMain::ProviderXml, "Provider=XML;Data Source='" + xml + "';"));
+    EXPECT_EQ(w.m_eActiveDataProvider, 1);
+    EXPECT_TRUE(QFile::exists(xml));
+    EXPECT_TRUE(ui.messages().empty());
+
+    EXPECT_FALSE(w.OpenProvider(frmMain::ProviderMapi, "Provider=MAPI;"));
+    EXPECT_EQ(w.m_eActiveDataProvider, 1); // unchanged
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith(
+        QString::fromUtf8("Le calendrier ne peut pas être ouvert : ")));
     w.Unload();
 }
