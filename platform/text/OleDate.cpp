@@ -5,11 +5,15 @@
 namespace cadrelle::text {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// 30 December 1899 as a Julian day: a constant, so that code running while
+// static objects are being set up gets the right value too.
+constexpr qint64 kEpochJulianDay = 2415019;
 constexpr int kSecondsPerDay = 86400;
 } // namespace
 
-double toOleDate(const QDate& date) { return static_cast<double>(kEpoch.daysTo(date)); }
+double toOleDate(const QDate& date) {
+    return static_cast<double>(date.toJulianDay() - kEpochJulianDay);
+}
 
 double toOleTime(const QTime& time) {
     return static_cast<double>(time.msecsSinceStartOfDay() / 1000) / kSecondsPerDay;
@@ -30,7 +34,7 @@ QDate oleDatePart(double value) {
     // A fraction that rounds to a whole day belongs to the next day.
     if (std::llround(frac * kSecondsPerDay) >= kSecondsPerDay)
         days += value >= 0 ? 1 : -1;
-    return kEpoch.addDays(days);
+    return QDate::fromJulianDay(kEpochJulianDay + days);
 }
 
 QTime oleTimePart(double value) {
