@@ -196,6 +196,13 @@ QString makeDemoPractice(const QString& programFolder, const DemoOptions& option
         if (!QDir().mkpath(f))
             return QStringLiteral("Dossier impossible à créer : ") + f;
 
+    if (databases::CreateConfigDatabase(data).outcome !=
+        databases::CreationResult::Outcome::Created)
+        return QStringLiteral("Config.mdb existe déjà ou ne peut pas être créé dans ") + data;
+    QString patientFolder = patients;
+    if (!databases::CreatePatientsDatabase(patientFolder).createdNow())
+        return QStringLiteral("patients.mdb existe déjà ou ne peut pas être créé dans ") + patients;
+    // Agenda.ini only once the databases are new: an existing agenda is left alone.
     const QString ini = root + QStringLiteral("Agenda.ini");
     foundation::WriteIniValue(QStringLiteral("Cadrelle"), QStringLiteral("SharedCipherKey"),
                               kDemoCipherKey, ini);
@@ -210,12 +217,6 @@ QString makeDemoPractice(const QString& programFolder, const DemoOptions& option
                               QStringLiteral("Faux"), ini);
     foundation::WriteIniValue(kAgenda, QStringLiteral("PrinterFormat"), QStringLiteral("A4"), ini);
 
-    if (databases::CreateConfigDatabase(data).outcome !=
-        databases::CreationResult::Outcome::Created)
-        return QStringLiteral("Config.mdb existe déjà ou ne peut pas être créé dans ") + data;
-    QString patientFolder = patients;
-    if (!databases::CreatePatientsDatabase(patientFolder).createdNow())
-        return QStringLiteral("patients.mdb existe déjà ou ne peut pas être créé dans ") + patients;
     if (!foundation::OpenConfigDatabase(data + QStringLiteral("Config.mdb")))
         return QStringLiteral("Config.mdb ne s'ouvre pas");
     try {
