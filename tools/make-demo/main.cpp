@@ -16,6 +16,8 @@
 
 #include "DemoPractice.h"
 
+#include "platform/ui/RecordingUi.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -27,7 +29,11 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: make-demo PROGRAM_FOLDER\n", stderr);
         return 2;
     }
+    // No window here: messages of the layers below go to stderr.
+    cadrelle::ui::RecordingUi boxes;
     const QString error = cadrelle::demo::makeDemoPractice(args[1]);
+    for (const auto& box : boxes.messages())
+        std::fprintf(stderr, "make-demo: %s\n", box.text.toUtf8().constData());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "make-demo: %s\n", error.toUtf8().constData());
         return 1;
