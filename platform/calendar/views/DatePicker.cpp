@@ -11,8 +11,14 @@ DatePicker::DatePicker(QWidget* parent) : QCalendarWidget(parent) {
     setLocale(QLocale(QLocale::French, QLocale::France));
     setFirstDayOfWeek(Qt::Monday);
     setGridVisible(false);
-    setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    // Narrow enough for the strip beside the calendar: no week-number
+    // column (the caption above the calendar gives the week), one-letter day
+    // names and a slightly smaller font.
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
     connect(this, &QCalendarWidget::clicked, this, &DatePicker::onClicked);
 }
 
