@@ -142,7 +142,7 @@ QString headerText(CalendarView& v, int kind, const QDate& date, const QString& 
 }
 
 void beforeDraw(CalendarView& v, int kind, const QVariantMap& parameter) {
-    if ((v.beforeDrawFlags & kind) && v.themeObject() && v.paintTheme() == 4)
+    if ((v.beforeDrawFlags & kind) && v.themeObject())
         emit v.beforeDrawThemePart(kind, parameter);
 }
 

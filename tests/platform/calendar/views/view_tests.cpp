@@ -299,3 +299,36 @@ TEST(CalendarView, WheelScrollingFollowsItsSwitches) {
     wheel(QPoint(-120, 0));
     EXPECT_EQ(f.view.anchorDate(), QDate(2026, 12, 18));
 }
+
+TEST(CalendarView, BeforeDrawChangesTheThemePartAboutToBeDrawn) {
+    Fixture f;
+    auto theme = std::make_shared<ThemeObject>(ThemeObject::standard());
+    f.view.setThemeObject(theme);
+    f.view.setPaintTheme(4);
+    f.view.setWorkDayHours(QTime(8, 0), QTime(17, 0));
+    QSet<int> kinds;
+    QObject::connect(&f.view, &CalendarView::beforeDrawThemePart, [&](int kind, const QVariantMap& p) {
+        kinds.insert(kind);
+        if (kind == DrawDayViewCell) // every third work cell in green, the others white
+            theme->DayView.workCellBackground =
+                p.value("Index").toInt() % 3 == 0 ? cadrelle::text::vbRgb(200, 255, 0) : 0xFFFFFF;
+    });
+    f.view.grab();
+    EXPECT_TRUE(kinds.isEmpty()); // no flag, no notice
+    f.view.beforeDrawFlags = -1;
+    const QImage img = f.view.grab().toImage();
+    for (int kind : {DrawTimeScale, DrawTimeScaleCaption, DrawTimeScaleCell, DrawDayViewDay, DrawDayViewCell})
+        EXPECT_TRUE(kinds.contains(kind)) << kind;
+    // 30-minute rows: 09:00 is row 18 (18 % 3 == 0), 09:30 row 19.
+    EXPECT_EQ(img.pixelColor(f.cell(0, QTime(9, 0)) + QPoint(45, 0)), QColor(200, 255, 0));
+    EXPECT_EQ(img.pixelColor(f.cell(0, QTime(9, 30)) + QPoint(45, 0)), QColor(255, 255, 255));
+    kinds.clear();
+    f.view.setViewType(ViewType::Month);
+    f.view.grab();
+    for (int kind : {DrawMonthViewDay, DrawMonthWeekDayHeader, DrawMonthWeekHeader})
+        EXPECT_TRUE(kinds.contains(kind)) << kind;
+    f.view.setThemeObject(nullptr);
+    kinds.clear();
+    f.view.grab();
+    EXPECT_TRUE(kinds.isEmpty()); // without a theme object, nothing is raised
+}
