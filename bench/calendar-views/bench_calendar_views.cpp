@@ -8,6 +8,7 @@
 // system: run it under X (xvfb-run works). Without a display it falls back
 // to the offscreen platform, where showing a window costs next to nothing
 // and the second ratio is not meaningful.
+#include "bench/common/BenchReport.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/SqliteStore.h"
@@ -24,9 +25,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
 
 using namespace cadrelle::calendar;
 
@@ -191,16 +189,6 @@ void BareWindowFirstPaint(benchmark::State& state) {
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(PaintWeek)->Unit(benchmark::kMillisecond);
@@ -215,15 +203,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    const double week = collector.perIteration["PaintWeek"];
-    const double bare = collector.perIteration["BarePaint"];
-    if (bare > 0)
-        std::printf("ratio paint-week/bare %.3f\n", week / bare);
-    const double sw = collector.perIteration["SwitchDayToMonth"];
-    const double window = collector.perIteration["BareWindowFirstPaint"];
-    if (window > 0)
-        std::printf("ratio switch-view/bare-window %.3f\n", sw / window);
+    cadrelle::bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.printRatio("paint-week/bare", "PaintWeek", "BarePaint", 3);
+    report.printRatio("switch-view/bare-window", "SwitchDayToMonth", "BareWindowFirstPaint", 3);
     return 0;
 }

@@ -5,6 +5,7 @@
 // expansion of 2,000 series over a month at least a million occurrences a
 // second. Prints "ratio NAME VALUE" and "occurrences-per-second VALUE".
 
+#include "bench/common/BenchReport.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
@@ -20,14 +21,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 
 using namespace cadrelle::calendar;
 
 namespace {
-
-std::map<std::string, double> perIteration;
-std::map<std::string, double> itemsPerSecond;
 
 QTemporaryDir* folder = nullptr;
 QString path() {
@@ -158,19 +155,6 @@ BENCHMARK(BM_Populate);
 BENCHMARK(BM_PopulateUnchanged);
 BENCHMARK(BM_Expand);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-            const auto items = r.counters.find("items_per_second");
-            if (items != r.counters.end())
-                itemsPerSecond[r.benchmark_name()] = items->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -179,18 +163,13 @@ int main(int argc, char** argv) {
     folder = &dir;
     build();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    cadrelle::bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
     std::printf("\n"); // the console reporter leaves a colour reset on the current line
-    auto ratio = [](const char* name, const char* measured) {
-        if (perIteration.count(measured) && perIteration["BM_RawRangeQuery"] > 0)
-            std::printf("ratio %s %.3f\n", name,
-                        perIteration[measured] / perIteration["BM_RawRangeQuery"]);
-    };
-    ratio("populate/raw", "BM_Populate");
-    ratio("populate-unchanged/raw", "BM_PopulateUnchanged");
-    if (itemsPerSecond.count("BM_Expand"))
-        std::printf("occurrences-per-second %.0f\n", itemsPerSecond["BM_Expand"]);
+    report.printRatio("populate/raw", "BM_Populate", "BM_RawRangeQuery", 3);
+    report.printRatio("populate-unchanged/raw", "BM_PopulateUnchanged", "BM_RawRangeQuery", 3);
+    if (const auto expand = report.itemsPerSecond("BM_Expand"))
+        std::printf("occurrences-per-second %.0f\n", *expand);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,22 +6,18 @@
 // VALUE" (a little above 521 when keying dominates, as it should) and "ratio
 // Encrypt1000/block VALUE" (127 blocks, each with its pass of the event
 // loop).
+#include "bench/common/BenchReport.h"
 #include "foundation/EnCryptX.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
-
 using cadrelle::foundation::EnCryptX;
 
 namespace {
 
 const QString kKey = QStringLiteral("%&RmzP@wHj362Q417");
-std::map<std::string, double> g_perCall;
 
 void BM_Block(benchmark::State& state) {
     EnCryptX cipher;
@@ -54,31 +50,15 @@ BENCHMARK(BM_Block);
 BENCHMARK(BM_DecryptCommandLine);
 BENCHMARK(BM_Encrypt1000);
 
-// Collects the real time per iteration of every run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.iterations > 0)
-                g_perCall[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double floor = g_perCall["BM_Block"];
-    if (floor > 0) {
-        std::printf("ratio DecryptCommandLine/block %.1f\n",
-                    g_perCall["BM_DecryptCommandLine"] / floor);
-        std::printf("ratio Encrypt1000/block %.1f\n", g_perCall["BM_Encrypt1000"] / floor);
-    }
+    cadrelle::bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.printRatio("DecryptCommandLine/block", "BM_DecryptCommandLine", "BM_Block", 1);
+    report.printRatio("Encrypt1000/block", "BM_Encrypt1000", "BM_Block", 1);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // that returns the same row. After the runs one line per pair gives the
 // ratio of the time per call: "ratio GetSlotRule/raw VALUE" and
 // "ratio ReadConfigValue/raw VALUE".
+#include "bench/common/BenchReport.h"
 #include "databases/modCreerBaseConfig.h"
 #include "foundation/ConfigStore.h"
 #include "foundation/SlotRules.h"
@@ -19,7 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -176,18 +176,6 @@ bool sameRows() {
     return matched > 0;
 }
 
-// Keeps the time per iteration of each run for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                perCall[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perCall;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -206,15 +194,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the raw queries do not return the same rows\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* name, const char* ours, const char* raw) {
-        if (reporter.perCall.count(ours) && reporter.perCall.count(raw))
-            std::printf("ratio %s/raw %.3f\n", name,
-                        reporter.perCall[ours] / reporter.perCall[raw]);
-    };
-    ratio("GetSlotRule", "BM_GetSlotRule", "BM_GetSlotRule_raw");
-    ratio("ReadConfigValue", "BM_ReadConfigValue", "BM_ReadConfigValue_raw");
+    bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.printRatio("GetSlotRule/raw", "BM_GetSlotRule", "BM_GetSlotRule_raw", 3);
+    report.printRatio("ReadConfigValue/raw", "BM_ReadConfigValue", "BM_ReadConfigValue_raw", 3);
     CloseConfigDatabase();
     return 0;
 }

@@ -4,6 +4,7 @@
 // "ratio FullRepaint/clear VALUE" (the gradient's one line per row
 // dominates) and "ratio GrowingFlood/FullRepaint VALUE" (well below 1: a
 // growing flood must not repaint the frame).
+#include "bench/common/BenchReport.h"
 #include "controls/Frame3D/Frame3D.h"
 
 #include <QApplication>
@@ -12,16 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 using cadrelle::frame3d::Frame3D;
 
 namespace {
-
-std::map<std::string, double> g_perCall;
 
 std::unique_ptr<Frame3D> loginFrame(QWidget& form) {
     auto frame = std::make_unique<Frame3D>(&form);
@@ -66,28 +62,14 @@ BENCHMARK(BM_Clear);
 BENCHMARK(BM_FullRepaint);
 BENCHMARK(BM_GrowingFlood);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                g_perCall[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double floor = g_perCall["BM_Clear"];
-    const double full = g_perCall["BM_FullRepaint"];
-    if (floor > 0)
-        std::printf("ratio FullRepaint/clear %.1f\n", full / floor);
-    if (full > 0)
-        std::printf("ratio GrowingFlood/FullRepaint %.2f\n", g_perCall["BM_GrowingFlood"] / full);
+    cadrelle::bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.printRatio("FullRepaint/clear", "BM_FullRepaint", "BM_Clear", 1);
+    report.printRatio("GrowingFlood/FullRepaint", "BM_GrowingFlood", "BM_FullRepaint", 2);
     return 0;
 }

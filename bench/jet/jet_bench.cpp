@@ -4,6 +4,7 @@
 // calendar cell) and the settings Seek on Ini's idxPrimary. Goal: at most
 // 1.5 times the raw query. Prints "ratio NAME VALUE" lines at the end.
 
+#include "bench/common/BenchReport.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/JetSql.h"
 #include "platform/jet/JetText.h"
@@ -16,10 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <map>
-#include <string>
-
 using namespace cadrelle::jet;
 
 namespace {
@@ -27,7 +24,6 @@ namespace {
 QTemporaryDir* folder;
 Database* db;
 sqlite3* raw;
-std::map<std::string, double> perIteration;
 
 void setUp() {
     folder = new QTemporaryDir;
@@ -188,30 +184,16 @@ BENCHMARK(BM_SlotRuleTranslate);
 BENCHMARK(BM_SeekRaw);
 BENCHMARK(BM_SeekJet);
 
-// Keeps the time per iteration of each run, to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [](const char* name, const char* jet, const char* floor) {
-        if (perIteration.count(jet) && perIteration.count(floor) && perIteration[floor] > 0)
-            std::printf("ratio %s %.2f\n", name, perIteration[jet] / perIteration[floor]);
-    };
-    ratio("SlotRuleSelect", "BM_SlotRuleJet", "BM_SlotRuleRaw");
-    ratio("IniSeek", "BM_SeekJet", "BM_SeekRaw");
+    cadrelle::bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.printRatio("SlotRuleSelect", "BM_SlotRuleJet", "BM_SlotRuleRaw", 2);
+    report.printRatio("IniSeek", "BM_SeekJet", "BM_SeekRaw", 2);
     sqlite3_close(raw);
     delete db;
     delete folder;

@@ -5,6 +5,7 @@
 // "ratio SkippedPaint/ForcedPaint VALUE" and "ratio HoverMove/ForcedPaint
 // VALUE", both far below 1: a request that changes neither state nor
 // caption, and a move over an already hovered button, must not paint.
+#include "bench/common/BenchReport.h"
 #include "controls/Knobwell/Knobwell.h"
 
 #include <QApplication>
@@ -14,16 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 using cadrelle::controls::Knobwell;
 
 namespace {
-
-std::map<std::string, double> g_perCall;
 
 std::unique_ptr<Knobwell> formButton(QWidget& form) {
     auto knob = std::make_unique<Knobwell>(&form);
@@ -78,30 +74,15 @@ BENCHMARK(BM_ForcedPaint);
 BENCHMARK(BM_SkippedPaint);
 BENCHMARK(BM_HoverMove);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                g_perCall[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double floor = g_perCall["BM_Clear"];
-    const double forced = g_perCall["BM_ForcedPaint"];
-    if (floor > 0)
-        std::printf("ratio ForcedPaint/clear %.1f\n", forced / floor);
-    if (forced > 0) {
-        std::printf("ratio SkippedPaint/ForcedPaint %.3f\n", g_perCall["BM_SkippedPaint"] / forced);
-        std::printf("ratio HoverMove/ForcedPaint %.3f\n", g_perCall["BM_HoverMove"] / forced);
-    }
+    cadrelle::bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.printRatio("ForcedPaint/clear", "BM_ForcedPaint", "BM_Clear", 1);
+    report.printRatio("SkippedPaint/ForcedPaint", "BM_SkippedPaint", "BM_ForcedPaint", 3);
+    report.printRatio("HoverMove/ForcedPaint", "BM_HoverMove", "BM_ForcedPaint", 3);
     return 0;
 }
