@@ -115,19 +115,10 @@ QList<EnumInfo> enumerations() {
 }
 
 activex::TypeLibrary buildLibrary() {
-    activex::TypeLibrary library;
-    library.name = QStringLiteral("Bevelon");
-    library.guid = kLibraryGuid;
-    library.majorVersion = 1;
-    library.minorVersion = 0;
-    library.description = QStringLiteral("Bevelon");
-    library.flags = {QStringLiteral("control")};
+    activex::TypeLibrary library = activex::controlTypeLibrary(
+        QStringLiteral("Bevelon"), kLibraryGuid, QStringLiteral("Bevelon"));
 
-    activex::ClassInfo frame;
-    frame.name = QStringLiteral("Frame3D");
-    frame.clsid = kClassId;
-    frame.progId = kProgId;
-    frame.flags = {QStringLiteral("control")};
+    activex::ClassInfo frame = activex::controlClass(QStringLiteral("Frame3D"), kClassId, kProgId);
     frame.defaultInterface = {
         QStringLiteral("_Frame3D"),
         kInterfaceId,

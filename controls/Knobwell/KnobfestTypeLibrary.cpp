@@ -23,14 +23,8 @@ QList<ArgumentInfo> mouseArgs() {
 }
 
 TypeLibrary build() {
-    TypeLibrary lib;
-    lib.name = "Knobfest";
-    lib.guid = "{BC56EA88-2458-47F1-B6D0-8CFA96BC9DDD}";
-    lib.majorVersion = 1;
-    lib.minorVersion = 0;
-    lib.lcid = 0x0409;
-    lib.description = QStringLiteral("Trelmark Bouton étendu");
-    lib.flags = {"control"};
+    TypeLibrary lib = controlTypeLibrary("Knobfest", "{BC56EA88-2458-47F1-B6D0-8CFA96BC9DDD}",
+                                         QStringLiteral("Trelmark Bouton étendu"));
     lib.enums = {
         {"ButtonTypes",
          "{5A33380F-F557-426A-93E4-63C19ACCE943}",
@@ -57,11 +51,8 @@ TypeLibrary build() {
          "{516D9C03-95D0-4A58-AEA7-600FD654D43D}",
          {{"cbNone", 0}, {"cbEmbossed", 1}, {"cbEngraved", 2}, {"cbShadowed", 3}}},
     };
-    ClassInfo cls;
-    cls.name = "Knobwell";
-    cls.clsid = "{6CA53788-9351-4277-90BF-68EB88BCBFE0}";
-    cls.progId = "Knobfest.Knobwell";
-    cls.flags = {"control"};
+    ClassInfo cls =
+        controlClass("Knobwell", "{6CA53788-9351-4277-90BF-68EB88BCBFE0}", "Knobfest.Knobwell");
     cls.defaultInterface = {"_Knobwell",
                             "{E5815C24-280C-41CC-BB0C-407429624E15}",
                             {"dual", "hidden", "nonextensible", "oleautomation"}};

@@ -13,20 +13,10 @@ activex::PropertyInfo longProperty(const char* name, std::int32_t dispId) {
 }
 
 activex::TypeLibrary buildLibrary() {
-    activex::TypeLibrary library;
-    library.name = QStringLiteral("Gaugery");
-    library.guid = kLibraryGuid;
-    library.majorVersion = 1;
-    library.minorVersion = 0;
-    library.lcid = 0x0409;
-    library.description = QStringLiteral("Trelmark Progress Bar");
-    library.flags = {QStringLiteral("control")};
+    activex::TypeLibrary library = activex::controlTypeLibrary(
+        QStringLiteral("Gaugery"), kLibraryGuid, QStringLiteral("Trelmark Progress Bar"));
 
-    activex::ClassInfo bar;
-    bar.name = QStringLiteral("VistaProg");
-    bar.clsid = kClassId;
-    bar.progId = kProgId;
-    bar.flags = {QStringLiteral("control")};
+    activex::ClassInfo bar = activex::controlClass(QStringLiteral("VistaProg"), kClassId, kProgId);
     bar.defaultInterface = {QStringLiteral("_VistaProg"),
                             kInterfaceId,
                             {QStringLiteral("dual"), QStringLiteral("hidden"),

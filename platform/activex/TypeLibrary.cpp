@@ -18,6 +18,28 @@ const EnumInfo* TypeLibrary::findEnum(const QString& n) const {
     return nullptr;
 }
 
+TypeLibrary controlTypeLibrary(const QString& name, const QString& guid,
+                               const QString& description) {
+    TypeLibrary library;
+    library.name = name;
+    library.guid = guid;
+    library.majorVersion = 1;
+    library.minorVersion = 0;
+    library.lcid = 0x0409;
+    library.description = description;
+    library.flags = {QStringLiteral("control")};
+    return library;
+}
+
+ClassInfo controlClass(const QString& name, const QString& clsid, const QString& progId) {
+    ClassInfo cls;
+    cls.name = name;
+    cls.clsid = clsid;
+    cls.progId = progId;
+    cls.flags = {QStringLiteral("control")};
+    return cls;
+}
+
 const PropertyInfo* findProperty(const ClassInfo& cls, const QString& name) {
     for (const PropertyInfo& p : cls.properties) {
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)

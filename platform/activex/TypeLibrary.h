@@ -81,6 +81,15 @@ struct TypeLibrary {
     const EnumInfo* findEnum(const QString& name) const;
 };
 
+// The frame every control library starts from: name, guid and description,
+// version 1.0, the default locale, flagged "control"; no class or enumeration.
+TypeLibrary controlTypeLibrary(const QString& name, const QString& guid,
+                               const QString& description);
+
+// A control class: name, class ID and ProgID, flagged "control"; its
+// interfaces and members are left for the library to fill.
+ClassInfo controlClass(const QString& name, const QString& clsid, const QString& progId);
+
 const PropertyInfo* findProperty(const ClassInfo& cls, const QString& name);
 const EventInfo* findEvent(const ClassInfo& cls, const QString& name);
 
