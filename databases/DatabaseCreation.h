@@ -8,9 +8,13 @@
 // it and the other finds it already there: that is no failure, and no
 // message is shown for it.
 
+#include "platform/jet/Database.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <exception>
+#include <functional>
 
 namespace cadrelle::databases {
 
@@ -40,5 +44,17 @@ int engineErrorNumber(const std::exception& error);
 // description; shown with the critical icon, an OK button and no title of
 // its own. Returns the text shown.
 QString reportCreationFailure(const std::exception& error);
+
+// Makes the database file at path: AlreadyThere at once when a file of that
+// name (without regard to case) is there; otherwise built atomically with
+// build (tables, first rows). Created when this call made it, AlreadyThere
+// when another process made it first, Failed (reported as above, nothing
+// left behind) when the storage layer or build threw.
+CreationResult createDatabaseFile(const QString& path, const jet::CreateOptions& options,
+                                  const std::function<void(jet::Database&)>& build);
+
+// An index on fields in that order, each ascending.
+jet::IndexDef makeIndex(const QString& name, const QStringList& fields, bool primary, bool unique,
+                        bool required);
 
 } // namespace cadrelle::databases

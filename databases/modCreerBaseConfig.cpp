@@ -1,9 +1,6 @@
 #include "databases/modCreerBaseConfig.h"
 
 #include "platform/jet/Database.h"
-#include "platform/text/Files.h"
-
-#include <QFileInfo>
 
 namespace cadrelle::databases {
 
@@ -16,14 +13,7 @@ namespace {
 // The primary index every table of this file has: "idxPrimary", primary,
 // unique and required, ascending fields.
 IndexDef primaryIndex(const QStringList& fields) {
-    IndexDef index;
-    index.name = QStringLiteral("idxPrimary");
-    for (const QString& f : fields)
-        index.fields.append({f, false});
-    index.primary = true;
-    index.unique = true;
-    index.required = true;
-    return index;
+    return makeIndex(QStringLiteral("idxPrimary"), fields, true, true, true);
 }
 
 } // namespace
@@ -59,28 +49,14 @@ TableDef CreateReglesTable() {
 }
 
 CreationResult CreateConfigDatabase(const QString& folder) {
-    CreationResult result;
-    result.path = folder + QStringLiteral("Config.mdb");
     jet::CreateOptions options;
     options.formatVersion = jet::FormatVersion::Version30;
     // File names are matched without regard to case: "config.mdb" is this file too.
-    if (QFileInfo::exists(text::resolvePath(result.path))) {
-        result.outcome = CreationResult::Outcome::AlreadyThere;
-        return result;
-    }
-    try {
-        const bool created =
-            jet::createDatabaseAtomically(result.path, options, [](jet::Database& db) {
-                db.createTable(CreateIniTable());
-                db.createTable(CreateReglesTable());
-            });
-        result.outcome =
-            created ? CreationResult::Outcome::Created : CreationResult::Outcome::AlreadyThere;
-    } catch (const std::exception& e) {
-        result.outcome = CreationResult::Outcome::Failed;
-        result.error = reportCreationFailure(e);
-    }
-    return result;
+    return createDatabaseFile(folder + QStringLiteral("Config.mdb"), options,
+                              [](jet::Database& db) {
+                                  db.createTable(CreateIniTable());
+                                  db.createTable(CreateReglesTable());
+                              });
 }
 
 } // namespace cadrelle::databases

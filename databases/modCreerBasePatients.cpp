@@ -2,9 +2,6 @@
 
 #include "foundation/modCadrelle.h"
 #include "platform/jet/Database.h"
-#include "platform/text/Files.h"
-
-#include <QFileInfo>
 
 namespace cadrelle::databases {
 
@@ -13,18 +10,6 @@ using jet::IndexDef;
 using jet::TableDef;
 
 namespace {
-
-IndexDef makeIndex(const QString& name, const QStringList& fields, bool primary, bool unique,
-                   bool required) {
-    IndexDef index;
-    index.name = name;
-    for (const QString& f : fields)
-        index.fields.append({f, false});
-    index.primary = primary;
-    index.unique = unique;
-    index.required = required;
-    return index;
-}
 
 FieldDef withOrdinal(FieldDef field, int position) {
     field.ordinalPosition = position;
@@ -179,28 +164,14 @@ TableDef CreateNotesTable() {
 
 CreationResult CreatePatientsDatabase(QString& folder) {
     folder = foundation::AddTrailingBackslash(folder);
-    CreationResult result;
-    result.path = folder + QStringLiteral("patients.mdb");
-    if (QFileInfo::exists(text::resolvePath(result.path))) {
-        result.outcome = CreationResult::Outcome::AlreadyThere;
-        return result;
-    }
-    try {
-        const bool created =
-            jet::createDatabaseAtomically(result.path, jet::CreateOptions{}, [](jet::Database& db) {
-                db.createTable(CreateHeaderTable());
-                db.createTable(CreateSignaletiquesTable());
-                db.createTable(CreateEventsTable());
-                db.createTable(CreateNotesTable());
-                writeHeaderRow(db);
-            });
-        result.outcome =
-            created ? CreationResult::Outcome::Created : CreationResult::Outcome::AlreadyThere;
-    } catch (const std::exception& e) {
-        result.outcome = CreationResult::Outcome::Failed;
-        result.error = reportCreationFailure(e);
-    }
-    return result;
+    return createDatabaseFile(folder + QStringLiteral("patients.mdb"), jet::CreateOptions{},
+                              [](jet::Database& db) {
+                                  db.createTable(CreateHeaderTable());
+                                  db.createTable(CreateSignaletiquesTable());
+                                  db.createTable(CreateEventsTable());
+                                  db.createTable(CreateNotesTable());
+                                  writeHeaderRow(db);
+                              });
 }
 
 } // namespace cadrelle::databases
