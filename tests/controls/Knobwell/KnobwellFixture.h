@@ -5,13 +5,22 @@
 #include "controls/Knobwell/Knobwell.h"
 #include "platform/activex/Metrics.h"
 #include "platform/activex/OleColor.h"
+#include "platform/activex/Picture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A picture of w x h pixels all of colour c.
+inline cadrelle::activex::Picture solidPicture(int w, int h, QColor c) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return cadrelle::activex::Picture::fromImage(img);
+}
 
 class KnobwellTest : public ::testing::Test {
   protected:

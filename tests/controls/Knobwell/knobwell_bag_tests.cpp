@@ -7,21 +7,13 @@
 using namespace cadrelle::activex;
 using namespace cadrelle::controls;
 
-namespace {
-Picture picture(int w, int h, QColor c) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return Picture::fromImage(img);
-}
-} // namespace
-
 TEST_F(KnobwellTest, EveryKeyRoundTripsAndIsFoundInLowerCase) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(9.75);
     font.setBold(true);
-    const Picture normal = picture(16, 16, Qt::red);
-    const Picture over = picture(16, 16, Qt::blue);
-    const Picture icon = picture(32, 32, Qt::green);
+    const Picture normal = solidPicture(16, 16, Qt::red);
+    const Picture over = solidPicture(16, 16, Qt::blue);
+    const Picture icon = solidPicture(32, 32, Qt::green);
     PropertyBag bag; // lower-case keys, as the programs' forms store them
     bag.writeLong("btype", 7);
     bag.writeString("tx", "&Valider");

@@ -20,11 +20,6 @@ PropertyBag look(int type, int scheme = 1) {
     bag.writeLong("COLTYPE", scheme);
     return bag;
 }
-Picture solid(int w, int h, QColor c) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return Picture::fromImage(img);
-}
 } // namespace
 
 // Built-in table: face 240, shadow 160, highlight 255, dark shadow 105, light 227.
@@ -211,7 +206,7 @@ TEST_F(KnobwellTest, PictureCentredWithoutCaptionAndDisabledSilhouette) {
 
 TEST_F(KnobwellTest, GreyscaleOnlyAtRestAndOfficeXPFades) {
     PropertyBag bag = look(7);
-    bag.writePicture("PICN", solid(16, 16, QColor(255, 0, 0)));
+    bag.writePicture("PICN", solidPicture(16, 16, QColor(255, 0, 0)));
     bag.writeBool("NGREY", true);
     place(bag, QRect(10, 10, 22, 22));
     EXPECT_EQ(px(5, 5), grey(76));
