@@ -5,11 +5,11 @@
 // dominates) and "ratio GrowingFlood/FullRepaint VALUE" (well below 1: a
 // growing flood must not repaint the frame).
 #include "bench/common/BenchReport.h"
+#include "bench/common/ClearFloor.h"
 #include "controls/Frame3D/Frame3D.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -33,11 +33,7 @@ std::unique_ptr<Frame3D> loginFrame(QWidget& form) {
 }
 
 void BM_Clear(benchmark::State& state) {
-    QImage image(505, 469, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::lightGray);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    cadrelle::bench::clearImageLoop(state, 505, 469);
 }
 
 void BM_FullRepaint(benchmark::State& state) {

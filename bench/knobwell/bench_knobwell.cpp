@@ -6,6 +6,7 @@
 // VALUE", both far below 1: a request that changes neither state nor
 // caption, and a move over an already hovered button, must not paint.
 #include "bench/common/BenchReport.h"
+#include "bench/common/ClearFloor.h"
 #include "controls/Knobwell/Knobwell.h"
 
 #include <QApplication>
@@ -37,11 +38,7 @@ std::unique_ptr<Knobwell> formButton(QWidget& form) {
 }
 
 void BM_Clear(benchmark::State& state) {
-    QImage image(80, 24, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::lightGray);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    cadrelle::bench::clearImageLoop(state, 80, 24);
 }
 
 void BM_ForcedPaint(benchmark::State& state) {
