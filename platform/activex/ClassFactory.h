@@ -14,6 +14,8 @@
 //   int DllUnregisterServer(); removes them; 0 on success
 //
 // ServerObjects counts a library's live controls for DllCanUnloadNow.
+// A library that serves one class gets its factory and the four entry
+// points from ControlServer.h.
 
 #include "platform/activex/TypeLibrary.h"
 
