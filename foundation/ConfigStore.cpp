@@ -63,6 +63,20 @@ void upsert(Store& s, const QString& section, const QString& item, const QString
 
 } // namespace
 
+// The booking-rule lookup runs for every painted cell of the calendar. A
+// storage index on the weekday, newest rule first, lets it read only the
+// rules of that weekday and stop at the first that matches. It is not part of
+// the table's declared indexes (the schema read back does not show it), and
+// a file that cannot take it (read-only, older layout) works without it.
+static void addLookupIndex(jet::Database& db) {
+    try {
+        jet::Statement create = db.prepare(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS __jet_regles_lookup ON Regles (JourNumero, Compteur)"));
+        create.step();
+    } catch (const std::exception&) {
+    }
+}
+
 bool OpenConfigDatabase(const QString& path) {
     CloseConfigDatabase();
     try {
@@ -74,6 +88,7 @@ bool OpenConfigDatabase(const QString& path) {
             QStringLiteral("UPDATE Ini SET Valeur = ? WHERE Section = ? AND Item = ?"));
         s->insert = s->db.prepare(
             QStringLiteral("INSERT INTO Ini (Section, Item, Valeur) VALUES (?, ?, ?)"));
+        addLookupIndex(s->db);
         store() = std::move(s);
         return true;
     } catch (const std::exception&) {

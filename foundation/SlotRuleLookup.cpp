@@ -1,30 +1,29 @@
 #include "foundation/ConfigStore.h"
 #include "foundation/SlotRules.h"
 
+#include "platform/jet/Recordset.h"
+
 namespace cadrelle::foundation {
 
 SlotRule GetSlotRule(const QDateTime& moment) {
     SlotRule rule = emptySlotRule(moment);
-    jet::Statement query = ConfigDatabase().prepare(slotRuleQuery(moment));
-    if (!query.step())
+    // Run as a read-only query: its date, time and number literals become
+    // bound values of one statement kept prepared across calls, so a
+    // repaint's hundreds of look-ups share it.
+    jet::Recordset rows =
+        ConfigDatabase().openRecordset(slotRuleQuery(moment), jet::RecordsetType::ForwardOnly);
+    if (rows.eof())
         return rule;
-    // The first row is the most recently created rule among those that match.
-    for (int c = 0; c < query.columnCount(); ++c) {
-        const QString name = query.columnName(c);
-        auto is = [&](const char* column) {
-            return name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0;
-        };
-        if (is("Praticien"))
-            rule.Praticien = query.text(c);
-        else if (is("PraticienNumero"))
-            rule.PraticienNumero = static_cast<std::int16_t>(query.integer(c));
-        else if (is("TypeColor"))
-            rule.TypeColor = static_cast<std::int32_t>(query.integer(c));
-        else if (is("TypeRV"))
-            rule.TypeRV = static_cast<std::int16_t>(query.integer(c));
-        else if (is("TypeText"))
-            rule.TypeText = query.text(c);
-    }
+    // The first row is the most recently created rule among those that match;
+    // empty columns read as 0 or "".
+    rule.Praticien = rows.value(QStringLiteral("Praticien")).toString();
+    rule.PraticienNumero =
+        static_cast<std::int16_t>(rows.value(QStringLiteral("PraticienNumero")).toInt());
+    rule.TypeColor =
+        static_cast<std::int32_t>(rows.value(QStringLiteral("TypeColor")).toLongLong());
+    rule.TypeRV = static_cast<std::int16_t>(rows.value(QStringLiteral("TypeRV")).toInt());
+    rule.TypeText = rows.value(QStringLiteral("TypeText")).toString();
+    rows.close();
     return rule;
 }
 
