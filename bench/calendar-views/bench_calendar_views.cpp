@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -166,7 +167,7 @@ void SwitchDayToMonth(benchmark::State& state) {
         qFatal("cannot open the store");
     control.activeView()->setAnchorDate(kMonday.addDays(2));
     control.show();
-    QCoreApplication::processEvents();
+    QTest::qWait(500); // the user looks at the window a moment before switching
     for (auto _ : state) {
         state.PauseTiming();
         control.setViewType(ViewType::Day);

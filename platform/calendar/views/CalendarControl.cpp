@@ -8,9 +8,14 @@
 
 #include <QCursor>
 #include <QPrinter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace cadrelle::calendar {
+
+namespace {
+constexpr int kWideReadDelayMs = 250;
+} // namespace
 
 CalendarControl::CalendarControl(QWidget* parent)
     : QWidget(parent), provider_(std::make_unique<CalendarDataProvider>()) {
@@ -117,15 +122,35 @@ bool CalendarControl::populate() {
     }
     // The range read is the shown days together with the month grid around
     // the anchor: moving inside a month, or switching between the views,
-    // then needs no new read of the store.
+    // then needs no new read of the store. Arriving in a new month, the
+    // shown days are read first, so that they show at once, and the rest
+    // of the month a moment later, once the window has been painted.
     QDate first = days.value(0);
     QDate last = days.isEmpty() ? QDate() : days.last();
     ViewRange monthRange = view_->viewRange();
     monthRange.monthWeeks = 6;
     const QList<QDate> month = shownDays(ViewType::Month, view_->anchorDate(), monthRange);
     if (!days.isEmpty() && !month.isEmpty()) {
-        first = std::min(first, month.first());
-        last = std::max(last, month.last());
+        const QDate wideFirst = std::min(first, month.first());
+        const QDate wideLast = std::max(last, month.last());
+        if (wideFirst != wideFirst_ || wideLast != wideLast_) {
+            wideFirst_ = wideFirst;
+            wideLast_ = wideLast;
+            wideLoaded_ = false;
+        }
+        if (wideLoaded_ || wideReadDue_ || (wideFirst == first && wideLast == last)) {
+            first = wideFirst;
+            last = wideLast;
+            wideLoaded_ = true;
+            wideReadDue_ = false;
+        } else if (!wideTimerPending_) {
+            wideTimerPending_ = true;
+            QTimer::singleShot(kWideReadDelayMs, this, [this] {
+                wideTimerPending_ = false;
+                wideReadDue_ = true;
+                populate();
+            });
+        }
     }
     const QDateTime from(first, QTime(0, 0));
     const QDateTime to(last.isValid() ? last.addDays(1) : QDate(), QTime(0, 0));

@@ -125,6 +125,11 @@ class CalendarControl : public QWidget {
     QList<CalendarDataProvider*> shownProvider_;
     QList<CalendarResourcePtr> resources_;
     QList<CalendarDataProvider*> watched_;
+    // The month range around the anchor, read a moment after the shown days.
+    QDate wideFirst_, wideLast_;
+    bool wideLoaded_ = false;
+    bool wideReadDue_ = false;
+    bool wideTimerPending_ = false;
     CalendarEventPtr clipboard_;
     PrintOptions print_;
 };

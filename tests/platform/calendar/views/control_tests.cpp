@@ -185,3 +185,19 @@ TEST(CalendarControl, ResourcesSideBySideInTheDayViews) {
             ++inJaneSchedule;
     EXPECT_EQ(inJaneSchedule, 1);
 }
+
+TEST(CalendarControl, ShownDaysFirstThenTheMonthAMomentLater) {
+    Fixture f;
+    f.add("cette semaine", 16, 9);
+    f.add("dans deux semaines", 30, 9);
+    f.control.activeView()->setAnchorDate(QDate(2027, 2, 3)); // another month
+    f.control.activeView()->setAnchorDate(QDate(2026, 12, 17));
+    ASSERT_EQ(f.provider->events().size(), 1); // the shown week only, at once
+    EXPECT_EQ(f.provider->events()[0]->Subject, "cette semaine");
+    QTest::qWait(600);
+    EXPECT_EQ(f.provider->events().size(), 2); // then the whole month grid
+    // Switching views inside the month reads nothing new.
+    f.control.setViewType(ViewType::Month);
+    EXPECT_TRUE(f.provider->wasSkipped());
+    EXPECT_EQ(f.control.activeView()->items().size(), 2);
+}
