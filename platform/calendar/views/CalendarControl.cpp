@@ -199,6 +199,10 @@ bool CalendarControl::populate() {
     return ok;
 }
 
+void CalendarControl::labelsChanged() {
+    rebuildItems();
+}
+
 void CalendarControl::redrawControl() {
     if (view_)
         view_->update();

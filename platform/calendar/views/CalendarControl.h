@@ -38,6 +38,9 @@ class CalendarControl : public QWidget {
     // read is skipped when the store has not changed.
     bool populate();
     void redrawControl();
+    // Lays the shown appointments out again with the provider's present
+    // label list (its names and colours), after the program rebuilt it.
+    void labelsChanged();
 
     // Resources shown side by side in the day views, each a provider and a
     // set of its schedules (an empty list shows the control's own provider).

@@ -201,3 +201,20 @@ TEST(CalendarControl, ShownDaysFirstThenTheMonthAMomentLater) {
     EXPECT_TRUE(f.provider->wasSkipped());
     EXPECT_EQ(f.control.activeView()->items().size(), 2);
 }
+
+TEST(CalendarControl, ARebuiltLabelListRecoloursTheShownAppointments) {
+    Fixture f;
+    f.provider->labels().add(3, "Praticien 1:Visite", 0x00FFFF);
+    CalendarEventPtr e = f.provider->createEvent();
+    e->Subject = "Visite";
+    e->LabelID = 3;
+    e->StartDateTime = QDateTime(QDate(2026, 12, 16), QTime(9, 0));
+    e->EndDateTime = e->StartDateTime.addSecs(1800);
+    ASSERT_TRUE(f.provider->addEvent(e));
+    ASSERT_EQ(f.control.activeView()->items().size(), 1);
+    EXPECT_EQ(f.control.activeView()->items()[0].labelColor, 0x00FFFFu);
+    f.provider->labels().clear();
+    f.provider->labels().add(3, "Praticien 1:Visite", 0xFF0000);
+    f.control.labelsChanged();
+    EXPECT_EQ(f.control.activeView()->items()[0].labelColor, 0xFF0000u);
+}
