@@ -13,6 +13,9 @@ if [ ! -f "$DEMO/Agenda.ini" ]; then
   "$BIN/make-demo" "$DEMO" >/dev/null
   echo "Demo practice prepared in demo/"
 fi
+# The operator table of the SMS settings lives in the program folder.
+mkdir -p "$DEMO/System"
+[ -f "$DEMO/System/Opérateurs.txt" ] || cp reminders/modSMSOperateurs.txt "$DEMO/System/Opérateurs.txt"
 # The launcher's command line: the agenda number, enciphered with the key of
 # demo/Agenda.ini.
 ARG=$(CADRELLE_HOME="$DEMO" "$BIN/cadrelle-cipher" encrypt 1)
