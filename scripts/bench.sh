@@ -20,5 +20,5 @@ run() {
 for b in "$BUILD_DIR"/bin/bench_* "$BUILD_DIR"/bin/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  run "$b" --benchmark_min_time=0.2 --benchmark_color=false | grep -E "^ratio |per-second" || true
+  run "$b" --benchmark_min_time=0.2 --benchmark_color=false | grep -aoE "(ratio|occurrences-per-second) .*" || true
 done

@@ -8,6 +8,7 @@
 // system: run it under X (xvfb-run works). Without a display it falls back
 // to the offscreen platform, where showing a window costs next to nothing
 // and the second ratio is not meaningful.
+#include "bench/common/BareWindow.h"
 #include "bench/common/BenchReport.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
@@ -178,16 +179,8 @@ void SwitchDayToMonth(benchmark::State& state) {
     }
 }
 
-// The first paint of a bare window of the same size: created, shown,
-// painted and closed.
 void BareWindowFirstPaint(benchmark::State& state) {
-    for (auto _ : state) {
-        QWidget window;
-        window.resize(kSize);
-        window.show();
-        window.repaint();
-        QCoreApplication::processEvents();
-    }
+    cadrelle::bench::bareWindowFirstPaint(state, kSize);
 }
 
 } // namespace

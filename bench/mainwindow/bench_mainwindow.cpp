@@ -4,6 +4,8 @@
 //
 // Prints "ratio startup/bare-window VALUE" (goal: at most 4).
 
+#include "bench/common/BareWindow.h"
+#include "bench/common/BenchReport.h"
 #include "tools/make-demo/DemoPractice.h"
 
 #include "mainwindow/frmMain.h"
@@ -15,9 +17,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
 
 namespace {
 
@@ -89,26 +88,9 @@ void StartupWithoutPaint(benchmark::State& state) {
     }
 }
 
-// The first paint of a bare window of the same size.
 void BareWindowFirstPaint(benchmark::State& state) {
-    for (auto _ : state) {
-        QWidget window;
-        window.resize(kSize);
-        window.show();
-        window.repaint();
-        QCoreApplication::processEvents();
-    }
+    cadrelle::bench::bareWindowFirstPaint(state, kSize);
 }
-
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -125,11 +107,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     cadrelle::ui::RecordingUi boxes; // no start-up box may wait for a click
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    const double startup = collector.perIteration["StartupToFirstPaint"];
-    const double window = collector.perIteration["BareWindowFirstPaint"];
-    if (window > 0)
-        std::printf("ratio startup/bare-window %.3f\n", startup / window);
+    cadrelle::bench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.printRatio("startup/bare-window", "StartupToFirstPaint", "BareWindowFirstPaint", 3);
     return 0;
 }
