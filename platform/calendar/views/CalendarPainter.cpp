@@ -379,7 +379,7 @@ void paintTimeScale(CalendarView& v, QPainter& p, const Palette& pal, const QRec
 void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect& clip) {
     const ViewGeometry& g = v.geometry();
     const ThemeObject* theme = v.paintTheme() == 4 ? v.themeObject().get() : nullptr;
-    const QDate today = QDate::currentDate();
+    const QDate today = v.currentTime().date();
     const Selection sel = v.selection();
     const int scale = g.options.timeScaleMinutes;
     const int mask = v.viewRange().workWeekMask;
@@ -507,7 +507,7 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
 void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& clip) {
     const ViewGeometry& g = v.geometry();
     const ThemeObject* theme = v.paintTheme() == 4 ? v.themeObject().get() : nullptr;
-    const QDate today = QDate::currentDate();
+    const QDate today = v.currentTime().date();
     const bool month = g.view == ViewType::Month;
     const Selection sel = v.selection();
     const int anchorMonth = v.anchorDate().month();

@@ -38,6 +38,8 @@ struct Fixture {
     CalendarView view;
     Fixture() {
         view.resize(652, 400);
+        // The current-time marker stays out of the pixels the tests read.
+        view.setNowForTesting(QDateTime(QDate(2026, 12, 13), QTime(7, 0)));
         view.setAnchorDate(QDate(2026, 12, 17));
         view.setItems({item(1, 15, 9, 0, 10, 0, "Dupont"), item(2, 17, 14, 0, 15, 0, "Martin")});
         view.scrollToTime(QTime(8, 0));
