@@ -15,6 +15,8 @@ struct Store {
     jet::Statement read;
     jet::Statement update;
     jet::Statement insert;
+    jet::Statement slotRule;
+    bool slotRulePrepared = false;
 };
 
 std::unique_ptr<Store>& store() {
@@ -77,6 +79,18 @@ static void addLookupIndex(jet::Database& db) {
     }
 }
 
+jet::Statement& SlotRuleStatement() {
+    Store& s = openStore();
+    if (!s.slotRulePrepared) {
+        s.slotRule = s.db.prepare(QStringLiteral(
+            "SELECT * FROM Regles WHERE DateDebut <= ? AND DateFin >= ? AND HeureDebut <= ? AND "
+            "HeureFin >= ? AND (Semaine = ? OR Semaine = 3) AND JourNumero = ? ORDER BY Compteur "
+            "DESC"));
+        s.slotRulePrepared = true;
+    }
+    return s.slotRule;
+}
+
 bool OpenConfigDatabase(const QString& path) {
     CloseConfigDatabase();
     try {
@@ -104,6 +118,7 @@ void CloseConfigDatabase() {
     s->read = jet::Statement();
     s->update = jet::Statement();
     s->insert = jet::Statement();
+    s->slotRule = jet::Statement();
     s->db.close();
 }
 

@@ -46,6 +46,11 @@ void CloseConfigDatabase();
 // forms). Throws jet::JetError (InvalidOperation) when none is open.
 jet::Database& ConfigDatabase();
 
+// The booking-rule query, prepared once while the settings database is open:
+// the lookup's statement with its date, time, parity and weekday as bound
+// values ("?" 1 to 6). Throws like ConfigDatabase() when it is closed.
+jet::Statement& SlotRuleStatement();
+
 // The Valeur of (section, item) when that row exists and its Valeur is
 // neither empty nor Null, else the default.
 QString ReadConfigValue(const QString& section, const QString& item, const QString& defaultValue);
