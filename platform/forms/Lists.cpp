@@ -1,0 +1,156 @@
+#include "Lists.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+namespace cadrelle::forms {
+
+namespace {
+constexpr int kDataRole = Qt::UserRole;
+
+bool inRange(int index, int count) {
+    return index >= 0 && index < count;
+}
+} // namespace
+
+QComboBox* newComboBox(QWidget* parent, ComboStyle style) {
+    auto* combo = new QComboBox(parent);
+    if (style == ComboStyle::DropDownCombo) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+    }
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+int addItem(QComboBox* combo, const QString& text, std::int32_t data) {
+    // Adding to an empty list must not choose the new entry, nor change
+    // what was typed.
+    const QSignalBlocker block(combo);
+    const int before = combo->currentIndex();
+    const QString typed = combo->isEditable() ? combo->currentText() : QString();
+    combo->addItem(text, QVariant(data));
+    if (combo->currentIndex() != before) {
+        combo->setCurrentIndex(before);
+        if (combo->isEditable())
+            combo->setEditText(typed);
+    }
+    return combo->count() - 1;
+}
+
+int addItem(QListWidget* list, const QString& text, std::int32_t data) {
+    auto* item = new QListWidgetItem(text, list);
+    item->setData(kDataRole, QVariant(data));
+    return list->count() - 1;
+}
+
+std::int32_t itemData(const QComboBox* combo, int index) {
+    if (!inRange(index, combo->count()))
+        return 0;
+    return combo->itemData(index, kDataRole).toInt();
+}
+
+std::int32_t itemData(const QListWidget* list, int index) {
+    if (!inRange(index, list->count()))
+        return 0;
+    return list->item(index)->data(kDataRole).toInt();
+}
+
+void setItemData(QComboBox* combo, int index, std::int32_t value) {
+    if (inRange(index, combo->count()))
+        combo->setItemData(index, QVariant(value), kDataRole);
+}
+
+void setItemData(QListWidget* list, int index, std::int32_t value) {
+    if (inRange(index, list->count()))
+        list->item(index)->setData(kDataRole, QVariant(value));
+}
+
+int findItemData(const QComboBox* combo, std::int32_t value) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (itemData(combo, i) == value)
+            return i;
+    return -1;
+}
+
+int findItemData(const QListWidget* list, std::int32_t value) {
+    for (int i = 0; i < list->count(); ++i)
+        if (itemData(list, i) == value)
+            return i;
+    return -1;
+}
+
+int listIndex(const QComboBox* combo) {
+    return combo->currentIndex();
+}
+
+int listIndex(const QListWidget* list) {
+    return list->currentRow();
+}
+
+void setListIndex(QComboBox* combo, int index) {
+    if (!inRange(index, combo->count()))
+        index = -1;
+    combo->setCurrentIndex(index);
+    if (index < 0 && combo->isEditable())
+        combo->setEditText(QString());
+}
+
+void setListIndex(QListWidget* list, int index) {
+    if (!inRange(index, list->count())) {
+        list->setCurrentRow(-1);
+        list->clearSelection();
+        return;
+    }
+    list->setCurrentRow(index);
+}
+
+int listCount(const QComboBox* combo) {
+    return combo->count();
+}
+
+int listCount(const QListWidget* list) {
+    return list->count();
+}
+
+void clearList(QComboBox* combo) {
+    const QSignalBlocker block(combo);
+    const QString typed = combo->isEditable() ? combo->currentText() : QString();
+    combo->clear();
+    if (combo->isEditable())
+        combo->setEditText(typed);
+}
+
+void clearList(QListWidget* list) {
+    const QSignalBlocker block(list);
+    list->clear();
+}
+
+QString comboText(const QComboBox* combo) {
+    if (combo->isEditable())
+        return combo->currentText();
+    return combo->currentIndex() >= 0 ? combo->itemText(combo->currentIndex()) : QString();
+}
+
+void setComboText(QComboBox* combo, const QString& text) {
+    if (combo->isEditable()) {
+        combo->setEditText(text);
+        return;
+    }
+    setListIndex(combo, combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+QMetaObject::Connection onPick(QComboBox* combo, QObject* context,
+                               std::function<void(int)> handler) {
+    return QObject::connect(combo, &QComboBox::currentIndexChanged, context, std::move(handler));
+}
+
+QMetaObject::Connection onPick(QListWidget* list, QObject* context,
+                               std::function<void(int)> handler) {
+    return QObject::connect(list, &QListWidget::currentRowChanged, context, std::move(handler));
+}
+
+} // namespace cadrelle::forms
