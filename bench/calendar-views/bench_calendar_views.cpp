@@ -39,7 +39,7 @@ QList<DisplayItem> appointments() {
     QList<DisplayItem> items;
     for (int i = 0; i < 300; ++i) {
         DisplayItem it;
-        it.key = i;
+        it.key = ItemKey::of(i);
         const int day = i % 5;
         const int slot = (i / 5) % 30; // 20-minute slots from 08:00
         it.start = QDateTime(kMonday.addDays(day), QTime(8, 0).addSecs(slot * 1200));

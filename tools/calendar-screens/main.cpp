@@ -40,10 +40,10 @@ QList<DisplayItem> practiceWeek(const QDate& monday) {
         {4, 17, 30, 30, 2, "FAURE Manon (19 ans)", "Contraception", 1, false, false, 0},
     };
     QList<DisplayItem> items;
-    std::int64_t key = 1;
+    int key = 1;
     for (const A& a : list) {
         DisplayItem it;
-        it.key = key++;
+        it.key = ItemKey::of(key++);
         it.start = QDateTime(monday.addDays(a.day), QTime(a.h, a.m));
         it.end = it.start.addSecs(a.minutes * 60);
         it.subject = QString::fromUtf8(a.subject);
@@ -56,7 +56,7 @@ QList<DisplayItem> practiceWeek(const QDate& monday) {
         items.append(it);
     }
     DisplayItem congress;
-    congress.key = key++;
+    congress.key = ItemKey::of(key++);
     congress.allDay = true;
     congress.start = QDateTime(monday.addDays(3), QTime(0, 0));
     congress.end = QDateTime(monday.addDays(5), QTime(0, 0));
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     view.setTimeScaleMinutes(20);
     view.setItems(practiceWeek(monday));
     view.scrollToTime(QTime(7, 40));
-    view.setSelectedItem(3);
+    view.setSelectedItem(ItemKey::of(3));
     QObject::connect(&view, &CalendarView::beforeDrawCell, colourCells);
     auto theme = std::make_shared<ThemeObject>(ThemeObject::standard());
     view.setThemeObject(theme);

@@ -22,6 +22,19 @@ RecurrencePatternPtr CalendarEvent::recurrencePattern() const {
     return weakPattern_.lock();
 }
 
+int CalendarEvent::identityEventId() const {
+    if (RecurrenceState != RecurrenceOccurrence && RecurrenceState != RecurrenceException)
+        return EventID;
+    const RecurrencePatternPtr pattern = recurrencePattern();
+    return pattern && pattern->MasterEventID != 0 ? pattern->MasterEventID : EventID;
+}
+
+QDateTime CalendarEvent::identityOccurrence() const {
+    return RecurrenceState == RecurrenceOccurrence || RecurrenceState == RecurrenceException
+               ? RExceptionStartTimeOrig
+               : QDateTime();
+}
+
 void CalendarEvent::attachPattern(const RecurrencePatternPtr& pattern, bool owning) {
     strongPattern_ = owning ? pattern : nullptr;
     weakPattern_ = pattern;

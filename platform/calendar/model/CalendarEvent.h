@@ -55,6 +55,14 @@ class CalendarEvent : public std::enable_shared_from_this<CalendarEvent> {
     // event (and for an exception not yet attached to a pattern).
     RecurrencePatternPtr recurrencePattern() const;
 
+    // What names this appointment whatever its list position or its present
+    // times (the views' selection, the reminders' state): its own id and no
+    // occurrence for a plain event or a master; for an occurrence or an
+    // exception, the id of its series' master and the start the occurrence
+    // had in the series (RExceptionStartTimeOrig), which a move keeps.
+    int identityEventId() const;
+    QDateTime identityOccurrence() const;
+
     // A detached copy that the caller may change freely: same id and
     // values; a recurring event's copy comes with a copy of its series
     // (pattern, master and exceptions), so nothing reaches the original

@@ -78,9 +78,9 @@ void CalendarControl::setResources(const QList<CalendarResourcePtr>& resources) 
     populate();
 }
 
-CalendarDataProvider* CalendarControl::providerOfKey(std::int64_t key) const {
-    return key >= 0 && key < shownProvider_.size() ? shownProvider_[static_cast<int>(key)]
-                                                   : nullptr;
+CalendarDataProvider* CalendarControl::providerOfKey(const ItemKey& key) const {
+    const int index = shownIndex_.value(key, -1);
+    return index >= 0 ? shownProvider_[index] : nullptr;
 }
 
 CalendarDataProvider* CalendarControl::targetProvider(int* scheduleId) const {
@@ -209,7 +209,7 @@ void CalendarControl::redrawControl() {
 }
 
 void CalendarControl::rebuildItems() {
-    const CalendarEventPtr selected = selectedEvent();
+    shownIndex_.clear();
     // Pre-populate: each shown day's appointments, in order, once each.
     QList<bool> emitted(shown_.size(), false);
     QList<std::pair<qint64, qint64>> spans;
@@ -234,7 +234,8 @@ void CalendarControl::rebuildItems() {
     for (int i = 0; i < shown_.size(); ++i) {
         const CalendarEvent& e = *shown_[i];
         DisplayItem it;
-        it.key = i;
+        it.key = ItemKey::of(e.identityEventId(), e.identityOccurrence(), shownGroup_.value(i));
+        shownIndex_.insert(it.key, i);
         it.start = e.StartDateTime;
         it.end = e.EndDateTime;
         it.allDay = e.IsAllDayEvent;
@@ -256,11 +257,18 @@ void CalendarControl::rebuildItems() {
         items.append(it);
     }
     view_->setItems(items);
-    view_->setSelectedItem(selected ? static_cast<std::int64_t>(shown_.indexOf(selected)) : -1);
 }
 
-CalendarEventPtr CalendarControl::eventOfKey(std::int64_t key) const {
-    return key >= 0 && key < shown_.size() ? shown_[static_cast<int>(key)] : nullptr;
+CalendarEventPtr CalendarControl::eventOfKey(const ItemKey& key) const {
+    const int index = shownIndex_.value(key, -1);
+    return index >= 0 ? shown_[index] : nullptr;
+}
+
+ItemKey CalendarControl::keyOfEvent(const CalendarEventPtr& event) const {
+    for (auto it = shownIndex_.cbegin(); it != shownIndex_.cend(); ++it)
+        if (shown_[it.value()] == event)
+            return it.key();
+    return {};
 }
 
 ViewType CalendarControl::viewType() const {
@@ -287,6 +295,7 @@ CalendarControl::Hit CalendarControl::hitTest(const QPoint& p) const {
     out.cellStart = h.cellStart;
     out.allDay = h.allDay;
     out.event = eventOfKey(h.key);
+    out.key = out.event ? h.key : ItemKey();
     return out;
 }
 
@@ -296,6 +305,14 @@ CalendarControl::Hit CalendarControl::hitTestAtCursor() const {
 
 CalendarEventPtr CalendarControl::selectedEvent() const {
     return eventOfKey(view_->selectedItem());
+}
+
+ItemKey CalendarControl::selectedKey() const {
+    return selectedEvent() ? view_->selectedItem() : ItemKey();
+}
+
+void CalendarControl::select(const ItemKey& key) {
+    view_->setSelectedItem(key);
 }
 
 int CalendarControl::paintTheme() const {

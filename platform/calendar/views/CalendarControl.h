@@ -5,6 +5,13 @@
 // the user's drags, resizes and subject edits through the provider (so each
 // raises exactly one changed notice), and offers cut, copy and paste of
 // appointments, the paint themes, and printing of the active view.
+//
+// Appointments are known by an ItemKey (event id and occurrence, see
+// ItemKey.h), never by a list position: the selection, an in-place edit, the
+// edit operations and the hit test name the same appointment before and
+// after any re-read (a drag, the refresh, another workstation's change), and
+// name none once it is gone. eventOfKey() turns a key into the live handle
+// of the provider that shows it.
 
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/resources/CalendarResource.h"
@@ -13,6 +20,7 @@
 #include "platform/calendar/views/CalendarView.h"
 #include "platform/calendar/views/PrintOptions.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -47,8 +55,8 @@ class CalendarControl : public QWidget {
     void setResources(const QList<CalendarResourcePtr>& resources);
     const QList<CalendarResourcePtr>& resources() const { return resources_; }
     // The provider that holds a shown appointment (a resource's, or the
-    // control's own).
-    CalendarDataProvider* providerOfKey(std::int64_t key) const;
+    // control's own); null when the key names no shown appointment.
+    CalendarDataProvider* providerOfKey(const ItemKey& key) const;
 
     // --- views -------------------------------------------------------------
     CalendarView* activeView() const { return view_; }
@@ -60,20 +68,30 @@ class CalendarControl : public QWidget {
     CalendarOptions& options() { return view_->options; }
     PrintOptions& printOptions() { return print_; }
 
-    // The appointment handle of a view key (the laid-out index), or null.
-    CalendarEventPtr eventOfKey(std::int64_t key) const;
-    // What lies under a point of the active view.
+    // The live handle of a shown appointment, or null when the key names
+    // none (a null key, or an appointment gone since).
+    CalendarEventPtr eventOfKey(const ItemKey& key) const;
+    // The key of a shown appointment handle (null when not shown).
+    ItemKey keyOfEvent(const CalendarEventPtr& event) const;
+    // What lies under a point of the active view: the hit code (4096 the
+    // day views' time scale, see HitCode), the day and the time cell, and
+    // the appointment with its key (null handle and key for none).
     struct Hit {
         int code = HitNone;
         QDate date;
         QDateTime cellStart;
         bool allDay = false;
         CalendarEventPtr event;
+        ItemKey key;
     };
     Hit hitTest(const QPoint& viewPoint) const;
     // Hit test at the mouse cursor's present position.
     Hit hitTestAtCursor() const;
+    // The selected appointment (null: none) and its key; select() selects
+    // one by its key (a null key, or one not shown, selects none).
     CalendarEventPtr selectedEvent() const;
+    ItemKey selectedKey() const;
+    void select(const ItemKey& key);
 
     // --- looks --------------------------------------------------------------
     int paintTheme() const;
@@ -123,9 +141,10 @@ class CalendarControl : public QWidget {
     std::unique_ptr<CalendarDataProvider> provider_;
     CaptionBar* caption_ = nullptr;
     CalendarView* view_ = nullptr;
-    QList<CalendarEventPtr> shown_; // index = view key
+    QList<CalendarEventPtr> shown_;
     QList<int> shownGroup_;
     QList<CalendarDataProvider*> shownProvider_;
+    QHash<ItemKey, int> shownIndex_; // key -> index into shown_
     QList<CalendarResourcePtr> resources_;
     QList<CalendarDataProvider*> watched_;
     // The month range around the anchor, read a moment after the shown days.

@@ -3,6 +3,8 @@
 // while the user works in them. They are passed by reference: a handler that
 // changes a member changes what the calendar does next.
 
+#include "platform/calendar/views/ItemKey.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -49,7 +51,7 @@ enum ItemTextCode : int {
 struct ItemTextRequest {
     int code = 0;
     QString text;          // arrives holding the calendar's own text
-    std::int64_t key = -1; // appointment concerned, -1 for none
+    ItemKey key; // appointment concerned, null for none
     QDate day;
     qint64 value = 0;
 };
@@ -71,7 +73,7 @@ struct EditOperation {
         InPlaceCreate = 14,
     };
     Kind kind = DragMove;
-    std::int64_t key = -1;
+    ItemKey key; // the appointment (null for an in-place creation)
     QDateTime newStart;
     QDateTime newEnd;
     QString newSubject;

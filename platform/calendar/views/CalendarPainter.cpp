@@ -106,7 +106,7 @@ void drawIcon(QPainter& p, const QRect& r, int id, const ThemeObject* theme) {
     p.restore();
 }
 
-QString itemText(CalendarView& v, int code, const QString& proposed, std::int64_t key,
+QString itemText(CalendarView& v, int code, const QString& proposed, const ItemKey& key,
                  const QDate& day, qint64 value = 0) {
     if (!(v.itemTextFlags & code))
         return proposed;
@@ -130,15 +130,15 @@ QString headerText(CalendarView& v, int kind, const QDate& date, const QString& 
         {ItemTextDayNumberMonth, ItemTextWeekdayMonth, ItemTextYearMonth}};
     const int* p = parts[kind];
     if (v.itemTextFlags & (p[0] | p[1] | p[2])) {
-        const QString day = itemText(v, p[0], QString::number(date.day()), -1, date);
+        const QString day = itemText(v, p[0], QString::number(date.day()), {}, date);
         const QString weekday =
-            itemText(v, p[1], french().dayName(date.dayOfWeek(), QLocale::LongFormat), -1, date);
-        const QString year = itemText(v, p[2], QString::number(date.year()), -1, date);
+            itemText(v, p[1], french().dayName(date.dayOfWeek(), QLocale::LongFormat), {}, date);
+        const QString year = itemText(v, p[2], QString::number(date.year()), {}, date);
         return itemText(
             v, whole[kind],
-            weekday + u' ' + day + u' ' + french().monthName(date.month()) + u' ' + year, -1, date);
+            weekday + u' ' + day + u' ' + french().monthName(date.month()) + u' ' + year, {}, date);
     }
-    return itemText(v, whole[kind], proposed, -1, date);
+    return itemText(v, whole[kind], proposed, {}, date);
 }
 
 void beforeDraw(CalendarView& v, int kind, const QVariantMap& parameter) {
@@ -363,7 +363,7 @@ void paintTimeScale(CalendarView& v, QPainter& p, const Palette& pal, const QRec
             p.drawText(QRect(area.left(), y, area.width() - 4, g.options.rowHeight),
                        Qt::AlignRight | Qt::AlignVCenter, QString::asprintf("%02d:%02d", h, m));
         }
-        const QString extra = itemText(v, ItemTextTimeScaleCell, QString(), -1, QDate(), minutes);
+        const QString extra = itemText(v, ItemTextTimeScaleCell, QString(), {}, QDate(), minutes);
         if (!extra.isEmpty()) {
             p.save();
             p.setFont(small);

@@ -45,6 +45,12 @@ bool timeGrid(ViewType v) {
     return v == ViewType::Day || v == ViewType::WorkWeek;
 }
 
+// Where the in-place editor stands over an appointment's rectangle.
+QRect editorRect(const QRect& r) {
+    return QRect(r.left() + 6, r.top(), std::max(40, r.width() - 6),
+                 std::min(std::max(r.height(), 18), 22));
+}
+
 } // namespace
 
 CalendarView::CalendarView(QWidget* parent) : QWidget(parent) {
@@ -94,6 +100,29 @@ void CalendarView::refreshDays() {
 void CalendarView::setItems(const QList<DisplayItem>& items) {
     items_ = items;
     relayout();
+    forgetMissingKeys();
+}
+
+// After the appointments were given again: what was selected, dragged or
+// edited stays on its appointment, or is dropped when it is gone (deleted
+// by another workstation), never moved to another one.
+void CalendarView::forgetMissingKeys() {
+    auto shown = [this](const ItemKey& key) {
+        return std::any_of(items_.cbegin(), items_.cend(),
+                           [&](const DisplayItem& it) { return it.key == key; });
+    };
+    if (!dragKey_.isNull() && !shown(dragKey_)) {
+        drag_ = Drag::None;
+        dragKey_ = {};
+    }
+    if (editor_ && editor_->isVisible() && !editorKey_.isNull() && !shown(editorKey_)) {
+        editor_->hide();
+        editorKey_ = {};
+    }
+    if (!selectedKey_.isNull() && !shown(selectedKey_)) {
+        selectedKey_ = {};
+        emit selectionChanged();
+    }
 }
 
 void CalendarView::relayout() {
@@ -137,6 +166,7 @@ void CalendarView::layoutNow() {
     geomOptions_.compressWeekend = options.monthCompressWeekendDays;
     geometry_ = computeGeometry(view_, size(), days_, laidOut_, geomOptions_);
     geomOptions_.scrollRow = geometry_.options.scrollRow;
+    placeEditor();
     update();
 }
 
@@ -208,22 +238,35 @@ Palette CalendarView::palette() const {
 
 void CalendarView::setSelection(const Selection& selection) {
     selection_ = selection;
+    if (selection_.isValid())
+        selectedKey_ = {}; // one thing is selected at a time
     update();
     emit selectionChanged();
 }
 
-void CalendarView::setSelectedItem(std::int64_t key) {
-    selectedKey_ = key;
+void CalendarView::setSelectedItem(const ItemKey& key) {
+    const bool known = std::any_of(items_.cbegin(), items_.cend(),
+                                   [&](const DisplayItem& it) { return it.key == key; });
+    const ItemKey next = known ? key : ItemKey();
+    const bool slotsCleared = !next.isNull() && selection_.isValid();
+    if (next == selectedKey_ && !slotsCleared)
+        return;
+    selectedKey_ = next;
+    if (slotsCleared)
+        selection_ = Selection();
     update();
+    emit selectionChanged();
 }
 
-std::int64_t CalendarView::keyOfIndex(int index) const {
+ItemKey CalendarView::keyOfIndex(int index) const {
     ensureLayout();
-    return index >= 0 && index < laidOut_.size() ? laidOut_[index].key : -1;
+    return index >= 0 && index < laidOut_.size() ? laidOut_[index].key : ItemKey();
 }
 
-int CalendarView::indexOfKey(std::int64_t key) const {
+int CalendarView::indexOfKey(const ItemKey& key) const {
     ensureLayout();
+    if (key.isNull())
+        return -1;
     for (int i = 0; i < laidOut_.size(); ++i)
         if (laidOut_[i].key == key)
             return i;
@@ -296,7 +339,7 @@ void CalendarView::mousePressEvent(QMouseEvent* event) {
     const Hit hit = hitTest(pos);
     pressPoint_ = pos;
     dragStarted_ = false;
-    if (hit.key >= 0) {
+    if (!hit.key.isNull()) {
         setSelectedItem(hit.key);
         if (event->button() == Qt::LeftButton && dragEnabled) {
             const int idx = indexOfKey(hit.key);
@@ -311,7 +354,7 @@ void CalendarView::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    setSelectedItem(-1);
+    setSelectedItem({});
     if (!hit.cellStart.isValid())
         return;
     // A right click inside the selection keeps it.
@@ -365,10 +408,10 @@ void CalendarView::mouseReleaseEvent(QMouseEvent* event) {
         drag_ = d;
         finishDrag(pos);
         drag_ = Drag::None;
-    } else if (d == Drag::Move && !dragStarted_ && editSubjectOnClick && dragKey_ >= 0) {
+    } else if (d == Drag::Move && !dragStarted_ && editSubjectOnClick && !dragKey_.isNull()) {
         beginEditSubject(dragKey_);
     }
-    dragKey_ = -1;
+    dragKey_ = {};
 }
 
 void CalendarView::finishDrag(const QPoint& p) {
@@ -443,11 +486,11 @@ void CalendarView::wheelEvent(QWheelEvent* event) {
 }
 
 void CalendarView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F2 && editSubjectOnF2 && selectedKey_ >= 0) {
+    if (event->key() == Qt::Key_F2 && editSubjectOnF2 && !selectedKey_.isNull()) {
         beginEditSubject(selectedKey_);
         return;
     }
-    if (createInPlace && selectedKey_ < 0 && selection_.isValid() && !event->text().isEmpty() &&
+    if (createInPlace && selectedKey_.isNull() && selection_.isValid() && !event->text().isEmpty() &&
         event->text().at(0).isPrint()) {
         beginCreateInPlace(event->text());
         return;
@@ -530,7 +573,7 @@ bool CalendarView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void CalendarView::beginEditSubject(std::int64_t key) {
+void CalendarView::beginEditSubject(const ItemKey& key) {
     const int idx = indexOfKey(key);
     if (idx < 0)
         return;
@@ -543,6 +586,22 @@ void CalendarView::beginEditSubject(std::int64_t key) {
     if (r.isNull())
         return;
     openEditor(key, laidOut_[idx].subject, r);
+}
+
+ItemKey CalendarView::editedItem() const {
+    return editor_ && editor_->isVisible() ? editorKey_ : ItemKey();
+}
+
+// An editor open on an appointment follows it when the layout changes.
+void CalendarView::placeEditor() {
+    if (!editor_ || !editor_->isVisible() || editorKey_.isNull())
+        return;
+    const int idx = indexOfKey(editorKey_);
+    for (const ItemRect& ir : geometry_.items)
+        if (ir.itemIndex == idx) {
+            editor_->setGeometry(editorRect(ir.rect));
+            return;
+        }
 }
 
 void CalendarView::beginCreateInPlace(const QString& firstText) {
@@ -570,14 +629,14 @@ void CalendarView::beginCreateInPlace(const QString& firstText) {
     }
     if (r.isNull())
         return;
-    openEditor(-1, firstText, r);
+    openEditor({}, firstText, r);
     editor_->deselect();
     editor_->end(false);
     createStart_ = op.newStart;
     createEnd_ = op.newEnd;
 }
 
-void CalendarView::openEditor(std::int64_t key, const QString& text, const QRect& r) {
+void CalendarView::openEditor(const ItemKey& key, const QString& text, const QRect& r) {
     if (!editor_) {
         editor_ = new QLineEdit(this);
         editor_->setObjectName(QStringLiteral("calendarSubjectEditor"));
@@ -585,8 +644,7 @@ void CalendarView::openEditor(std::int64_t key, const QString& text, const QRect
     }
     editorKey_ = key;
     editor_->setText(text);
-    editor_->setGeometry(r.left() + 6, r.top(), std::max(40, r.width() - 6),
-                         std::min(std::max(r.height(), 18), 22));
+    editor_->setGeometry(editorRect(r));
     editor_->show();
     editor_->setFocus();
     editor_->selectAll();
@@ -596,10 +654,10 @@ void CalendarView::commitEditor() {
     if (!editor_ || !editor_->isVisible())
         return;
     const QString text = editor_->text();
-    const std::int64_t key = editorKey_;
+    const ItemKey key = editorKey_;
     editor_->hide();
     setFocus();
-    if (key < 0) {
+    if (key.isNull()) {
         // A new appointment typed in place: already allowed by the query.
         EditOperation op;
         op.kind = EditOperation::InPlaceCreate;

@@ -120,15 +120,20 @@ class CalendarView : public QWidget {
     // --- selection and hit test ----------------------------------------------
     Selection selection() const { return selection_; }
     void setSelection(const Selection& selection);
-    // The appointment the user selected by a click (-1 none).
-    std::int64_t selectedItem() const { return selectedKey_; }
-    void setSelectedItem(std::int64_t key);
+    // The appointment the user selected by a click (a null key: none). It
+    // is known by its key, so it stays on its appointment when setItems()
+    // gives the appointments again in another order, and is dropped (with
+    // selectionChanged) when they no longer hold it.
+    ItemKey selectedItem() const { return selectedKey_; }
+    // Selects an appointment (a null key or one not shown: none). Selecting
+    // one ends the slot selection, so that one thing is selected at a time.
+    void setSelectedItem(const ItemKey& key);
     struct Hit {
         int code = HitNone;
         QDate date;
         QDateTime cellStart;
         bool allDay = false;
-        std::int64_t key = -1; // appointment under the point, -1 for none
+        ItemKey key; // appointment under the point, null for none
     };
     Hit hitTest(const QPoint& point) const;
     const ViewGeometry& geometry() const {
@@ -136,8 +141,12 @@ class CalendarView : public QWidget {
         return geometry_;
     }
 
-    // Starts in-place editing of an appointment's subject.
-    void beginEditSubject(std::int64_t key);
+    // Starts in-place editing of an appointment's subject. The editor stays
+    // on that appointment across setItems() and is closed, changing
+    // nothing, when the appointment is gone.
+    void beginEditSubject(const ItemKey& key);
+    // The appointment whose subject is being edited in place (null: none).
+    ItemKey editedItem() const;
 
     // Renders the view into a painter of the given size (printing, images).
     // With a valid time range, the day views show exactly the rows from
@@ -187,12 +196,14 @@ class CalendarView : public QWidget {
     void layoutNow();
     void refreshDays();
     QDateTime pointTime(const QPoint& p, bool* allDay) const;
-    std::int64_t keyOfIndex(int index) const;
-    int indexOfKey(std::int64_t key) const;
+    ItemKey keyOfIndex(int index) const;
+    int indexOfKey(const ItemKey& key) const;
+    void forgetMissingKeys();
     void finishDrag(const QPoint& p);
     void commitEditor();
     void beginCreateInPlace(const QString& firstText);
-    void openEditor(std::int64_t key, const QString& text, const QRect& rect);
+    void openEditor(const ItemKey& key, const QString& text, const QRect& rect);
+    void placeEditor();
 
     ViewType view_ = ViewType::WorkWeek;
     QDate anchor_;
@@ -212,7 +223,7 @@ class CalendarView : public QWidget {
     int paintTheme_ = 3;
     std::shared_ptr<ThemeObject> themeObject_;
     Selection selection_;
-    std::int64_t selectedKey_ = -1;
+    ItemKey selectedKey_;
     QDateTime now_;
 
     // mouse state
@@ -222,10 +233,10 @@ class CalendarView : public QWidget {
     QPoint pressPoint_;
     QDateTime pressTime_;
     bool pressAllDay_ = false;
-    std::int64_t dragKey_ = -1;
+    ItemKey dragKey_;
     QDateTime dragStart_, dragEnd_; // the appointment's times while dragging
     QPointer<QLineEdit> editor_;
-    std::int64_t editorKey_ = -1; // -1: a new appointment typed in place
+    ItemKey editorKey_;           // null: a new appointment typed in place
     QDateTime createStart_, createEnd_;
 
     friend class CalendarPainter;

@@ -3,6 +3,8 @@
 // the key by which they report it back. The calendar control fills these
 // from its store; the views never reach the store themselves.
 
+#include "platform/calendar/views/ItemKey.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,7 +14,7 @@
 namespace cadrelle::calendar {
 
 struct DisplayItem {
-    std::int64_t key = 0; // event id (occurrences: the control's own key)
+    ItemKey key; // the appointment it shows (see ItemKey.h)
     QDateTime start;
     QDateTime end;
     bool allDay = false;

@@ -72,7 +72,7 @@ TEST(CalendarControl, ADragChangesTheAppointmentOnceThroughTheProvider) {
     };
     drag();
     EXPECT_EQ(changed.count(), 0);
-    ASSERT_EQ(f.control.activeView()->hitTest(f.cellCentre(1, QTime(9, 30))).key, 0);
+    ASSERT_EQ(f.control.hitTest(f.cellCentre(1, QTime(9, 30))).event->Subject, "Dupont");
     cancel = false;
     drag();
     ASSERT_EQ(changed.count(), 1);
@@ -87,7 +87,7 @@ TEST(CalendarControl, CutCopyAndPasteThroughTheProvider) {
     f.add("Martin", 16, 10);
     f.control.populate();
     EXPECT_FALSE(f.control.canCopy());
-    f.control.activeView()->setSelectedItem(0);
+    f.control.select(f.control.keyOfEvent(f.provider->events().value(0)));
     ASSERT_TRUE(f.control.canCopy());
     f.control.copy();
     Selection s;
@@ -106,7 +106,7 @@ TEST(CalendarControl, CutCopyAndPasteThroughTheProvider) {
     bool cancel = true;
     QObject::connect(f.provider, &CalendarDataProvider::beforeEditOperation,
                      [&](int, const QList<CalendarEventPtr>&, bool& c) { c = cancel; });
-    f.control.activeView()->setSelectedItem(0);
+    f.control.select(f.control.keyOfEvent(f.provider->events().value(0)));
     f.control.cut();
     EXPECT_EQ(deleted.count(), 0);
     cancel = false;
@@ -179,9 +179,9 @@ TEST(CalendarControl, ResourcesSideBySideInTheDayViews) {
     f.control.paste();
     int inJaneSchedule = 0;
     f.control.populate();
-    for (int k = 0; k < f.control.activeView()->items().size(); ++k)
-        if (f.control.eventOfKey(k)->Subject == "pour John" &&
-            f.control.eventOfKey(k)->ScheduleID == 2)
+    for (const auto& it : f.control.activeView()->items())
+        if (f.control.eventOfKey(it.key)->Subject == "pour John" &&
+            f.control.eventOfKey(it.key)->ScheduleID == 2)
             ++inJaneSchedule;
     EXPECT_EQ(inJaneSchedule, 1);
 }

@@ -16,17 +16,17 @@ TEST(CalendarPrinter, WorkWeekToPdfHoldsPageTextsAndSubjects) {
     view.resize(800, 600);
     view.setAnchorDate(QDate(2026, 12, 17));
     DisplayItem a;
-    a.key = 1;
+    a.key = ItemKey::of(1);
     a.start = QDateTime(QDate(2026, 12, 15), QTime(9, 0));
     a.end = QDateTime(QDate(2026, 12, 15), QTime(10, 0));
     a.subject = QStringLiteral("DUPONT Jeanne");
     DisplayItem b = a;
-    b.key = 2;
+    b.key = ItemKey::of(2);
     b.start = QDateTime(QDate(2026, 12, 18), QTime(18, 30));
     b.end = QDateTime(QDate(2026, 12, 18), QTime(19, 0));
     b.subject = QStringLiteral("MARTIN Éloïse");
     DisplayItem early = a; // before the print range: not printed
-    early.key = 3;
+    early.key = ItemKey::of(3);
     early.start = QDateTime(QDate(2026, 12, 16), QTime(6, 0));
     early.end = QDateTime(QDate(2026, 12, 16), QTime(6, 30));
     early.subject = QStringLiteral("HORSPLAGE");

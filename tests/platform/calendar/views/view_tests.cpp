@@ -21,10 +21,10 @@ using namespace cadrelle::calendar;
 
 namespace {
 
-DisplayItem item(std::int64_t key, int day, int h0, int m0, int h1, int m1,
+DisplayItem item(int key, int day, int h0, int m0, int h1, int m1,
                  const QString& subject) {
     DisplayItem it;
-    it.key = key;
+    it.key = ItemKey::of(key);
     it.start = QDateTime(QDate(2026, 12, day), QTime(h0, m0));
     it.end = QDateTime(QDate(2026, 12, day), QTime(h1, m1));
     it.subject = subject;
@@ -67,10 +67,10 @@ TEST(CalendarView, HitTestCodesOnAKnownLayout) {
     const auto cell = f.view.hitTest(f.cell(3, QTime(11, 0)));
     EXPECT_EQ(cell.code, HitTimeCell);
     EXPECT_EQ(cell.cellStart, QDateTime(QDate(2026, 12, 17), QTime(11, 0)));
-    EXPECT_EQ(cell.key, -1);
+    EXPECT_TRUE(cell.key.isNull());
     const auto onItem = f.view.hitTest(f.cell(1, QTime(9, 30)) - QPoint(20, 0));
     EXPECT_EQ(onItem.code, HitEventBody);
-    EXPECT_EQ(onItem.key, 1);
+    EXPECT_EQ(onItem.key, ItemKey::of(1));
 }
 
 TEST(CalendarView, ClickDragSelectsARange) {
@@ -106,7 +106,7 @@ TEST(CalendarView, DragMovesOnceAndACancelLeavesItAlone) {
         }
         ASSERT_EQ(requested.size(), 1);
         EXPECT_EQ(requested[0].kind, EditOperation::DragMove);
-        EXPECT_EQ(requested[0].key, 1);
+        EXPECT_EQ(requested[0].key, ItemKey::of(1));
         EXPECT_EQ(requested[0].newStart, QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
         EXPECT_EQ(requested[0].newEnd, QDateTime(QDate(2026, 12, 16), QTime(11, 30)));
     }
@@ -137,7 +137,7 @@ TEST(CalendarView, TooltipTextComesFromTheOwnerAsPlainText) {
     f.view.itemTextFlags = ItemTextTooltip;
     QObject::connect(&f.view, &CalendarView::itemTextRequested, [](ItemTextRequest& r) {
         if (r.code == ItemTextTooltip)
-            r.text = QStringLiteral("ID = [%1]  \r\n<b>Dupont</b>").arg(r.key);
+            r.text = QStringLiteral("ID = [%1]  \r\n<b>Dupont</b>").arg(r.key.eventId);
     });
     const QPoint at = f.cell(1, QTime(9, 30)) - QPoint(20, 0);
     QHelpEvent help(QEvent::ToolTip, at, f.view.mapToGlobal(at));
@@ -218,7 +218,7 @@ TEST(CalendarView, InPlaceEditingFollowsItsSwitchesAndTheQuery) {
                      [&](const EditOperation& op) { requested.append(op); });
 
     // F2 on the selected appointment edits its subject.
-    f.view.setSelectedItem(1);
+    f.view.setSelectedItem(ItemKey::of(1));
     QTest::keyClick(&f.view, Qt::Key_F2);
     auto* editor = f.view.findChild<QLineEdit*>("calendarSubjectEditor");
     ASSERT_TRUE(editor && editor->isVisible());
@@ -229,7 +229,7 @@ TEST(CalendarView, InPlaceEditingFollowsItsSwitchesAndTheQuery) {
     EXPECT_EQ(requested[0].newSubject, "Dupont Marie");
 
     // Typing on a selection creates in place only when switched on and allowed.
-    f.view.setSelectedItem(-1);
+    f.view.setSelectedItem({});
     Selection s;
     s.begin = QDateTime(QDate(2026, 12, 16), QTime(11, 0));
     s.end = s.begin.addSecs(1800);
