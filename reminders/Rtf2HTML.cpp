@@ -99,6 +99,23 @@ QString NextToken(QString& line) {
         line.remove(0, 2);
         return two;
     }
+    // A Unicode character word ends with its number: what follows is its
+    // stand-in and the text after it, never part of the word.
+    if (two == QLatin1String("\\u")) {
+        qsizetype end = 2;
+        if (end < line.size() && line.at(end) == QLatin1Char('-'))
+            ++end;
+        const qsizetype digits = end;
+        while (end < line.size() && line.at(end).isDigit() && line.at(end).unicode() < 128)
+            ++end;
+        if (end > digits) {
+            const QString token = line.left(end);
+            line.remove(0, end);
+            if (line.startsWith(QLatin1Char(' ')))
+                line.remove(0, 1);
+            return token;
+        }
+    }
     // 1-based scan as the format was defined; the last character is never
     // examined.
     const qsizetype length = line.size();

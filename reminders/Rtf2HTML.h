@@ -2,8 +2,9 @@
 // The RTF-to-HTML converter of the reminder e-mail. It understands a small
 // part of RTF: bold, italic, underline, strike-through, superscript and
 // subscript, font face, size and colour, centred and right-aligned
-// paragraphs, paragraph marks, tabs, simple bullet lists and \'hh escapes;
-// everything else is dropped. This file is the reader: the options, the
+// paragraphs, paragraph marks, tabs, simple bullet lists, \'hh escapes and
+// \uN characters (with their one-character stand-in); everything else is
+// dropped. This file is the reader: the options, the
 // pre-pass over the colour and font tables and the header groups, the split
 // into lines and tokens and the skipping of ignorable groups. What each
 // token does to the HTML is RtfTagWriter's.
@@ -36,7 +37,9 @@ QString TrimLine(const QString& text);
 QString NextLine(QString& rest);
 
 // The next token of `line`: "{" or "}"; "\'" with two more characters; one
-// of "\\", "\{", "\}"; a control word up to the first blank, backslash or
+// of "\\", "\{", "\}"; "\u" with its number (a Unicode character: its
+// stand-in and the text after it stay on the line; one blank after the
+// number is consumed); a control word up to the first blank, backslash or
 // brace (one blank after it is consumed); or a text run up to the next
 // backslash or brace, blanks included. `line` keeps the rest.
 QString NextToken(QString& line);

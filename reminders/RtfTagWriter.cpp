@@ -38,6 +38,16 @@ std::optional<double> wordNumber(const QString& rest) {
     return std::clamp(value, -limit, limit);
 }
 
+bool isBraceChar(QChar c) {
+    return c == QLatin1Char('{') || c == QLatin1Char('}');
+}
+
+// "\u" followed by an optional minus and digits, nothing else.
+bool isUnicodeWord(const QString& token) {
+    static const QRegularExpression word(QStringLiteral("^\\\\u-?\\d+$"));
+    return word.match(token).hasMatch();
+}
+
 QString alignText(const QString& word) {
     return QStringLiteral("<table width=100%><tr><td align=\"%1\">").arg(word);
 }
@@ -54,6 +64,7 @@ void RtfTagWriter::reset() {
     atLineStart_ = true;
     newParagraph_ = false;
     skipNext_ = 0;
+    pendingHigh_ = QChar();
     pending_.clear();
     stack_.clear();
     resetFontState();
@@ -101,6 +112,35 @@ QString RtfTagWriter::decodeHexEscape(const QString& code) {
     return QString(c);
 }
 
+QString RtfTagWriter::decodeUnicodeWord(const QString& token, QString& line, QChar& pendingHigh) {
+    const QChar high = pendingHigh;
+    pendingHigh = QChar();
+    bool ok = false;
+    int n = token.mid(2).toInt(&ok);
+    if (!ok || n < -32768 || n > 65535)
+        return {};
+    if (n < 0)
+        n += 65536;
+    // The stand-in: one escape or one character of text.
+    if (line.startsWith(QLatin1String("\\'")))
+        line.remove(0, std::min<qsizetype>(4, line.size()));
+    else if (!line.isEmpty() && line.at(0) != QLatin1Char('\\') && !isBraceChar(line.at(0)))
+        line.remove(0, 1);
+
+    const QChar c(static_cast<char16_t>(n));
+    if (c.isHighSurrogate()) {
+        pendingHigh = c;
+        return {};
+    }
+    if (c.isLowSurrogate())
+        return high.isNull() ? QString() : QString(high) + c;
+    if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+        return {};
+    if (c == QLatin1Char('\\') || isBraceChar(c))
+        return QString(QLatin1Char('\\')) + c;
+    return QString(c);
+}
+
 void RtfTagWriter::handleToken(const QString& token, QString& line) {
     if (skipNext_ > 0) {
         --skipNext_;
@@ -108,6 +148,12 @@ void RtfTagWriter::handleToken(const QString& token, QString& line) {
     }
     if (token.isEmpty())
         return;
+    if (isUnicodeWord(token)) {
+        const QString character = decodeUnicodeWord(token, line, pendingHigh_);
+        line.prepend(character);
+        return;
+    }
+    pendingHigh_ = QChar();
     const QChar first = token.at(0);
     const QString two = token.left(2);
     const bool escapedSymbol =

@@ -9,7 +9,9 @@
 //
 // Two things differ from a plain copy of the text: every character that an
 // \'hh escape stands for becomes its right HTML entity (the escape is
-// decoded to its Windows-1252 character, upper- or lower-case digits), and
+// decoded to its Windows-1252 character, upper- or lower-case digits), as
+// does every \uN character (its stand-in is dropped, the word after it
+// kept: "\u321\'3fod\u378\'3f" gives "&#321;od&#378;"), and
 // every text run is escaped for HTML ("<", ">", "&", '"' and every character
 // beyond ASCII become entities). So text taken from a patient record can
 // never turn into markup, and no Windows-1252 character is dropped. A
@@ -66,6 +68,14 @@ class RtfTagWriter {
     // hexadecimal digits give an empty text.
     static QString decodeHexEscape(const QString& code);
 
+    // What a \uN word puts back in front of the line, its stand-in (one
+    // \'hh escape or one character of text) taken off the line first: the
+    // character N (a negative N counts from 65536), written as decodeHexEscape
+    // writes its characters. A high surrogate waits for the low one of the
+    // next \u word (`pendingHigh`); a surrogate without its other half and
+    // control characters other than the tab give an empty text.
+    static QString decodeUnicodeWord(const QString& token, QString& line, QChar& pendingHigh);
+
   private:
     struct Pair {
         QString close;
@@ -119,6 +129,7 @@ class RtfTagWriter {
     bool atLineStart_ = true;
     bool newParagraph_ = false;
     int skipNext_ = 0;
+    QChar pendingHigh_;
     QList<Pair> pending_;
     QList<Entry> stack_; // index 0 is the innermost entry
 

@@ -61,7 +61,11 @@ void appendText(QByteArray& out, const QString& text, bool& atLineStart) {
             if (byte >= 0x80) {
                 out += QByteArray("\\'") + QByteArray::number(byte, 16).rightJustified(2, '0');
             } else {
-                out += "\\u" + QByteArray::number(static_cast<qint16>(u)) + '?';
+                // The character as a signed 16-bit number; its stand-in for
+                // readers that do not know \u is "?" written as an escape,
+                // so the word ends at the backslash and the text after it
+                // stays text (a plain "?" would run on into the next word).
+                out += "\\u" + QByteArray::number(static_cast<qint16>(u)) + "\\'3f";
             }
         }
         atLineStart = false;

@@ -9,8 +9,10 @@
 //   \ul / \ulnone, \strike / \strike0, \f, \fs, \cf words before the text
 //   they apply to, never as groups;
 // - characters beyond ASCII as lower-case \'hh (Windows-1252), characters
-//   without a Windows-1252 byte as \uN?, a blank that would begin a line as
-//   \'20; no \line (a line separator in the document becomes a paragraph).
+//   without a Windows-1252 byte as \uN followed by the stand-in \'3f (so a
+//   reader that stops a word at the backslash keeps the text after it), a
+//   blank that would begin a line as \'20; no \line (a line separator in
+//   the document becomes a paragraph).
 // The header holds the font table (fonts in order of first use), the colour
 // table when a text colour is set, and the page (\paperw, \paperh, \margl,
 // \margr, \margt, \margb, rounded to whole twips).

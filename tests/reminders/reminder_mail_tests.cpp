@@ -84,6 +84,20 @@ TEST(ReminderMail, ComposedRtfAndHtmlMatchTheGoldenFiles) {
               golden("reminder.html"));
 }
 
+TEST(ReminderMail, CharactersOutsideWindows1252KeepTheirWords) {
+    // Names and texts from other alphabets, and what French typing puts in:
+    // a non-breaking hyphen, a narrow no-break space before ":".
+    richtext::HighEdit edit;
+    reminders::composeReminder(edit, u("Docteur Łukasz Kılıç-Şahin"),
+                               u("Prévenir\u2011nous au plus tôt\u202F: merci"), u("Le lundi"),
+                               u("Mme Ewa Łódź"));
+    const QString html = reminders::reminderBody(edit);
+    for (const char* words : {"Docteur &#321;ukasz K&#305;l&#305;&ccedil;-&#350;ahin",
+                              "Pr&eacute;venir&#8209;nous au plus t&ocirc;t&#8239;: merci",
+                              "Mme Ewa &#321;&oacute;d&#378;"})
+        EXPECT_TRUE(html.contains(u(words))) << words << "\n" << html.toStdString();
+}
+
 TEST(ReminderMail, DateTextIsFrench) {
     EXPECT_EQ(reminders::reminderDateText(QDateTime(QDate(2026, 12, 21), QTime(14, 30))),
               u("Le lundi 21 décembre 2026 à 14H30 "));

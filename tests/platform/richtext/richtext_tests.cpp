@@ -117,6 +117,16 @@ TEST(HighEdit, WritesTheRegularForm) {
         "\\fs18\\b  \\'e0 \\{x\\} \\\\ \\tab \\'80}";
     EXPECT_EQ(edit.rtf(), expected);
 
+    // A character without a Windows-1252 byte: its number, then its stand-in
+    // as an escape, so the word after it stays text; read back whole.
+    HighEdit other;
+    other.insertText(u("\u0141\u00f3d\u017a \u2011x"));
+    EXPECT_TRUE(other.rtf().endsWith("\\u321\\'3f\\'f3d\\u378\\'3f \\u8209\\'3fx}"))
+        << other.rtf().toStdString();
+    HighEdit back;
+    ASSERT_TRUE(back.loadRtf(other.rtf()));
+    EXPECT_EQ(back.text(), other.text());
+
     // A paragraph that starts with a blank and no word before it keeps it.
     HighEdit blank;
     blank.insertText(" a\r\n b");
