@@ -151,16 +151,24 @@ QString OperatorName(const QString& code) {
 
 QString GetOperator(const QString& reply) {
     const QString unknown = QStringLiteral("Inconnu");
-    if (reply.isEmpty())
-        return unknown;
-    QString text = reply;
-    const qsizetype open = reply.indexOf(QLatin1Char('"'));
-    if (open >= 0) {
-        text = reply.mid(open + 1);
-        const qsizetype close = text.indexOf(QLatin1Char('"'));
-        if (close >= 0)
-            text = text.left(close);
+    // The result line "+COPS: mode,format,"operator"": the echo of the
+    // command and unsolicited notices around it (+CMTI: "SM",3) are not it.
+    QString copsLine;
+    const QStringList lines = reply.split(QRegularExpression(QStringLiteral("[\r\n]")));
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("+COPS:"))) {
+            copsLine = trimmed;
+            break;
+        }
     }
+    const qsizetype open = copsLine.indexOf(QLatin1Char('"'));
+    if (open < 0)
+        return unknown; // no operator named (not registered, or no result line)
+    QString text = copsLine.mid(open + 1);
+    const qsizetype close = text.indexOf(QLatin1Char('"'));
+    if (close >= 0)
+        text = text.left(close);
     if (text.isEmpty())
         return unknown;
 

@@ -19,16 +19,19 @@ namespace cadrelle::reminders {
 // first characters ("Réservé à" gives 52 85 73 65 72 76 85 20 7F).
 QByteArray ConvertToGSM(const QString& text);
 
-// The operator's name from the answer to "AT+COPS?":
-// - an empty answer gives "Inconnu";
-// - the text between the first double quote and the next one (the whole
-//   answer when it has no quote); empty gives "Inconnu";
+// The operator's name from the answer to "AT+COPS?", read from its result
+// line "+COPS: ..." alone (the first line that begins with it, blanks
+// aside), never from the echo of the command or from an unsolicited notice
+// such as +CMTI: "SM",3 that arrived with it:
+// - no such line, or a line without a double quote (+COPS: 0, not
+//   registered), gives "Inconnu";
+// - the text between the line's first double quote and the next one (the
+//   end of the line without a second one); empty gives "Inconnu";
 // - up to four leading characters with codes 13 or less are removed, then
 //   such characters at the end; a trailing "OK" is removed, and again the
 //   trailing characters with codes 13 or less;
 // - a numeric code is replaced by its name (OperatorName);
 // - "+COPS: 1" gives "Inconnu"; anything else is the result.
-// So an answer without quotes gives the cleaned whole answer, echo included.
 QString GetOperator(const QString& reply);
 
 // The operator's name for a numeric code from the operator table: every line

@@ -58,15 +58,10 @@ bool isValidSmsNumber(const QString& number) {
 QByteArray smsPayload(const QByteArray& message) {
     QByteArray out;
     out.reserve(message.size());
-    for (qsizetype i = 0; i < message.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(message[i]);
-        if (byte == '\r' || byte == '\n') {
-            out += ' ';
-            if (byte == '\r' && i + 1 < message.size() && message[i + 1] == '\n')
-                ++i;
-        } else if (byte >= 32) {
-            out += message[i];
-        }
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\r' || byte >= 32)
+            out += c;
     }
     return out;
 }
@@ -141,7 +136,9 @@ bool GsmModem::exchange(const QByteArray& bytes, const QString& ok, const QStrin
     d.ReplyBuffer.clear();
     const QByteArray sent = appendCr ? bytes + '\r' : bytes;
     d.SentText = text::fromCp1252(sent);
-    d.PromptAnswers = isPromptCommand(bytes);
+    // Only a command is answered by the prompt; the "> " that follows each
+    // line break of a message text only asks for the next line.
+    d.PromptAnswers = appendCr && isPromptCommand(bytes);
 
     emit commandSent(bytes);
     if (port_.Output(sent)) {

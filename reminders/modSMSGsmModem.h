@@ -25,10 +25,12 @@
 //   "OK" or ">" is not an answer;
 // - the number must be "+" (first) and digits only: anything else is refused
 //   before a byte is written, so it cannot close the quotes of AT+CMGS;
-// - the message text reaches the modem without control characters: a line
-//   break (CR, LF or CR LF) becomes one blank, other control characters are
-//   dropped (Ctrl-Z would send early, Escape cancel); the text is followed by
-//   the one Ctrl-Z that sends it and by nothing else;
+// - the message text keeps its lines: each carriage return goes to the
+//   modem as a carriage return (in text mode the modem answers it with a
+//   "> " prompt and takes the next line; that prompt is neither a result
+//   nor a success); line feeds and every other control character are
+//   dropped (Ctrl-Z would send early, Escape cancel); the text is followed
+//   by the one Ctrl-Z that sends it and by nothing else;
 // - the pause between two operator queries lets window messages run (the
 //   modem stays held meanwhile).
 
@@ -139,9 +141,10 @@ class GsmModem : public QObject {
 // "+" (first, optional) and one or more digits, nothing else.
 bool isValidSmsNumber(const QString& number);
 
-// The message text as it may reach the modem: a line break (CR, LF or
-// CR LF) becomes one blank, every other byte below 32 is dropped; all other
-// bytes, 127 and above 127 included (GSM codes), stay as they are.
+// The message text as it may reach the modem: carriage returns stay (a
+// CR LF line break becomes CR), line feeds and every other byte below 32
+// are dropped; all other bytes, 127 and above 127 included (GSM codes),
+// stay as they are.
 QByteArray smsPayload(const QByteArray& message);
 
 } // namespace cadrelle::reminders

@@ -82,14 +82,34 @@ TEST_F(ModemTest, SendsAFullSmsWithOrWithoutEchoAndInChunks) {
     }
 }
 
-TEST_F(ModemTest, TheTextReachesTheModemWithoutControlCharacters) {
+TEST_F(ModemTest, TheTextKeepsItsLinesAndNoOtherControlCharacter) {
+    // Each line break goes out as one carriage return (the modem answers it
+    // with its "> " prompt and takes the next line); line feeds, Ctrl-Z,
+    // Escape and tabs never reach the modem inside the text.
     start(QStringLiteral("echo on"));
     ASSERT_TRUE(gsm_.InitMobile());
     const QByteArray text = ConvertToGSM(QStringLiteral("Le secrétariat\r\nDr Martin\r"
-                                                        "Le lundi\x1a\x1b fin\tOK"));
+                                                        "Le lundi\x1a\x1b fin\tOK\nA\n\rB"));
     ASSERT_TRUE(gsm_.SendSMS(QStringLiteral("0612345678"), text));
     EXPECT_EQ(modem_->received(), kPreparation + "AT+CMGS=\"0612345678\"\r" +
-                                      "Le secr\x85tariat Dr Martin Le lundi finOK\x1a");
+                                      "Le secr\x85tariat\rDr Martin\rLe lundi finOKA\rB\x1a");
+}
+
+TEST_F(ModemTest, ContinuationPromptsAndEchoedLinesAreNotTheAnswer) {
+    // Lines of the text that read as results, echoed after the modem's "> "
+    // prompts, decide nothing: only the answer after Ctrl-Z does.
+    for (const char* reply : {"+CMS ERROR: 38", "SILENT"}) {
+        SCOPED_TRACE(reply);
+        start(QStringLiteral("echo on"), QStringLiteral("<text> => ") + QLatin1String(reply));
+        gsm_.setTimeOutUnitMs(300);
+        for (const char* message : {"A\rOK\rB", "OK\r\r", "AT+CMGS=\"1\"\rx", "A\r>\rERROR x"}) {
+            SCOPED_TRACE(message);
+            EXPECT_FALSE(gsm_.SendSMS(QStringLiteral("0612345678"), QByteArray(message)));
+        }
+        gsm_.msComDisconnect();
+    }
+    start(QStringLiteral("echo on\nchunk 2\ngap 1"));
+    EXPECT_TRUE(gsm_.SendSMS(QStringLiteral("0612345678"), "Ligne 1\rOK\rLigne 3"));
 }
 
 TEST_F(ModemTest, TextHoldingOkOrPromptIsNotTakenForTheAnswer) {
@@ -232,15 +252,16 @@ TEST(GsmModemConnect, PortZeroGivesZeroAfterAskingTheMakersProgramToQuit) {
     EXPECT_FALSE(gsm.sendIt("AT", QStringLiteral("OK"), QStringLiteral("ERROR"), 2));
 }
 
-TEST(SmsPayload, LineBreaksBecomeBlanksOtherControlsGo) {
+TEST(SmsPayload, CarriageReturnsStayLineFeedsAndOtherControlsGo) {
     const struct {
         QByteArray in;
         QByteArray out;
     } cases[] = {
-        {"a\r\nb", "a b"},
-        {"a\rb", "a b"},
-        {"a\nb", "a b"},
-        {"a\n\rb", "a  b"},
+        {"a\r\nb", "a\rb"},
+        {"a\rb", "a\rb"},
+        {"a\nb", "ab"},
+        {"a\n\rb", "a\rb"},
+        {"a\r\r\nb\r", "a\r\rb\r"},
         {"a\x1a\x1b\tb", "ab"},
         {QByteArray("a\0b", 3), "ab"},
         {QByteArray::fromHex("7F8085"), QByteArray::fromHex("7F8085")}, // GSM codes stay

@@ -120,10 +120,17 @@ TEST(GetOperator, CleansTheAnswer) {
         {"", "Inconnu"},
         {"+COPS: 0,0,\"\"\r\nOK", "Inconnu"},                               // empty quotes
         {"\r\n+COPS: 1\r\n\r\nOK\r\n", "Inconnu"},                          // no operator
-        {"\r\n+COPS: 0\r\n\r\nOK\r\n", "+COPS: 0"},                         // cleaned whole answer
-        {"AT+COPS?\r\r\n+COPS: 0\r\n\r\nOK\r\n", "AT+COPS?\r\r\n+COPS: 0"}, // echo kept
-        {"+COPS: 0,0,\"Free\r\n", "Free"},                                  // no closing quote
-        {"\"\r\r\r\r\rX\"", "\rX"}, // four leading removed, no more
+        {"\r\n+COPS: 0\r\n\r\nOK\r\n", "Inconnu"},                          // not registered
+        {"AT+COPS?\r\r\n+COPS: 0\r\n\r\nOK\r\n", "Inconnu"},               // echo never read
+        {"AT+COPS?\r\r\n+COPS: 0,0,\"SFR\"\r\n\r\nOK\r\n", "SFR"},
+        {"+COPS: 0,0,\"Free\r\n", "Free"}, // no closing quote
+        {"+COPS: 0,0,\"\x01\x02\x03\x04\x05X\"", "\x05X"}, // four leading removed, no more
+        // Only the +COPS: line names the operator, not a notice around it.
+        {"\r\n+CMTI: \"SM\",3\r\n+COPS: 0,0,\"Orange F\"\r\n\r\nOK\r\n", "Orange F"},
+        {"\r\n+COPS: 0,0,\"Bouygues\"\r\n+CMTI: \"SM\",3\r\nOK\r\n", "Bouygues"},
+        {"\r\n+CMTI: \"SM\",3\r\n+COPS: 0\r\nOK\r\n", "Inconnu"},
+        {"\r\n+CMTI: \"SM\",3\r\nOK\r\n", "Inconnu"}, // no +COPS: line at all
+        {"\"Orange F\"\r\nOK\r\n", "Inconnu"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetOperator(QString::fromLatin1(c.reply)), QString::fromLatin1(c.name))
@@ -184,8 +191,9 @@ TEST(OperatorTableFile, TheSuppliedTableNamesTheFrenchNetworks) {
     // The table shipped beside the program, read the way the program reads it.
     TempFolder home;
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("System")));
-    const QString source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                           QStringLiteral("/../../reminders/modSMSOperateurs.txt");
+    // (__FILE__ may be relative to the build folder: the data folder is not.)
+    const QString source =
+        QStringLiteral(CADRELLE_REMINDERS_TEST_DATA "/../../../reminders/modSMSOperateurs.txt");
     ASSERT_TRUE(QFile::copy(source, home.file(QStringLiteral("System/Opérateurs.txt"))));
     const char* old = std::getenv("CADRELLE_HOME");
     const std::string oldHome = old ? old : "";
