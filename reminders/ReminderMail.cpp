@@ -64,7 +64,7 @@ mail::MailResult SendMailReminder(richtext::HighEdit& edit, mail::SmtpSender& se
                                   const QString& strFirst, const QString& StrLast,
                                   const QString& strDate, const QString& strPraticien) {
     if (sender.isBusy())
-        return {false, QStringLiteral("Un envoi de message est déjà en cours.")};
+        return {false, QStringLiteral("Un envoi de message est déjà en cours."), {}};
 
     // A private folder under the system's temporary folder; when that folder
     // is missing (an unusable TMPDIR), no file is written anywhere else.
@@ -83,7 +83,8 @@ mail::MailResult SendMailReminder(richtext::HighEdit& edit, mail::SmtpSender& se
 
     if (scratch.isEmpty() || !QFile::exists(scratch))
         return {false, QStringLiteral("Le fichier temporaire du message n'a pas pu être écrit : "
-                                      "le message n'a pas été envoyé.")};
+                                      "le message n'a pas été envoyé."),
+                {}};
 
     mail::MailMessage message;
     message.server = strSMTP;

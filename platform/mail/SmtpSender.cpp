@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -46,7 +47,20 @@ struct Transfer {
     CURLcode code = CURLE_OK;
     long response = 0;
     QString detail;
+    std::chrono::steady_clock::time_point deadline;
+    bool pastDeadline = false;
 };
+
+// Called by libcurl at least once a second while it waits, also for the
+// answer to QUIT when it closes the connection (which its own time-outs do
+// not bound): the whole exchange ends at the deadline.
+int checkDeadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (std::chrono::steady_clock::now() < t->deadline)
+        return 0;
+    t->pastDeadline = true;
+    return 1;
+}
 
 // Runs on the worker thread; touches nothing but the transfer.
 void perform(Transfer& t) {
@@ -72,6 +86,15 @@ void perform(Transfer& t) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(t.options.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(t.options.timeoutMs));
+    // The wait for each answer of the server (120 s by default, and not
+    // bounded by the time-out above once the message is out) never exceeds
+    // the time-out.
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>(std::max(1, (t.options.timeoutMs + 999) / 1000)));
+    t.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.options.timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkDeadline);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     t.code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.response);
     t.detail = QString::fromLocal8Bit(errors).trimmed();
@@ -79,38 +102,58 @@ void perform(Transfer& t) {
     curl_easy_cleanup(curl);
 }
 
+// What the server refused, from libcurl's own text of the step that failed.
+QString refusedPart(const QString& detail) {
+    if (detail.contains(QLatin1String("RCPT")))
+        return QStringLiteral("le destinataire");
+    if (detail.contains(QLatin1String("MAIL")))
+        return QStringLiteral("l'expéditeur");
+    return QStringLiteral("le message");
+}
+
+// The French text of a failure, for the status line. libcurl's English
+// text goes to the detail only.
 QString failureText(const Transfer& t) {
-    QString why;
+    if (t.pastDeadline)
+        return QStringLiteral("Le serveur SMTP n'a pas répondu à temps.");
     switch (t.code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        why = QStringLiteral("Le serveur SMTP est introuvable.");
-        break;
+        return QStringLiteral("Le serveur SMTP est introuvable.");
     case CURLE_COULDNT_CONNECT:
-        why = QStringLiteral("La connexion au serveur SMTP a échoué.");
-        break;
+        return QStringLiteral("La connexion au serveur SMTP a échoué.");
     case CURLE_OPERATION_TIMEDOUT:
-        why = QStringLiteral("Le serveur SMTP n'a pas répondu à temps.");
-        break;
+        return QStringLiteral("Le serveur SMTP n'a pas répondu à temps.");
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
-        why = QStringLiteral("La connexion sécurisée au serveur SMTP a échoué.");
-        break;
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("La connexion sécurisée au serveur SMTP a échoué.");
     case CURLE_LOGIN_DENIED:
+        return QStringLiteral("Le serveur SMTP a refusé la connexion.");
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UPLOAD_FAILED:
-        why = QStringLiteral("Le serveur SMTP a refusé le message.");
-        break;
+        // A refusal comes with the server's code (4xx, 5xx); without one the
+        // connection went away, which is not the server's refusal.
+        if (t.response >= 400)
+            return QStringLiteral("Le serveur SMTP a refusé %1 (code %2).")
+                .arg(refusedPart(t.detail))
+                .arg(t.response);
+        if (t.code == CURLE_WEIRD_SERVER_REPLY)
+            return QStringLiteral("Le serveur SMTP a répondu de façon inattendue.");
+        return QStringLiteral("La connexion au serveur SMTP a été interrompue.");
     default:
-        why = QStringLiteral("L'envoi du message a échoué.");
-        break;
+        return QStringLiteral("L'envoi du message a échoué.");
     }
+}
+
+QString failureDetail(const Transfer& t) {
     QString detail = t.detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(t.code)) : t.detail;
     if (t.response > 0)
-        detail += QStringLiteral(" (réponse %1)").arg(t.response);
-    return why + QStringLiteral(" ") + detail;
+        detail += QStringLiteral(" (SMTP %1)").arg(t.response);
+    return detail;
 }
 
 QString messageToken() {
@@ -140,10 +183,10 @@ void SmtpSender::setBusy(bool busy) {
 
 MailResult SmtpSender::send(const MailMessage& message) {
     if (busy_)
-        return {false, QStringLiteral("Un envoi de message est déjà en cours.")};
+        return {false, QStringLiteral("Un envoi de message est déjà en cours."), {}};
     const QString fault = checkMessage(message);
     if (!fault.isEmpty())
-        return {false, fault};
+        return {false, fault, {}};
 
     auto transfer = std::make_shared<Transfer>();
     // The URL's path is the name this machine gives in its EHLO greeting.
@@ -175,8 +218,8 @@ MailResult SmtpSender::send(const MailMessage& message) {
     setBusy(false);
 
     if (transfer->code == CURLE_OK)
-        return {true, QStringLiteral("Message envoyé.")};
-    return {false, failureText(*transfer)};
+        return {true, QStringLiteral("Message envoyé."), {}};
+    return {false, failureText(*transfer), failureDetail(*transfer)};
 }
 
 } // namespace cadrelle::mail

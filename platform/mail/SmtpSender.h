@@ -12,8 +12,14 @@
 //   handling its window events through the program's event pump
 //   (ui::Ui::wait): the window never freezes. While a send runs, another send is refused at once
 //   (busy guard); busyChanged tells windows to disable their send buttons.
-// - Every outcome is a French text for the status line; no credential is
-//   ever set, logged or shown.
+// - Every outcome is a French text for the status line ("Le serveur SMTP a
+//   refusé le destinataire (code 550).", "La connexion au serveur SMTP a
+//   été interrompue." for a connection that went away, which is no
+//   refusal); libcurl's own English text and the server's code go to the
+//   result's detail only. No credential is ever set, logged or shown.
+// - The time-out bounds the whole exchange, every wait for the server
+//   included (libcurl's own wait for an answer, 120 s, is held to it; so
+//   is the wait for the answer to QUIT when the connection closes).
 // The window keeps one sender for the whole run and fills a MailMessage for
 // every mail. The old mail component's creation options (two numeric
 // options and the ";" address-list separator) have no counterpart here:
@@ -35,7 +41,9 @@ struct SmtpOptions {
 
 struct MailResult {
     bool sent = false;
-    QString text; // "Message envoyé." or why it was not sent
+    QString text;   // "Message envoyé." or why it was not sent, in French
+    QString detail; // a failure's technical detail (libcurl's own text, the
+                    // server's code), for a detail line; empty on success
 };
 
 class SmtpSender : public QObject {

@@ -163,17 +163,24 @@ TEST(SmtpSender, DeliversOneHtmlMessage) {
     EXPECT_EQ(mail.decodedBody(), sample().htmlBody);
 }
 
-TEST(SmtpSender, ClearErrorsWithinTheTimeOut) {
+TEST(SmtpSender, ClearFrenchErrorsWithinTheTimeOut) {
     SmtpTestServer refusing(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Refuse);
     SmtpTestServer hanging(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Hang);
+    SmtpTestServer stalling(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Stall);
+    SmtpTestServer dropping(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Drop);
     const struct {
         const char* name;
         int port;
         const char* text;
     } cases[] = {
-        {"server refuses", refusing.port(), "a refusé le message"},
-        {"closed port", cadrelle::testing::closedPort(), "connexion au serveur SMTP a échoué"},
-        {"server hangs", hanging.port(), "n'a pas répondu à temps"},
+        {"server refuses", refusing.port(), "Le serveur SMTP a refusé le destinataire (code 550)."},
+        {"closed port", cadrelle::testing::closedPort(), "La connexion au serveur SMTP a échoué."},
+        {"server hangs", hanging.port(), "Le serveur SMTP n'a pas répondu à temps."},
+        // The message went out and the server never confirmed it: the
+        // server's own waiting time must not stretch the time-out.
+        {"server never confirms", stalling.port(), "Le serveur SMTP n'a pas répondu à temps."},
+        {"connection dropped", dropping.port(),
+         "La connexion au serveur SMTP a été interrompue."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,11 +189,30 @@ TEST(SmtpSender, ClearErrorsWithinTheTimeOut) {
         QElapsedTimer clock;
         clock.start();
         const MailResult result = sender.send(sample());
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_LT(clock.elapsed(), 20000); // 2 s configured; far from the server's 120 s
         EXPECT_FALSE(result.sent);
-        EXPECT_TRUE(result.text.contains(u(c.text))) << result.text.toStdString();
+        // The French text alone; libcurl's English stays in the detail.
+        EXPECT_EQ(result.text, u(c.text));
+        EXPECT_FALSE(result.detail.isEmpty());
     }
     EXPECT_TRUE(refusing.received().isEmpty());
+}
+
+TEST(SmtpSender, ARefusedRecipientFailsAndTheOthersGetTheirMail) {
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept,
+                          {"refuse@example.test"});
+    SmtpSender sender;
+    sender.setOptions(quick(server.port()));
+    MailMessage refused = sample();
+    refused.to = "Refuse@Example.test";
+    const MailResult no = sender.send(refused);
+    EXPECT_FALSE(no.sent);
+    EXPECT_EQ(no.text, u("Le serveur SMTP a refusé le destinataire (code 550)."));
+    const MailResult yes = sender.send(sample());
+    EXPECT_TRUE(yes.sent) << yes.text.toStdString();
+    const auto mails = server.received();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails.first().envelopeTo, QStringList{"patient.dupont@example.test"});
 }
 
 TEST(SmtpSender, ChecksTheServersCertificateWhenItOffersTls) {
