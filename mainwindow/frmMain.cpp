@@ -15,6 +15,7 @@
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/DatePicker.h"
+#include "platform/forms/IndexedToolBar.h"
 #include "platform/mail/SmtpSender.h"
 #include "platform/richtext/HighEdit.h"
 #include "platform/richtext/PrinterFormat.h"
@@ -73,12 +74,11 @@ void frmMain::createControls() {
     auto* client = new QWidget(this);
     setCentralWidget(client);
 
-    ZentaToolbar1 = new QWidget(client);
-    ZentaToolbar1->setObjectName(QStringLiteral("ZentaToolbar1"));
-    ZentaToolbar1->setGeometry(0, 0, 4000, px(510));
+    createToolBar(client);
     Label1 = makeLabel(ZentaToolbar1, "Label1", 60, 60, 9000, 420);
     Label1->setFont(arial(15.75, true, true));
     Label1->setStyleSheet(QStringLiteral("color: #008080;")); // &H808000
+    ZentaToolbar1->addWidget(Label1); // after the sixteen slots
 
     lblCaption = makeLabel(client, "lblCaption", 0, 510, 1620, 255);
     lblCaption->setFont(arial(12, true, false));
@@ -120,6 +120,7 @@ void frmMain::createControls() {
 
     reminders_ = std::make_unique<calendar::CalendarReminders>(*CalendarControl->dataProvider());
     connectNotices();
+    createCommands();
 }
 
 bool frmMain::Initialize(const QString& commandLine) {
@@ -265,7 +266,7 @@ void frmMain::setUpCalendar() {
     view.editSubjectOnF2 = true;
     view.createInPlace = false;
 
-    cal.setPaintTheme(3); // "Office 2013"
+    menuClick(QStringLiteral("mnuOffice2013Theme"));
     onShownDaysChanged();
 }
 

@@ -44,9 +44,13 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 class QStatusBar;
 
@@ -65,10 +69,14 @@ class GsmModem;
 namespace cadrelle::mail {
 class SmtpSender;
 }
+namespace cadrelle::forms {
+class IndexedToolBar;
+}
 
 namespace cadrelle::mainwindow {
 
 struct LunchBreak;
+class MenuTree;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -138,8 +146,33 @@ class frmMain : public QMainWindow {
     int m_eActiveDataProvider = 0;
     int ModalFormsRunningCounter = 0;
 
+    // --- commands: menus, tool bar, themes (frmMainMenus.cpp) ---------------
+    // The menu item of that name (and control-array index), or null; a
+    // submenu's item is the action that opens it. Names, captions,
+    // shortcuts and states as shipped (MenuTree.h).
+    QAction* menuItem(const QString& name, int index = 0) const;
+    QMenu* menu(const QString& name) const;
+    // The command that the item's Click runs; items whose commands belong to
+    // later windows get theirs from those windows' builders.
+    void setMenuCommand(const QString& name, std::function<void()> command, int index = 0);
+    // Runs the item's Click (its command), as the program's own code does.
+    void menuClick(const QString& name, int index = 0);
+    // Clears the eleven theme check marks, then shows the caption bar's
+    // switch buttons.
+    void UncheckAllTheme();
+    // Cut, copy and paste enabled from the active view: the three menu
+    // items, buttons 6 to 8 of the hidden standard tool bar (when there is
+    // one) and of ZentaToolbar1.
+    void UpdateEditCommands();
+    // The click of ZentaToolbar1: 1-4 views, 6-8 cut/copy/paste, 12 the
+    // patient loop, 14-16 page setup, preview, print; then the edit refresh.
+    void ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text);
+
     // The window's controls (objectName = the member's name).
-    QWidget* ZentaToolbar1 = nullptr; // strip across the top that carries Label1
+    forms::IndexedToolBar* ZentaToolbar1 = nullptr; // 16 slots across the top, Label1 on it
+    // The hidden standard tool bar at the bottom edge, once its builder
+    // sets it (UpdateEditCommands keeps its edit buttons up to date).
+    forms::IndexedToolBar* Toolbar = nullptr;
     QLabel* Label1 = nullptr;         // the agenda's name
     QLabel* lblCaption = nullptr;     // "Cadrelle"
     QLabel* lblDate = nullptr;        // week and shown dates
@@ -159,6 +192,18 @@ class frmMain : public QMainWindow {
   private:
     void createControls();
     void connectNotices();
+    // frmMainMenus.cpp
+    void createToolBar(QWidget* client);
+    void createCommands();
+    void setThemeCommands();
+    void themeCommand(const char* item, int paintTheme);
+    void styleThemeCommand(const char* item, const char* library, const char* section,
+                           bool office2010);
+    void ApplyPaintTheme();
+    void mnuCalendar_Opening();
+    void mnuRappels_Opening();
+    void mnuHelp_Click();
+    void lblCaption_Click();
     void readStartValues();
     void setUpCalendar();
     // Notices of the calendar.
@@ -171,6 +216,7 @@ class frmMain : public QMainWindow {
     void confirmKitDeletion(int operation, bool& cancel);
     void reportMirrorFailure(const QString& why);
 
+    MenuTree* menus_ = nullptr;
     int toolTipsMode_ = 0;
     bool configCreated_ = false;
     bool unloaded_ = false;

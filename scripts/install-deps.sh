@@ -9,6 +9,7 @@ PACKAGES=(
   libqt6sql6-odbc unixodbc-dev
   libsqlite3-dev sqlite3 libicu-dev libcurl4-openssl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-svg-dev
   socat python3 python3-aiosmtpd openssl xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core
 )

@@ -279,6 +279,21 @@ void CalendarControl::setViewType(ViewType view) {
     view_->setViewType(view);
 }
 
+void CalendarControl::showDay(const QDate& day, bool select) {
+    if (!day.isValid())
+        return;
+    view_->setViewType(ViewType::Day);
+    view_->setAnchorDate(day);
+    Selection selection;
+    if (select) {
+        selection.begin = QDateTime(day, QTime(0, 0));
+        selection.end = QDateTime(day.addDays(1), QTime(0, 0));
+        selection.allDay = true;
+    }
+    view_->setSelectedItem(-1);
+    view_->setSelection(selection);
+}
+
 bool CalendarControl::showCaptionBar() const {
     return !caption_->isHidden();
 }

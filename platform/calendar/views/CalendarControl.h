@@ -62,6 +62,9 @@ class CalendarControl : public QWidget {
     CalendarView* activeView() const { return view_; }
     ViewType viewType() const;
     void setViewType(ViewType view);
+    // The active view shows the day in the day view; with `select` the
+    // whole day becomes the selection, otherwise nothing stays selected.
+    void showDay(const QDate& day, bool select);
     CaptionBar* captionBar() const { return caption_; }
     bool showCaptionBar() const;
     void setShowCaptionBar(bool on);
