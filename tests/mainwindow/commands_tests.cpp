@@ -501,7 +501,7 @@ TEST(MainCommands, TimeScaleItemsAndProgramLabel) {
     EXPECT_EQ(a.w.CalendarControl->viewType(), calendar::ViewType::Day);
     EXPECT_EQ(a.view().shownDays(), QList<QDate>({QDate::currentDate().addDays(1)}));
     EXPECT_FALSE(a.view().selection().isValid());
-    EXPECT_EQ(a.view().selectedItem(), -1);
+    EXPECT_TRUE(a.view().selectedItem().isNull());
 }
 
 namespace {

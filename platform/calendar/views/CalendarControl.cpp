@@ -290,7 +290,7 @@ void CalendarControl::showDay(const QDate& day, bool select) {
         selection.end = QDateTime(day.addDays(1), QTime(0, 0));
         selection.allDay = true;
     }
-    view_->setSelectedItem(-1);
+    view_->setSelectedItem(ItemKey());
     view_->setSelection(selection);
 }
 
