@@ -153,6 +153,13 @@ void Recordset::setAbsolutePosition(int position) {
     must(impl_).setAbsolutePosition(position);
 }
 
+QVariant Recordset::valueAt(int position, int field) const {
+    auto& r = must(impl_);
+    const int c = columnAt(r, field);
+    const QVariant v = r.valueAt(position, c);
+    return r.typed[c] ? detail::presented(r.types[c], v) : v;
+}
+
 bool Recordset::moveToLastModified() {
     return must(impl_).moveToLastModified();
 }

@@ -7,6 +7,9 @@
 // Dynaset: the rows of a table or a SELECT (see Database::openRecordset for
 // when they are read); AddNew, Edit, Update, Delete write through to the
 // file at once when it reads one table (rows it adds appear at its end).
+// Edit/Update and Delete find their row again by its AutoNumber as well as
+// by its place in the file, so a row that another workstation deleted is
+// reported (NoCurrentRecord), never confused with a row added after it.
 // Snapshot/ForwardOnly: read-only. Changes made by others after the rows
 // were read are not seen: open the recordset again.
 //
@@ -74,7 +77,11 @@ class Recordset {
     // range are checked at once (TooLong, OutOfRange).
     void setValue(const QString& field, const QVariant& value);
 
-    void addNew(); // an empty buffer; AutoNumber fields are filled by update()
+    // An empty buffer. Each AutoNumber field of the recordset is given its
+    // number at once (value() shows it before update(), as the patient form
+    // needs); the number is used up even when the addition is cancelled, so
+    // it is never given twice. Reserving it is one short write.
+    void addNew();
     void edit();   // a buffer holding the current row
     // Writes the buffer (one transaction unless one is open). On success the
     // table type stays where it was and a dynaset stays on the edited row
@@ -92,6 +99,11 @@ class Recordset {
     // InvalidOperation outside 0 .. recordCount() - 1). For grids.
     int absolutePosition() const;
     void setAbsolutePosition(int position);
+    // The value of a field in the row at a row number, without moving
+    // (grids paint any row while the current one stays). Dynaset and
+    // snapshot only; throws InvalidOperation outside the rows, NoSuchField
+    // for a field number outside the recordset.
+    QVariant valueAt(int position, int field) const;
     // Moves to the row that the last update() of this recordset wrote
     // (added or changed); false when there is none or it is gone.
     bool moveToLastModified();

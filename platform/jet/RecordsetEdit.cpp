@@ -36,6 +36,53 @@ void RecordsetImpl::addNew() {
     shown = QVariantList(names.size());
     stored = QVariantList(names.size());
     dirty = QList<bool>(names.size(), false);
+    try {
+        reserveAutoNumbers();
+    } catch (...) {
+        cancelUpdate();
+        throw;
+    }
+}
+
+void RecordsetImpl::reserveAutoNumbers() {
+    for (int col = 0; col < names.size(); ++col) {
+        if (origin[col] < 0 || !table->fields[origin[col]].isAutoIncrement())
+            continue;
+        const QVariantList key{table->name, table->fields[origin[col]].name};
+        qint64 number = 0;
+        // The same counter the insert trigger advances: taking the number
+        // here and inserting it later leaves the counter where it is.
+        conn->write([&] {
+            runQuery(*conn,
+                     QStringLiteral("UPDATE _jet_autonumber SET last = last + 1 "
+                                    "WHERE table_name = ?1 AND field = ?2"),
+                     key, true, [](sqlite3_stmt*) {});
+            runQuery(*conn,
+                     QStringLiteral("SELECT last FROM _jet_autonumber "
+                                    "WHERE table_name = ?1 AND field = ?2"),
+                     key, true, [&](sqlite3_stmt* s) { number = sqlite3_column_int64(s, 0); });
+        });
+        if (number <= 0)
+            fail(ErrorKind::Other,
+                 QStringLiteral("field %1: no AutoNumber counter").arg(names[col]));
+        stored[col] = shown[col] = QVariant(static_cast<int>(number));
+        dirty[col] = true;
+    }
+}
+
+QString RecordsetImpl::rowCondition(const Row& row, QVariantList* params) const {
+    params->append(row.rowid);
+    QString where = QStringLiteral("rowid = ?%1").arg(params->size());
+    for (int col = 0; col < names.size(); ++col) {
+        if (origin[col] < 0 || !table->fields[origin[col]].isAutoIncrement() ||
+            !row.values[col].isValid())
+            continue;
+        params->append(row.values[col]);
+        where += QStringLiteral(" AND %1 = ?%2")
+                     .arg(quoteIdentifier(table->fields[origin[col]].name))
+                     .arg(params->size());
+    }
+    return where;
 }
 
 void RecordsetImpl::edit() {
@@ -100,15 +147,15 @@ void RecordsetImpl::update() {
     }
     if (!hasCurrent())
         fail(ErrorKind::NoCurrentRecord, QStringLiteral("no current record"));
-    const qint64 rowid = type == RecordsetType::Table ? current->rowid : rows[pos].rowid;
+    const Row& row = type == RecordsetType::Table ? *current : rows[pos];
+    const qint64 rowid = row.rowid;
     if (!cols.isEmpty()) {
         QStringList sets;
         for (int i = 0; i < cols.size(); ++i)
             sets << QStringLiteral("%1 = ?%2").arg(cols[i]).arg(i + 1);
-        params << rowid;
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                .arg(t, sets.join(QStringLiteral(", ")))
-                                .arg(params.size());
+        const QString where = rowCondition(row, &params);
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(t, sets.join(QStringLiteral(", ")), where);
         qint64 changed = 0;
         conn->write([&] {
             runQuery(*conn, sql, params, true, [](sqlite3_stmt*) {});
@@ -138,15 +185,20 @@ void RecordsetImpl::deleteRecord() {
         cancelUpdate();
     if (!hasCurrent())
         fail(ErrorKind::NoCurrentRecord, QStringLiteral("no current record"));
-    const qint64 rowid = type == RecordsetType::Table ? current->rowid : rows[pos].rowid;
+    const Row& row = type == RecordsetType::Table ? *current : rows[pos];
+    const qint64 rowid = row.rowid;
     if (type == RecordsetType::Table)
         loadOrder();
+    QVariantList params;
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(quoteIdentifier(table->name), rowCondition(row, &params));
+    qint64 changed = 0;
     conn->write([&] {
-        runQuery(
-            *conn,
-            QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdentifier(table->name)),
-            {rowid}, true, [](sqlite3_stmt*) {});
+        runQuery(*conn, sql, params, true, [](sqlite3_stmt*) {});
+        changed = sqlite3_changes64(conn->handle());
     });
+    if (changed == 0)
+        fail(ErrorKind::NoCurrentRecord, QStringLiteral("the record was deleted by another user"));
     onDeleted = true;
     if (type == RecordsetType::Table) {
         // Keep the place in the order so that moveNext goes to the next row.
@@ -198,6 +250,19 @@ void RecordsetImpl::setAbsolutePosition(int position) {
     current = fetchByRowid(order->at(position));
     atBof = false;
     atEof = !current;
+}
+
+QVariant RecordsetImpl::valueAt(int position, int col) {
+    checkOpen();
+    if (type == RecordsetType::Table)
+        fail(ErrorKind::InvalidOperation,
+             QStringLiteral("a table-type recordset is read by moving to its rows"));
+    if (position >= 0)
+        ensureRow(position);
+    if (position < 0 || position >= rows.size())
+        fail(ErrorKind::InvalidOperation,
+             QStringLiteral("row %1 is outside the recordset").arg(position));
+    return rows[position].values[col];
 }
 
 bool RecordsetImpl::moveToLastModified() {

@@ -100,6 +100,7 @@ class RecordsetImpl : public PendingReader {
     void deleteRecord();
     int absolutePosition();
     void setAbsolutePosition(int position);
+    QVariant valueAt(int position, int col); // as stored
     bool moveToLastModified();
     qint64 lastModified = 0; // rowid written by the last update(), 0: none
     void setIndex(const QString& name);
@@ -115,6 +116,11 @@ class RecordsetImpl : public PendingReader {
     QString orderBy(bool reverse) const;
     std::optional<Row> fetchOne(const QString& sql, const QVariantList& params);
     std::optional<Row> fetchByRowid(qint64 rowid);
+    // "rowid = ?n" plus, when the row shows an AutoNumber, "AND that = ?n+1",
+    // with their values appended to params: a row number that SQLite gave
+    // again after a deletion then matches nothing.
+    QString rowCondition(const Row& row, QVariantList* params) const;
+    void reserveAutoNumbers();
     void loadOrder();
     void openTable(const QString& name);
     void openQuery(const QString& sql);

@@ -191,6 +191,77 @@ TEST_F(RecordsetTest, GridsMoveByRowNumberAndBackToTheLastChange) {
     EXPECT_EQ(table.absolutePosition(), 0);
 }
 
+TEST_F(RecordsetTest, AddNewKnowsItsAutoNumberBeforeUpdate) {
+    Recordset rs = db.openRecordset("SELECT * FROM Regles");
+    rs.addNew();
+    const QVariant first = rs.value("Compteur");
+    ASSERT_TRUE(first.isValid());
+    rs.setValue("Jour", "Lundi");
+    rs.update();
+    rs.moveLast();
+    EXPECT_EQ(rs.value("Compteur"), first);
+    // A cancelled AddNew uses its number up, as Jet does: never given twice.
+    rs.addNew();
+    const int cancelled = rs.value("Compteur").toInt();
+    EXPECT_EQ(cancelled, first.toInt() + 1);
+    rs.cancelUpdate();
+    // Two workstations adding at once are given different numbers.
+    Database other = Database::open(path);
+    Recordset theirs = other.openRecordset("SELECT * FROM Regles");
+    theirs.recordCount(); // read to the end: no read lock left in this one thread
+    rs.addNew();
+    theirs.addNew();
+    EXPECT_EQ(rs.value("Compteur").toInt(), cancelled + 1);
+    EXPECT_EQ(theirs.value("Compteur").toInt(), cancelled + 2);
+    theirs.update();
+    rs.update();
+    Recordset all = db.openRecordset("SELECT Compteur FROM Regles ORDER BY Compteur");
+    EXPECT_EQ(walk(all, "Compteur"),
+              (QStringList{first.toString(), QString::number(cancelled + 1),
+                           QString::number(cancelled + 2)}));
+    // A failed Update keeps the buffer and its number for the next try.
+    Recordset ini = db.openRecordset("SELECT * FROM Ini");
+    ini.addNew();
+    ini.setValue("Section", "RDV");
+    ini.setValue("Item", "Duree");
+    EXPECT_THROW(ini.update(), JetError);
+    EXPECT_EQ(ini.editMode(), EditMode::AddNew);
+}
+
+TEST_F(RecordsetTest, GridsReadAnyRowWithoutMoving) {
+    Recordset rs = db.openRecordset("SELECT Item, Valeur FROM Ini ORDER BY Item");
+    rs.setAbsolutePosition(1);
+    EXPECT_EQ(rs.valueAt(3, 0).toString(), "Type1");
+    EXPECT_EQ(rs.valueAt(0, 1).toString(), "15");
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    EXPECT_THROW(rs.valueAt(5, 0), JetError);
+    EXPECT_THROW(rs.valueAt(0, 2), JetError);
+    EXPECT_THROW(db.openRecordset("Ini", RecordsetType::Table).valueAt(0, 0), JetError);
+}
+
+TEST_F(RecordsetTest, ARowDeletedByAnotherWorkstationIsNeverMistakenForItsSuccessor) {
+    // SQLite gives the highest row number again once its row is gone: the
+    // row that took it must not receive the edit or the deletion.
+    Database other = Database::open(path);
+    other.execute("INSERT INTO Regles (Jour) VALUES ('Lundi')");
+    Recordset mine = db.openRecordset("SELECT * FROM Regles");
+    ASSERT_EQ(mine.recordCount(), 1);
+    other.execute("DELETE FROM Regles");
+    other.execute("INSERT INTO Regles (Jour) VALUES ('Mardi')");
+    mine.edit();
+    mine.setValue("Jour", "Jeudi");
+    try {
+        mine.update();
+        FAIL() << "the edit landed on another row";
+    } catch (const JetError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::NoCurrentRecord);
+    }
+    mine.cancelUpdate();
+    EXPECT_THROW(mine.deleteRecord(), JetError);
+    Recordset left = db.openRecordset("SELECT Jour FROM Regles");
+    EXPECT_EQ(walk(left, "Jour"), QStringList{"Mardi"});
+}
+
 TEST_F(RecordsetTest, QueriesOverSeveralTablesAreReadOnly) {
     Recordset rs = db.openRecordset("SELECT Section, Count(*) AS n FROM Ini GROUP BY Section");
     EXPECT_FALSE(rs.updatable());
