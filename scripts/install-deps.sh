@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-odbc unixodbc-dev
   libsqlite3-dev sqlite3 libicu-dev libcurl4-openssl-dev libzip-dev
+  mdbtools-dev mdbtools
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-svg-dev
   socat python3 python3-aiosmtpd openssl xvfb xauth poppler-utils

@@ -140,10 +140,7 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
     case Header::Sqlite:
         break;
     case Header::Access:
-        throw JetError(ErrorKind::NotADatabase,
-                       QStringLiteral("%1: an Access (Jet) file, which this program does not open "
-                                      "(%2)")
-                           .arg(name, path));
+        return openAccess(path);
     case Header::Empty:
         throw JetError(
             ErrorKind::NotADatabase,
@@ -230,6 +227,8 @@ std::shared_ptr<Connection> Connection::createNew(const QString& path, int forma
 
 sqlite3_stmt* Connection::acquire(const QString& sql, bool cache) {
     sqlite3* db = handle();
+    if (access_)
+        loadAccessTables(sql);
     if (cache) {
         if (FreeStatements* free = cache_.object(sql); free && !free->list.isEmpty())
             return free->list.takeLast();
@@ -309,6 +308,8 @@ void Connection::run(const char* sql) {
 }
 
 void Connection::begin(bool write) {
+    if (write && access_)
+        throw JetError(ErrorKind::NotUpdatable, readOnlyText());
     if (depth_ == 0) {
         const char* sql = write ? "BEGIN IMMEDIATE" : "BEGIN";
         int rc = sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr);
@@ -336,6 +337,7 @@ void Connection::commit() {
         if (rc != SQLITE_OK)
             fail(rc);
         --depth_;
+        accessTransactionEnded(depth_ + 1, true);
         return;
     }
     // A reader on another workstation may hold the file past the busy
@@ -352,10 +354,12 @@ void Connection::commit() {
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         depth_ = 0;
+        accessTransactionEnded(1, false);
         throw JetError(kind,
                        text + QStringLiteral(" (the changes could not be saved and were undone)"));
     }
     depth_ = 0;
+    accessTransactionEnded(1, true);
 }
 
 void Connection::rollback() {
@@ -366,11 +370,13 @@ void Connection::rollback() {
                               "; RELEASE SAVEPOINT jet_level_" + QByteArray::number(depth_ - 1);
         sqlite3_exec(handle(), sp.constData(), nullptr, nullptr, nullptr);
         --depth_;
+        accessTransactionEnded(depth_ + 1, false);
         return;
     }
     depth_ = 0;
     if (!sqlite3_get_autocommit(handle()))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    accessTransactionEnded(1, false);
 }
 
 void Connection::loadCatalogue() const {
@@ -516,9 +522,15 @@ QString Connection::describe(int rc, const char* sqliteMessage, ErrorKind* kind)
     case SQLITE_IOERR:
         *kind = ErrorKind::Io;
         return QStringLiteral("%1: read or write error (%2)").arg(file, msg);
+    case SQLITE_READONLY:
+        if (access_) {
+            *kind = ErrorKind::NotUpdatable;
+            return readOnlyText();
+        }
+        *kind = ErrorKind::CannotOpen;
+        return QStringLiteral("%1: %2").arg(file, msg);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_READONLY:
         *kind = ErrorKind::CannotOpen;
         return QStringLiteral("%1: %2").arg(file, msg);
     case SQLITE_CONSTRAINT:
@@ -628,7 +640,8 @@ QString Connection::checkedAttachPath(const QString& given) const {
         fail(ErrorKind::CannotOpen,
              QStringLiteral("the linked database %1 does not exist").arg(path));
     QString error;
-    if (readHeader(path, &error) != Header::Sqlite)
+    const Header header = readHeader(path, &error);
+    if (header != Header::Sqlite && header != Header::Access)
         fail(ErrorKind::NotADatabase,
              QStringLiteral("the linked file %1 is not a database this program can read%2")
                  .arg(path, error.isEmpty() ? QString() : QStringLiteral(": ") + error));

@@ -6,6 +6,7 @@
 
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetSql.h"
+#include "platform/jet/Recordset.h"
 #include "platform/jet/TableDef.h"
 
 #include <QCache>
@@ -32,8 +33,14 @@ class PendingReader {
 
 class Connection {
   public:
-    // Opens an existing file (see Database::open for the failures).
+    // Opens an existing file (see Database::open for the failures). A
+    // genuine Access file is opened through openAccess.
     static std::shared_ptr<Connection> openExisting(const QString& path, bool readOnly);
+    // A genuine Access (Jet) file, read-only: an in-memory database that
+    // holds its tables (described at once, each table's rows read from the
+    // file the first time a statement names it). Every write is refused
+    // with readOnlyText(); the file itself is only ever read.
+    static std::shared_ptr<Connection> openAccess(const QString& path);
     // Creates a new file (AlreadyExists when one is there) with its catalogue.
     static std::shared_ptr<Connection> createNew(const QString& path, int formatVersion,
                                                  const QString& locale);
@@ -123,8 +130,29 @@ class Connection {
     QString describe(int rc, const char* sqliteMessage, ErrorKind* kind) const;
 
     // The path of an attached base, checked: it must name an existing
-    // database file of this program (never created by the attach).
+    // database file of this program or a genuine Access file (never
+    // created by the attach).
     QString checkedAttachPath(const QString& path) const;
+
+    // Attaches the file at path (checked as above; its name bound, never
+    // spliced into SQL text) under alias for one statement. An Access file
+    // becomes an in-memory copy of the tables named. detach() undoes it;
+    // failures of the detach are ignored.
+    void attach(const QString& alias, const QString& path, const QStringList& tables);
+    // The file that a query's [;Database=named] stands for: named itself
+    // when no list is given, else its entry in the list (Syntax error when
+    // it has none).
+    QString linkedPath(const QString& named, const LinkedFiles& linked) const;
+    void detach(const QString& alias);
+    // Whether an attached alias holds an Access file's copy.
+    bool attachedAccess(const QString& alias) const;
+
+    // A genuine Access file opened read-only (openAccess).
+    bool isAccessFile() const { return access_ != nullptr; }
+    // "name: an Access (Jet) file is read-only here: nothing was written
+    // (path)", for any write refused on one.
+    QString readOnlyText(const QString& path) const;
+    QString readOnlyText() const { return readOnlyText(path_); }
 
   private:
     Connection(sqlite3* db, const QString& path);
@@ -132,6 +160,18 @@ class Connection {
     void installBusyWait();
     void loadCatalogue() const;
     QString databaseValue(const QString& key);
+
+    // Reads the tables of the Access file that sql names and that are not
+    // read yet (openAccess).
+    void loadAccessTables(const QString& sql);
+    // A transaction level `depth` ended: tables read inside it count as read
+    // at the level below when it was committed, as not read when it was
+    // rolled back (their rows went with it).
+    void accessTransactionEnded(int depth, bool committed);
+
+    struct AccessSource;
+    std::shared_ptr<AccessSource> access_;
+    QStringList accessAliases_; // attached aliases holding an Access copy
 
     sqlite3* db_ = nullptr;
     QString path_;

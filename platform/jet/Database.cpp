@@ -78,24 +78,19 @@ qint64 Database::execute(const QString& jetSql) {
                QStringLiteral("a SELECT query cannot be executed; open a recordset on it"));
     QStringList attached;
     auto detachAll = [&] {
-        for (const QString& alias : attached) {
-            const QByteArray d = "DETACH DATABASE " + detail::quoteIdentifier(alias).toUtf8();
-            sqlite3_exec(c.handle(), d.constData(), nullptr, nullptr, nullptr);
-        }
+        for (const QString& alias : attached)
+            c.detach(alias);
     };
     qint64 changes = 0;
     try {
         for (int i = 0; i < tr.attachments.size(); ++i) {
-            const QString path = c.checkedAttachPath(tr.attachments[i]);
             const QString alias = attachmentAlias(i + 1);
-            sqlite3_stmt* a = c.acquire(
-                QStringLiteral("ATTACH DATABASE ?1 AS ") + detail::quoteIdentifier(alias), false);
-            detail::bindValue(a, 1, path);
-            const int rc = c.step(a, true);
-            c.release(QString(), a, false);
-            if (rc != SQLITE_DONE)
-                c.fail(rc);
+            c.attach(alias, c.linkedPath(tr.attachments[i], {}), tr.attachmentTables.value(i));
             attached << alias;
+            // An Access file is only read, even through another database.
+            if (tr.writes && c.attachedAccess(alias))
+                throw JetError(ErrorKind::NotUpdatable,
+                               c.readOnlyText(c.checkedAttachPath(tr.attachments[i])));
         }
         const bool cache = tr.attachments.isEmpty();
         auto run = [&] {
@@ -132,6 +127,16 @@ qint64 Database::execute(const QString& jetSql) {
 Recordset Database::openRecordset(const QString& source, RecordsetType type) {
     must(conn_);
     return Recordset(std::make_unique<detail::RecordsetImpl>(conn_, source, type));
+}
+
+Recordset Database::openRecordset(const QString& source, RecordsetType type,
+                                  const LinkedFiles& linked) {
+    must(conn_);
+    return Recordset(std::make_unique<detail::RecordsetImpl>(conn_, source, type, linked));
+}
+
+bool Database::isAccessFile() const {
+    return conn_ && conn_->isAccessFile();
 }
 
 Statement Database::prepare(const QString& sql) {

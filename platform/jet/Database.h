@@ -21,7 +21,7 @@
 // exactly. Texts of outside origin never become SQL: Jet literals are bound
 // as parameters, one statement is run at a time, and another file named in
 // a query ([;Database=path]) is attached with its path bound and must
-// already be a database of this program.
+// already be a database of this program or a genuine Access file.
 //
 // A Database is a shared handle: copies refer to the same connection, and
 // recordsets and statements keep it alive. Not thread-safe: one thread
@@ -69,6 +69,14 @@ class Database {
     // of this program (NotADatabase), unreadable (CannotOpen) or held by
     // another workstation past every retry (Busy); the file is then left
     // unchanged.
+    //
+    // A genuine Access (Jet 3 or Jet 4) file made by another product opens
+    // too, read-only whatever the mode: its tables, read through libmdb,
+    // answer the same queries with the same collation and LIKE; dates come
+    // from the file's raw values and Null stays distinct from "". Every
+    // write (Execute, AddNew/Edit/Delete, a writing statement, a write
+    // transaction) is refused with NotUpdatable, naming the file; the file
+    // is never written.
     static Database open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
 
     // Creates a new, empty database at path with its catalogue. Throws
@@ -77,6 +85,8 @@ class Database {
     static Database create(const QString& path, const CreateOptions& options = {});
 
     bool isOpen() const;
+    // A genuine Access file, opened read-only (see open()).
+    bool isAccessFile() const;
     QString path() const;     // the file's path
     QString fileName() const; // its last part, used in error texts
     // Closes the connection; later use of this handle, its copies and its
@@ -113,6 +123,12 @@ class Database {
     // recordsets promptly. Linked bases ([;Database=path].T) are read at
     // once and detached.
     Recordset openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset);
+    // The same with the files of the query's [;Database=name] parts given
+    // apart (see LinkedFiles): a name missing from the list is a Syntax
+    // error, and no path is ever read from the text. A linked file may be a
+    // database of this program or a genuine Access file (read-only).
+    Recordset openRecordset(const QString& source, RecordsetType type,
+                            const LinkedFiles& linked);
 
     // The fast path: a prepared statement with "?" parameters. The text may
     // use Jet's bracketed names, #dates#, True/False and a trailing ";";

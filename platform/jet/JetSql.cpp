@@ -199,7 +199,7 @@ class Translator {
     void emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape);
     template <class Kept> void literal(QString& out, const QVariant& v, Kept kept);
     bool tryUnion(qsizetype b, qsizetype e, QString& out);
-    QString external(const Token& t);
+    QString external(const Token& t, qsizetype at, qsizetype end);
 
     QStringView src_;
     LiteralMode mode_;
@@ -222,7 +222,7 @@ template <class Kept> void Translator::literal(QString& out, const QVariant& v, 
         out += QLatin1Char(digits[--n]);
 }
 
-QString Translator::external(const Token& t) {
+QString Translator::external(const Token& t, qsizetype at, qsizetype end) {
     QString path;
     bool found = false;
     for (const QString& part : t.value.split(QLatin1Char(';'))) {
@@ -238,7 +238,18 @@ QString Translator::external(const Token& t) {
     qsizetype n = tr_.attachments.indexOf(path);
     if (n < 0) {
         tr_.attachments.append(path);
+        tr_.attachmentTables.append(QStringList());
         n = tr_.attachments.size() - 1;
+    }
+    // The table named after it: "." and a name, next to each other.
+    if (at + 2 < end && punctIs(src_, toks_[size_t(at + 1)], '.')) {
+        const Token& name = toks_[size_t(at + 2)];
+        const QString table =
+            name.kind == Kind::Name   ? name.value
+            : name.kind == Kind::Word ? src_.mid(name.begin, name.end - name.begin).toString()
+                                      : QString();
+        if (!table.isEmpty() && !tr_.attachmentTables[n].contains(table, Qt::CaseInsensitive))
+            tr_.attachmentTables[n].append(table);
     }
     return detail::quoteIdentifier(attachmentAlias(int(n) + 1));
 }
@@ -278,7 +289,7 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
             }
             break;
         case Kind::External:
-            out += external(t);
+            out += external(t, i, e);
             if (shape && depth == 0 && shape->fromSeen)
                 shape->simple = false;
             break;

@@ -39,6 +39,8 @@ struct Translation {
     QString sql;
     QVariantList parameters; // values of ?1, ?2 ... (LiteralMode::Bind)
     QStringList attachments; // path of alias jetdb1, jetdb2 ...
+    // Per attachment, the tables named after it ([;Database=p].Table).
+    QList<QStringList> attachmentTables;
     bool writes = false;     // INSERT, UPDATE, DELETE, CREATE, DROP, ALTER
     bool isSelect = false;
     // A top-level SELECT that reads one table with no join, grouping,

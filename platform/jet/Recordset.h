@@ -22,6 +22,7 @@
 
 #include "platform/jet/JetError.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -31,6 +32,12 @@
 namespace cadrelle::jet {
 
 enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
+
+// The files that the [;Database=name] parts of a query stand for, given
+// apart from the query's text: the name as the text writes it, and the
+// path of the file. When a query is opened with such a list, each name must
+// be in it and the path never comes from the text.
+using LinkedFiles = QHash<QString, QString>;
 enum class EditMode { None, Edit, AddNew };
 
 namespace detail {

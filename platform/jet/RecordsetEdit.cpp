@@ -10,6 +10,12 @@
 
 namespace cadrelle::jet::detail {
 
+void RecordsetImpl::refuseWrite() const {
+    if (conn->isAccessFile())
+        throw JetError(ErrorKind::NotUpdatable, conn->readOnlyText());
+    fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
+}
+
 void RecordsetImpl::setValue(int col, const QVariant& v) {
     checkOpen();
     if (mode == EditMode::None)
@@ -30,7 +36,7 @@ void RecordsetImpl::addNew() {
     checkOpen();
     finishReading();
     if (!updatable)
-        fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
+        refuseWrite();
     resolve();
     mode = EditMode::AddNew;
     shown = QVariantList(names.size());
@@ -89,7 +95,7 @@ void RecordsetImpl::edit() {
     checkOpen();
     finishReading();
     if (!updatable)
-        fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
+        refuseWrite();
     shown = currentValues();
     stored = QVariantList(names.size());
     dirty = QList<bool>(names.size(), false);
@@ -180,7 +186,7 @@ void RecordsetImpl::deleteRecord() {
     checkOpen();
     finishReading();
     if (!updatable)
-        fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
+        refuseWrite();
     if (mode != EditMode::None)
         cancelUpdate();
     if (!hasCurrent())

@@ -31,7 +31,8 @@ QString plainName(const QString& s) {
 
 } // namespace
 
-RecordsetImpl::RecordsetImpl(std::shared_ptr<Connection> c, const QString& source, RecordsetType t)
+RecordsetImpl::RecordsetImpl(std::shared_ptr<Connection> c, const QString& source, RecordsetType t,
+                             const LinkedFiles& linked)
     : conn(std::move(c)), type(t) {
     conn->handle();
     if (isPlainName(source) && conn->findTableDef(plainName(source))) {
@@ -43,7 +44,7 @@ RecordsetImpl::RecordsetImpl(std::shared_ptr<Connection> c, const QString& sourc
         fail(ErrorKind::InvalidOperation,
              QStringLiteral("a table-type recordset needs a table name, not a query"));
     } else {
-        openQuery(source);
+        openQuery(source, linked);
     }
 }
 
@@ -154,11 +155,11 @@ void RecordsetImpl::openTable(const QString& name) {
     }
     selectText = selectColumns();
     if (type == RecordsetType::Table) {
-        updatable = true;
+        updatable = !conn->isAccessFile();
         pendingFirst = true;
         return;
     }
-    updatable = type == RecordsetType::Dynaset;
+    updatable = type == RecordsetType::Dynaset && !conn->isAccessFile();
     QList<int> map;
     for (int i = 0; i < names.size(); ++i)
         map << i;
@@ -171,7 +172,7 @@ void RecordsetImpl::openTable(const QString& name) {
     pos = 0;
 }
 
-void RecordsetImpl::openQuery(const QString& jetSql) {
+void RecordsetImpl::openQuery(const QString& jetSql, const LinkedFiles& linked) {
     const Translation tr = conn->translate(jetSql);
     if (!tr.isSelect)
         conn->fail(ErrorKind::InvalidOperation,
@@ -187,17 +188,14 @@ void RecordsetImpl::openQuery(const QString& jetSql) {
     // this query only.
     QStringList attached;
     auto detachAll = [&] {
-        for (const QString& alias : attached) {
-            const QByteArray d = "DETACH DATABASE " + quoteIdentifier(alias).toUtf8();
-            sqlite3_exec(conn->handle(), d.constData(), nullptr, nullptr, nullptr);
-        }
+        for (const QString& alias : attached)
+            conn->detach(alias);
     };
     try {
         for (int i = 0; i < tr.attachments.size(); ++i) {
-            const QString path = conn->checkedAttachPath(tr.attachments[i]);
             const QString alias = attachmentAlias(i + 1);
-            runQuery(*conn, QStringLiteral("ATTACH DATABASE ?1 AS ") + quoteIdentifier(alias),
-                     {path}, false, [](sqlite3_stmt*) {});
+            conn->attach(alias, conn->linkedPath(tr.attachments[i], linked),
+                         tr.attachmentTables.value(i));
             attached << alias;
         }
         const bool cache = tr.attachments.isEmpty();
@@ -263,7 +261,8 @@ void RecordsetImpl::openQuery(const QString& jetSql) {
         }
         if (!cache)
             finishReading(); // the attached files go away below
-        updatable = type == RecordsetType::Dynaset && rowidCol >= 0 && table.has_value();
+        updatable = type == RecordsetType::Dynaset && rowidCol >= 0 && table.has_value() &&
+                    !conn->isAccessFile();
         if (!updatable && type == RecordsetType::Dynaset)
             table.reset();
     } catch (...) {

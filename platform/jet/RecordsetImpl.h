@@ -23,7 +23,8 @@ namespace cadrelle::jet::detail {
 class RecordsetImpl : public PendingReader {
   public:
     // source: a table name or a Jet SQL SELECT.
-    RecordsetImpl(std::shared_ptr<Connection> conn, const QString& source, RecordsetType type);
+    RecordsetImpl(std::shared_ptr<Connection> conn, const QString& source, RecordsetType type,
+                  const LinkedFiles& linked = {});
     ~RecordsetImpl() override;
     void finishPending() noexcept override;
     RecordsetImpl(const RecordsetImpl&) = delete;
@@ -123,12 +124,13 @@ class RecordsetImpl : public PendingReader {
     void reserveAutoNumbers();
     void loadOrder();
     void openTable(const QString& name);
-    void openQuery(const QString& sql);
+    void openQuery(const QString& sql, const LinkedFiles& linked);
     void readRow(sqlite3_stmt* s, Row* row, int firstColumn, const QList<int>& map);
     bool fetchRow();
     bool takeStep(int rc);
     void ensureRow(qsizetype index);
     [[noreturn]] void fail(ErrorKind kind, const QString& text) const;
+    [[noreturn]] void refuseWrite() const;
 };
 
 } // namespace cadrelle::jet::detail

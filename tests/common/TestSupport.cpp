@@ -28,6 +28,15 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+QString copyAccessTestFile(const TempFolder& folder, const QString& name) {
+    const QString source = QStringLiteral(CADRELLE_ACCESS_TESTDATA "/") + name;
+    const QString copy = folder.file(name);
+    if (!QFile::exists(source) || !QFile::copy(source, copy))
+        return QString();
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
 QString binFolder() { return QCoreApplication::applicationDirPath(); }
 
 } // namespace cadrelle::testing

@@ -22,6 +22,11 @@ private:
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// A copy, in folder, of one of the genuine Access test files (nwind.mdb,
+// DateTestDatabase.mdb); an empty text when the test data are not there
+// (the caller then skips). Tests only ever open the copy.
+QString copyAccessTestFile(const TempFolder& folder, const QString& name);
+
 // Folder of the running test executable (the build's bin folder), where the
 // other built programs lie.
 QString binFolder();
