@@ -263,6 +263,13 @@ class Reader {
                 f.setForeground(colours_.at(n));
             else
                 f.clearForeground();
+        } else if ((w == "highlight" || w == "cb" || w == "chcbpat") && hasNumber) {
+            flush();
+            // The text background; 0 (or an entry without colour) is none.
+            if (n > 0 && n < colours_.size() && colours_.at(n).isValid())
+                f.setBackground(colours_.at(n));
+            else
+                f.clearBackground();
         } else if (w == "ql" || w == "qc" || w == "qr" || w == "qj") {
             flush();
             blockFormat_.setAlignment(w == "qc"   ? Qt::AlignHCenter

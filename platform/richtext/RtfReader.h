@@ -3,7 +3,8 @@
 // words of RTF from other programs: groups, \par, \pard, \line (a new
 // paragraph), \tab, \plain, \b, \i, \ul / \ulnone (any \ul... kind counts
 // as underline), \strike, \f with the font table, \fs, \cf with the colour
-// table, \ql \qc \qr \qj, \'hh (Windows-1252, either case), \uN with \ucN,
+// table, \highlight, \cb and \chcbpat (the text background; 0 is none),
+// \ql \qc \qr \qj, \'hh (Windows-1252, either case), \uN with \ucN,
 // \~ (no-break space), \- and \_ , the page words \paperw \paperh \margl
 // \margr \margt \margb. Destinations that hold no text of the document
 // ({\* ...}, \stylesheet, \info, \pict, \object, \header, \footer,

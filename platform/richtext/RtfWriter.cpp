@@ -18,7 +18,8 @@ namespace {
 struct CharState {
     int font = -1;
     int halfPoints = -1;
-    int colour = 0; // 0: automatic
+    int colour = 0;     // 0: automatic
+    int background = 0; // 0: none
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -109,10 +110,10 @@ QByteArray writeRtf(const QTextDocument& document, const PageTwips& page, int fr
         }
         return static_cast<int>(at);
     };
-    auto colourIndex = [&colours](const QTextCharFormat& format) {
-        if (format.foreground().style() == Qt::NoBrush)
+    auto colourIndex = [&colours](const QBrush& brush) {
+        if (brush.style() == Qt::NoBrush)
             return 0;
-        const QColor colour = format.foreground().color();
+        const QColor colour = brush.color();
         qsizetype at = colours.indexOf(colour);
         if (at < 0) {
             colours.append(colour);
@@ -152,7 +153,8 @@ QByteArray writeRtf(const QTextDocument& document, const PageTwips& page, int fr
             CharState next;
             next.font = fontIndex(familyOf(format, document));
             next.halfPoints = twips(pointSizeOf(format, document) * 2);
-            next.colour = colourIndex(format);
+            next.colour = colourIndex(format.foreground());
+            next.background = colourIndex(format.background());
             next.bold = format.fontWeight() > QFont::Normal;
             next.italic = format.fontItalic();
             next.underline = format.fontUnderline();
@@ -165,6 +167,8 @@ QByteArray writeRtf(const QTextDocument& document, const PageTwips& page, int fr
                 words += "\\fs" + QByteArray::number(next.halfPoints);
             if (next.colour != state.colour)
                 words += "\\cf" + QByteArray::number(next.colour);
+            if (next.background != state.background)
+                words += "\\highlight" + QByteArray::number(next.background);
             if (next.bold != state.bold)
                 words += next.bold ? "\\b" : "\\b0";
             if (next.italic != state.italic)

@@ -6,15 +6,16 @@
 // - "\pard" opens the first paragraph and every paragraph whose alignment
 //   differs from the one before ("\qc", "\qr", "\qj"; left has no word);
 // - flat toggles: character formatting changes as \b / \b0, \i / \i0,
-//   \ul / \ulnone, \strike / \strike0, \f, \fs, \cf words before the text
-//   they apply to, never as groups;
+//   \ul / \ulnone, \strike / \strike0, \f, \fs, \cf, \highlight (the text
+//   background, 0 for none) words before the text they apply to, never as
+//   groups;
 // - characters beyond ASCII as lower-case \'hh (Windows-1252), characters
 //   without a Windows-1252 byte as \uN followed by the stand-in \'3f (so a
 //   reader that stops a word at the backslash keeps the text after it), a
 //   blank that would begin a line as \'20; no \line (a line separator in
 //   the document becomes a paragraph).
 // The header holds the font table (fonts in order of first use), the colour
-// table when a text colour is set, and the page (\paperw, \paperh, \margl,
+// table when a text or background colour is set, and the page (\paperw, \paperh, \margl,
 // \margr, \margt, \margb, rounded to whole twips).
 
 #include "platform/richtext/PageTwips.h"
