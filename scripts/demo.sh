@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-BUILD_TARGETS="cadrelle cadrelle-cipher make-demo knobfest bevelon gaugery" bash scripts/build.sh
+BUILD_TARGETS="cadrelle cadrelle-cipher make-demo knobfest bevelon gaugery cp-mdb" bash scripts/build.sh
 BIN="$PWD/${BUILD_DIR:-build}/bin"
 DEMO="$PWD/demo"
 if [ ! -f "$DEMO/Agenda.ini" ]; then
@@ -16,6 +16,9 @@ fi
 # The operator table of the SMS settings lives in the program folder.
 mkdir -p "$DEMO/System"
 [ -f "$DEMO/System/Opérateurs.txt" ] || cp reminders/modSMSOperateurs.txt "$DEMO/System/Opérateurs.txt"
+# So does the postal-code base that the patient forms read (built from the
+# codes-postaux data); it is replaced when the build has a newer one.
+cp -u "$BIN/System/cp.mdb" "$DEMO/System/cp.mdb"
 # The launcher's command line: the agenda number, enciphered with the key of
 # demo/Agenda.ini.
 ARG=$(CADRELLE_HOME="$DEMO" "$BIN/cadrelle-cipher" encrypt 1)
