@@ -15,6 +15,7 @@
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/DatePicker.h"
+#include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
 #include "platform/forms/IndexedToolBar.h"
 #include "platform/mail/SmtpSender.h"
 #include "platform/richtext/HighEdit.h"
@@ -68,7 +69,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), pause_(std::make_unique
     createControls();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    unloadCommandWindows();
+}
 
 void frmMain::createControls() {
     auto* client = new QWidget(this);
@@ -78,7 +81,7 @@ void frmMain::createControls() {
     Label1 = makeLabel(ZentaToolbar1, "Label1", 60, 60, 9000, 420);
     Label1->setFont(arial(15.75, true, true));
     Label1->setStyleSheet(QStringLiteral("color: #008080;")); // &H808000
-    ZentaToolbar1->addWidget(Label1); // after the sixteen slots
+    ZentaToolbar1->addWidget(Label1);                         // after the sixteen slots
 
     lblCaption = makeLabel(client, "lblCaption", 0, 510, 1620, 255);
     lblCaption->setFont(arial(12, true, false));
@@ -121,6 +124,7 @@ void frmMain::createControls() {
     reminders_ = std::make_unique<calendar::CalendarReminders>(*CalendarControl->dataProvider());
     connectNotices();
     createCommands();
+    createAppointmentCommands();
 }
 
 bool frmMain::Initialize(const QString& commandLine) {
@@ -343,6 +347,7 @@ void frmMain::Unload() {
     unloaded_ = true;
     calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
     Timer1->stop();
+    unloadCommandWindows();
     provider.save();
     provider.close();
     const QString word = text::boolWord(reminders_ && reminders_->monitoring());

@@ -39,7 +39,10 @@
 //   counterpart in our sender (platform/mail/SmtpSender.h); it is created
 //   with the window and kept for the whole run.
 
+#include "mainwindow/Windows.h"
+#include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/views/CalendarNotices.h"
+#include "platform/forms/Form.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -55,6 +58,7 @@ class QTimer;
 class QStatusBar;
 
 namespace cadrelle::calendar {
+class CalendarKitDialogs;
 class CalendarControl;
 class DatePicker;
 class CalendarReminders;
@@ -144,7 +148,28 @@ class frmMain : public QMainWindow {
     bool EnableScrollV_MonthView = true;
     bool g_bUseBuiltInCalendarDialogs = false;
     int m_eActiveDataProvider = 0;
-    int ModalFormsRunningCounter = 0;
+    // The count of open modal dialogs: the forms layer's one counter.
+    int& ModalFormsRunningCounter = forms::ModalFormsRunningCounter();
+
+    // --- appointment commands and reminder routing (frmMainCommands.cpp) ---
+    // Opens an existing appointment in the appointment dialog; for a
+    // recurring one, asks first whether the occurrence or the series is
+    // meant. On return ModEvent may hold the series' master or the new
+    // exception instead of the appointment passed.
+    void EditAppointment(calendar::CalendarEventPtr& ModEvent);
+    // The window's appointment dialog, chooser and reminder windows, each
+    // one instance for the whole run, made at first use (WindowRegistry).
+    AppointmentDialog& frmEditEvent();
+    OccurrenceSeriesChooser& frmOccurrenceSeriesChooser();
+    ReminderWindow& frmReminders();
+    ReminderWindow& frmReminderSMS();
+    // The calendar kit's dialogs for its own reminders window; null until
+    // first used (by the reminder routing or the advanced options).
+    calendar::CalendarKitDialogs* g_dlgCalendarReminders() const { return kitReminders_.get(); }
+    calendar::CalendarKitDialogs& ensureKitReminderDialogs();
+    // The appointment under the mouse while its pop-up menu is open
+    // (m_pMenuEvent); none at all other times.
+    calendar::CalendarEventPtr menuEvent() const { return m_pMenuEvent; }
 
     // --- commands: menus, tool bar, themes (frmMainMenus.cpp) ---------------
     // The menu item of that name (and control-array index), or null; a
@@ -173,10 +198,10 @@ class frmMain : public QMainWindow {
     // The hidden standard tool bar at the bottom edge, once its builder
     // sets it (UpdateEditCommands keeps its edit buttons up to date).
     forms::IndexedToolBar* Toolbar = nullptr;
-    QLabel* Label1 = nullptr;         // the agenda's name
-    QLabel* lblCaption = nullptr;     // "Cadrelle"
-    QLabel* lblDate = nullptr;        // week and shown dates
-    QLabel* lblNom = nullptr;         // the current patient's name
+    QLabel* Label1 = nullptr;     // the agenda's name
+    QLabel* lblCaption = nullptr; // "Cadrelle"
+    QLabel* lblDate = nullptr;    // week and shown dates
+    QLabel* lblNom = nullptr;     // the current patient's name
     calendar::DatePicker* wndDatePicker = nullptr;
     calendar::CalendarControl* CalendarControl = nullptr;
     QStatusBar* StatusBar = nullptr;
@@ -204,6 +229,17 @@ class frmMain : public QMainWindow {
     void mnuRappels_Opening();
     void mnuHelp_Click();
     void lblCaption_Click();
+    // Appointment commands (frmMainCommands.cpp).
+    void createAppointmentCommands();
+    void unloadCommandWindows();
+    void onContextMenu(const QPoint& viewPoint);
+    void onDblClick();
+    void onRemindersNotice(int action, const calendar::CalendarReminderPtr& reminder);
+    void timerRMDForm_Timer();
+    void mnuNewEvent_Click();
+    void mnuDeleteEvent_Click();
+    void setMenuEventPresence(int busyStatus);
+    ReminderWindow& chosenReminderWindow();
     void readStartValues();
     void setUpCalendar();
     // Notices of the calendar.
@@ -224,6 +260,13 @@ class frmMain : public QMainWindow {
     std::unique_ptr<calendar::CalendarReminders> reminders_;
     mail::SmtpSender* poSendMail_ = nullptr;
     reminders::GsmModem* modem_ = nullptr;
+    // Appointment commands.
+    calendar::CalendarEventPtr m_pMenuEvent;
+    std::unique_ptr<AppointmentDialog> editEvent_;
+    std::unique_ptr<OccurrenceSeriesChooser> chooser_;
+    std::unique_ptr<ReminderWindow> remindersWindow_;
+    std::unique_ptr<ReminderWindow> reminderSmsWindow_;
+    std::unique_ptr<calendar::CalendarKitDialogs> kitReminders_;
 };
 
 } // namespace cadrelle::mainwindow

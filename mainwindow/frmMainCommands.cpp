@@ -1,0 +1,260 @@
+// The main window's appointment commands: the right click's three pop-up
+// menus, the double click, opening an existing appointment (with the
+// occurrence-or-series question), deleting, the waiting room, and the
+// routing of the reminders notice to a reminder window, deferred while a
+// modal dialog is open.
+//
+// Decisions of this implementation:
+// - A deletion or a presence change that the store refuses says so in a
+//   box ("Le rendez-vous n'a pas pu être ..." and the store's reason)
+//   instead of passing in silence; the calendar is re-read all the same.
+// - The hit test of the right click is taken where the calendar reports
+//   the click; the double click's at the mouse pointer.
+// - The appointment dialog, the chooser and the two reminder windows are
+//   made at their first use through the window registry (Windows.h) and
+//   kept for the whole run.
+#include "frmMain.h"
+
+#include "foundation/CurrentPatient.h"
+#include "foundation/modCadrelle.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
+#include "platform/ui/Ui.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+namespace cadrelle::mainwindow {
+
+using calendar::CalendarEventPtr;
+
+void frmMain::createAppointmentCommands() {
+    // The pop-up menus are the shipped menu tree's (MenuTree.h); their
+    // items run the commands below.
+    setMenuCommand(QStringLiteral("mnuOpenEvent"), [this] {
+        CalendarEventPtr event = m_pMenuEvent;
+        if (event)
+            EditAppointment(event);
+    });
+    setMenuCommand(QStringLiteral("mnuDeleteEvent"), [this] { mnuDeleteEvent_Click(); });
+    setMenuCommand(QStringLiteral("mnuPutPatientInRoom"), [this] { setMenuEventPresence(0); });
+    setMenuCommand(QStringLiteral("mnuPullOutPatient"), [this] { setMenuEventPresence(1); });
+    setMenuCommand(QStringLiteral("mnuNewEvent"), [this] { mnuNewEvent_Click(); });
+    setMenuCommand(QStringLiteral("mnuNewEvent2"),
+                   [this] { menuClick(QStringLiteral("mnuNewEvent")); });
+
+    connect(CalendarControl, &calendar::CalendarControl::contextMenu, this,
+            &frmMain::onContextMenu);
+    connect(CalendarControl, &calendar::CalendarControl::dblClick, this, &frmMain::onDblClick);
+    connect(reminders_.get(), &calendar::CalendarReminders::remindersNotice, this,
+            &frmMain::onRemindersNotice);
+    connect(timerRMDForm, &QTimer::timeout, this, &frmMain::timerRMDForm_Timer);
+
+    // The patient procedures show the current patient's name here.
+    foundation::setPatientNameDisplay([label = QPointer<QLabel>(lblNom)](const QString& name) {
+        if (label)
+            label->setText(name);
+    });
+}
+
+void frmMain::unloadCommandWindows() {
+    timerRMDForm->stop();
+    for (auto* w : {remindersWindow_.get(), reminderSmsWindow_.get()})
+        if (w)
+            w->unload();
+    if (kitReminders_)
+        kitReminders_->closeRemindersWindow();
+}
+
+AppointmentDialog& frmMain::frmEditEvent() {
+    if (!editEvent_)
+        editEvent_ = WindowRegistry::instance().newAppointmentDialog(*this);
+    return *editEvent_;
+}
+
+OccurrenceSeriesChooser& frmMain::frmOccurrenceSeriesChooser() {
+    if (!chooser_)
+        chooser_ = WindowRegistry::instance().newChooser();
+    return *chooser_;
+}
+
+ReminderWindow& frmMain::frmReminders() {
+    if (!remindersWindow_)
+        remindersWindow_ = WindowRegistry::instance().newReminderWindow(*this, false);
+    return *remindersWindow_;
+}
+
+ReminderWindow& frmMain::frmReminderSMS() {
+    if (!reminderSmsWindow_)
+        reminderSmsWindow_ = WindowRegistry::instance().newReminderWindow(*this, true);
+    return *reminderSmsWindow_;
+}
+
+calendar::CalendarKitDialogs& frmMain::ensureKitReminderDialogs() {
+    if (!kitReminders_) {
+        kitReminders_ = std::make_unique<calendar::CalendarKitDialogs>();
+        kitReminders_->setParentWindow(this);
+        kitReminders_->setCalendar(CalendarControl);
+    }
+    return *kitReminders_;
+}
+
+// --- new and existing appointments ---------------------------------------
+
+void frmMain::mnuNewEvent_Click() {
+    if (g_bUseBuiltInCalendarDialogs) {
+        calendar::CalendarKitDialogs kit;
+        kit.setParentWindow(this);
+        kit.setCalendar(CalendarControl);
+        kit.showNewEventDialog();
+        return;
+    }
+    AppointmentDialog& dialog = frmEditEvent();
+    dialog.NewEvent();
+    dialog.showModal(this);
+}
+
+void frmMain::EditAppointment(CalendarEventPtr& ModEvent) {
+    if (!ModEvent)
+        return;
+    if (g_bUseBuiltInCalendarDialogs) {
+        calendar::CalendarKitDialogs kit;
+        kit.setParentWindow(this);
+        kit.setCalendar(CalendarControl);
+        kit.showEditEventDialog(ModEvent);
+        return;
+    }
+    if (ModEvent->RecurrenceState != calendar::RecurrenceNone) {
+        OccurrenceSeriesChooser& chooser = frmOccurrenceSeriesChooser();
+        chooser.m_bOcurrence = true;
+        chooser.m_bDeleteRequest = false;
+        chooser.m_strEventSubject = ModEvent->Subject;
+        chooser.showModal(nullptr);
+        if (!chooser.m_bOK)
+            return;
+        if (!chooser.m_bOcurrence) {
+            const calendar::RecurrencePatternPtr pattern = ModEvent->recurrencePattern();
+            CalendarEventPtr master = pattern ? pattern->masterEvent() : nullptr;
+            if (!master)
+                return; // a series whose master is gone: nothing to open
+            ModEvent = master;
+        } else if (ModEvent->RecurrenceState == calendar::RecurrenceOccurrence) {
+            CalendarEventPtr exception = ModEvent->clone();
+            exception->makeAsRException();
+            ModEvent = exception;
+        }
+    }
+    AppointmentDialog& dialog = frmEditEvent();
+    dialog.ModifyEvent(ModEvent);
+    dialog.showModal(this);
+}
+
+void frmMain::mnuDeleteEvent_Click() {
+    CalendarEventPtr event = m_pMenuEvent;
+    if (!event)
+        return;
+    const int answer = ui::Ui::instance().msgBox(
+        QStringLiteral("Êtes-vous sûr de vouloir supprimer ce Rendez-Vous ? "),
+        ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion,
+        QStringLiteral("Supprimer un Rendez-Vous"));
+    if (answer != ui::vbYes)
+        return;
+    CalendarEventPtr target = event;
+    if (event->RecurrenceState == calendar::RecurrenceOccurrence ||
+        event->RecurrenceState == calendar::RecurrenceException) {
+        OccurrenceSeriesChooser& chooser = frmOccurrenceSeriesChooser();
+        chooser.m_bOcurrence = true;
+        chooser.m_bDeleteRequest = true;
+        chooser.m_strEventSubject = event->Subject;
+        chooser.showModal(nullptr);
+        if (!chooser.m_bOK)
+            return;
+        if (!chooser.m_bOcurrence) {
+            const calendar::RecurrencePatternPtr pattern = event->recurrencePattern();
+            target = pattern ? pattern->masterEvent() : nullptr;
+        }
+    }
+    calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    if (target && !provider.deleteEvent(target))
+        ui::Ui::instance().msgBox(QStringLiteral("Le rendez-vous n'a pas pu être supprimé : ") +
+                                      provider.lastError(),
+                                  ui::vbExclamation, QStringLiteral("Cadrelle"));
+    CalendarControl->populate();
+}
+
+void frmMain::setMenuEventPresence(int busyStatus) {
+    CalendarEventPtr event = m_pMenuEvent;
+    if (!event)
+        return;
+    event->BusyStatus = busyStatus;
+    calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    if (!provider.changeEvent(event))
+        ui::Ui::instance().msgBox(QStringLiteral("Le rendez-vous n'a pas pu être modifié : ") +
+                                      provider.lastError(),
+                                  ui::vbExclamation, QStringLiteral("Cadrelle"));
+    CalendarControl->populate();
+}
+
+// --- right click and double click -----------------------------------------
+
+void frmMain::onContextMenu(const QPoint& viewPoint) {
+    const calendar::CalendarControl::Hit hit = CalendarControl->hitTest(viewPoint);
+    const QPoint at = QCursor::pos();
+    if (hit.event) {
+        m_pMenuEvent = hit.event;
+        menu(QStringLiteral("mnuContexEditEvent"))->exec(at);
+        m_pMenuEvent.reset();
+    } else if (hit.code == calendar::HitTimeScale) {
+        menu(QStringLiteral("mnuContextTimeScale"))->exec(at);
+    } else {
+        menu(QStringLiteral("mnuContextNewEvent"))->exec(at);
+    }
+}
+
+void frmMain::onDblClick() {
+    const calendar::CalendarControl::Hit hit = CalendarControl->hitTestAtCursor();
+    if (!hit.event) {
+        foundation::program().CurrentSlotRule = foundation::SlotRule();
+        mnuNewEvent_Click();
+        return;
+    }
+    CalendarEventPtr event = hit.event;
+    EditAppointment(event);
+}
+
+// --- reminders ---------------------------------------------------------------
+
+ReminderWindow& frmMain::chosenReminderWindow() {
+    const foundation::ProgramValues& p = foundation::program();
+    return p.MailsEnabled || p.SmsEnabled ? frmReminderSMS() : frmReminders();
+}
+
+void frmMain::onRemindersNotice(int action, const calendar::CalendarReminderPtr& reminder) {
+    if (g_bUseBuiltInCalendarDialogs) {
+        ensureKitReminderDialogs().showRemindersWindow(*reminders_);
+        return;
+    }
+    ReminderWindow& window = chosenReminderWindow();
+    window.OnReminders(action, reminder);
+    if (action != calendar::ReminderFired)
+        return;
+    if (ModalFormsRunningCounter != 0) {
+        timerRMDForm->start();
+        return;
+    }
+    window.showModeless(this);
+}
+
+void frmMain::timerRMDForm_Timer() {
+    if (ModalFormsRunningCounter != 0)
+        return;
+    timerRMDForm->stop();
+    chosenReminderWindow().showModeless(this);
+}
+
+} // namespace cadrelle::mainwindow
