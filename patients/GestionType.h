@@ -14,7 +14,6 @@
 
 #include <QString>
 
-#include <climits>
 #include <cstdint>
 
 namespace cadrelle::jet {
@@ -46,22 +45,18 @@ void ClearCurrentPatient();
 // cannot be read).
 //
 // It reads through the caller's connection and must run inside the
-// caller's write transaction, after the row was added and before its
-// Numero is written, so that two workstations adding patients at once
-// never get the same number. Numero may not be Null in the table, and
-// Compteur is given when the row is written, so the row goes in first
-// with the provisional number, which never outlives the transaction:
+// caller's write transaction, between the addition of the row (which gives
+// its Compteur) and its writing, so that two workstations adding patients
+// at once never get the same number:
 //
 //     db.beginTrans();
-//     rs.addNew(); ... rs.setValue("Numero", kProvisionalPatientNumber);
-//     rs.update(); rs.moveToLastModified();
-//     const auto n = NextPatientNumber(db, rs.value("Compteur").toInt());
-//     rs.edit(); rs.setValue("Numero", n); rs.update();
+//     rs.addNew(); ...
+//     rs.setValue("Numero", NextPatientNumber(db, rs.value("Compteur").toInt()));
+//     rs.update();
 //     db.commitTrans();
 //
 // A base that cannot be read at all throws jet::JetError to the caller.
 std::int32_t NextPatientNumber(jet::Database& patients, std::int32_t compteur);
-inline constexpr std::int32_t kProvisionalPatientNumber = INT32_MIN;
 
 // The key of a patient number in the base named by CurrentPatient().Base
 // ("Agenda" when empty): the base, then the number on at least 8 digits

@@ -15,12 +15,8 @@ std::int32_t addNumberedPatient(const QString& databasePath, const QString& nom,
     rs.setValue(QStringLiteral("Nom"), nom);
     rs.setValue(QStringLiteral("Prenom"), prenom);
     rs.setValue(QStringLiteral("Date de Naissance"), born);
-    rs.setValue(QStringLiteral("Numero"), patients::kProvisionalPatientNumber);
-    rs.update();
-    rs.moveToLastModified();
     const std::int32_t n =
         patients::NextPatientNumber(db, rs.value(QStringLiteral("Compteur")).toInt());
-    rs.edit();
     rs.setValue(QStringLiteral("Numero"), n);
     rs.update();
     rs.close();
