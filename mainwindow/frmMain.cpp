@@ -6,6 +6,8 @@
 
 #include "databases/modCreerBaseConfig.h"
 #include "databases/modCreerBasePatients.h"
+#include "databases/sqlstore/providerMySQL.h"
+#include "databases/sqlstore/providerSQLServer.h"
 #include "foundation/ConfigStore.h"
 #include "foundation/IniFiles.h"
 #include "foundation/OperationsFichiers.h"
@@ -71,6 +73,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), pause_(std::make_unique
 
 frmMain::~frmMain() {
     unloadCommandWindows();
+    // The calendar outlives this member: it must not keep asking the SQL store.
+    if (SqlStoreHandler)
+        CalendarControl->dataProvider()->setCustomHandler(nullptr);
 }
 
 void frmMain::createControls() {
@@ -283,6 +288,23 @@ void frmMain::InitHighEdit() {
 
 bool frmMain::OpenProvider(int eDataProviderType, const QString& strConnectionString) {
     calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    std::unique_ptr<databases::SqlCalendarProvider> handler;
+    if (eDataProviderType == ProviderSqlServer)
+        handler = std::make_unique<databases::providerSQLServer>();
+    else if (eDataProviderType == ProviderMySql)
+        handler = std::make_unique<databases::providerMySQL>();
+    // A SQL store whose database does not open has said why; the calendar
+    // stays on the store it has.
+    if (handler && !handler->OpenDB(strConnectionString))
+        return false;
+    // The previous SQL store goes once the calendar has left it.
+    const std::unique_ptr<databases::SqlCalendarProvider> previous = std::move(SqlStoreHandler);
+    if (handler)
+        handler->SetCalendar(&provider);
+    else
+        provider.setCustomHandler(nullptr);
+    SqlStoreHandler = std::move(handler);
+
     bool ok = CalendarControl->setDataProvider(strConnectionString);
     if (ok && !provider.open()) {
         // Only a store that does not exist yet is created; one that exists

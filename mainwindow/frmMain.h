@@ -76,6 +76,9 @@ class SmtpSender;
 namespace cadrelle::forms {
 class IndexedToolBar;
 }
+namespace cadrelle::databases {
+class SqlCalendarProvider;
+}
 
 namespace cadrelle::mainwindow {
 
@@ -118,8 +121,13 @@ class frmMain : public QMainWindow {
     // Attaches the calendar to the store of the type and connection text,
     // opening it, or creating it when no store exists yet. False (after a
     // message box) when the store can be neither opened nor created; the
-    // active type is then unchanged.
+    // active type is then unchanged. Types 4 and 5 attach a SQL Server or
+    // MySQL store (SqlStoreHandler, kept until the next call): when its
+    // database cannot be opened ("Cannot open SQL Server DB: ..."), the
+    // calendar keeps the store it had.
     bool OpenProvider(int eDataProviderType, const QString& strConnectionString);
+    // The SQL store of types 4 and 5; null for the other types.
+    databases::SqlCalendarProvider* sqlStoreHandler() const { return SqlStoreHandler.get(); }
 
     // 0 or 1: the calendar's tooltips on, 2: off; 1 also asks the program's
     // tooltip text (item-text flag 64), any other mode removes that flag.
@@ -267,6 +275,7 @@ class frmMain : public QMainWindow {
     std::unique_ptr<ReminderWindow> remindersWindow_;
     std::unique_ptr<ReminderWindow> reminderSmsWindow_;
     std::unique_ptr<calendar::CalendarKitDialogs> kitReminders_;
+    std::unique_ptr<databases::SqlCalendarProvider> SqlStoreHandler;
 };
 
 } // namespace cadrelle::mainwindow

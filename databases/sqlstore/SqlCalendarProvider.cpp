@@ -1,0 +1,304 @@
+#include "databases/sqlstore/SqlCalendarProvider.h"
+
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/ui/Ui.h"
+
+#include <QAtomicInt>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+
+#include <stdexcept>
+
+namespace cadrelle::databases {
+
+using calendar::CalendarEventPtr;
+using calendar::RecurrencePatternPtr;
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// Rolls back unless committed, so no transaction outlives a failed write.
+class Transaction {
+  public:
+    explicit Transaction(QSqlDatabase& db) : db_(db) {
+        if (!db_.transaction())
+            throw std::runtime_error(
+                ("cannot begin a transaction: " + db_.lastError().text()).toStdString());
+    }
+    ~Transaction() {
+        if (!done_)
+            db_.rollback();
+    }
+    void commit() {
+        if (!db_.commit())
+            throw std::runtime_error(("cannot commit: " + db_.lastError().text()).toStdString());
+        done_ = true;
+    }
+
+  private:
+    QSqlDatabase& db_;
+    bool done_ = false;
+};
+
+} // namespace
+
+SqlCalendarProvider::SqlCalendarProvider()
+    : connectionName_(
+          QStringLiteral("cadrelle-sqlstore-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+
+SqlCalendarProvider::~SqlCalendarProvider() {
+    CloseDB();
+    m_pConnection = QSqlDatabase();
+    if (QSqlDatabase::contains(connectionName_))
+        QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void SqlCalendarProvider::SetCalendar(calendar::CalendarDataProvider* pCalendar) {
+    m_pCalendar = pCalendar;
+    if (m_pCalendar)
+        m_pCalendar->setCustomHandler(this);
+    m_pHelper.SetCalendar(pCalendar);
+}
+
+QString SqlCalendarProvider::odbcDatabaseName(const QString& connectionText) {
+    const QString text = connectionText.trimmed();
+    const bool handedAsIs = text.contains(QStringLiteral("DRIVER="), Qt::CaseInsensitive) ||
+                            text.contains(QStringLiteral("SERVER="), Qt::CaseInsensitive) ||
+                            text.contains(QStringLiteral(".dsn"), Qt::CaseInsensitive);
+    if (!handedAsIs && text.startsWith(QStringLiteral("DSN="), Qt::CaseInsensitive))
+        return text.mid(4);
+    return text;
+}
+
+QString SqlCalendarProvider::describe(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("the database connection reported an error without a description");
+    return text;
+}
+
+void SqlCalendarProvider::fail(const QSqlError& error) {
+    throw std::runtime_error(describe(error).toStdString());
+}
+
+bool SqlCalendarProvider::OpenDB(const QString& strConnection) {
+    CloseDB();
+    QString description;
+    try {
+        const QString text = SQLDataHelper::GetDSN(strConnection);
+        if (!QSqlDatabase::contains(connectionName_))
+            m_pConnection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName_);
+        m_pConnection.setDatabaseName(odbcDatabaseName(text));
+        m_pConnection.setUserName(QString());
+        m_pConnection.setPassword(QString());
+        if (m_pConnection.open())
+            m_bOpened = true;
+        else
+            description = describe(m_pConnection.lastError());
+    } catch (const std::exception& failure) {
+        description = QString::fromStdString(failure.what());
+    }
+    if (!m_bOpened) {
+        lastError_ = description;
+        ui::Ui::instance().msgBox(QStringLiteral("Cannot open SQL Server DB: ") + description,
+                                  ui::vbOKOnly);
+    }
+    return m_bOpened;
+}
+
+void SqlCalendarProvider::CloseDB() {
+    if (!m_bOpened)
+        return;
+    m_pConnection.close();
+    m_bOpened = false;
+}
+
+QSqlQuery SqlCalendarProvider::select(const QString& text) {
+    QSqlQuery query(m_pConnection);
+    query.setForwardOnly(true);
+    if (!query.exec(text))
+        fail(query.lastError());
+    return query;
+}
+
+QSqlQuery SqlCalendarProvider::prepare(const QString& text) {
+    QSqlQuery query(m_pConnection);
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        fail(query.lastError());
+    return query;
+}
+
+void SqlCalendarProvider::run(QSqlQuery& query) {
+    if (!query.exec())
+        fail(query.lastError());
+}
+
+bool SqlCalendarProvider::rowExists(const QString& table, const QString& key, int id) {
+    QSqlQuery query = prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                              QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"));
+    query.addBindValue(id);
+    run(query);
+    if (!query.next())
+        fail(query.lastError());
+    return query.value(0).toLongLong() > 0;
+}
+
+QString SqlCalendarProvider::seriesMastersSQL() {
+    return QStringLiteral(
+        "SELECT E.* FROM CalendarEvents E INNER JOIN CalendarRecurrencePatterns P "
+        "ON P.RecurrencePatternID = E.RecurrencePatternID "
+        "WHERE E.RecurrenceState = 1 AND P.PatternStartDate <= ? "
+        "AND (P.PatternEndMethod <> 0 OR P.PatternEndDate >= ?) ORDER BY E.EventID");
+}
+
+// Adds an event for each row not already among `events`.
+void SqlCalendarProvider::readEvents(QSqlQuery& query, QList<CalendarEventPtr>& events) {
+    QSet<int> known;
+    for (const CalendarEventPtr& event : events)
+        known.insert(event->EventID);
+    while (query.next()) {
+        if (CalendarEventPtr event = m_pHelper.CreateEventFromRS(query, false)) {
+            if (!known.contains(event->EventID))
+                events.append(event);
+        } else {
+            lastWarning_ = m_pHelper.lastFailure();
+            qWarning().noquote() << lastWarning_;
+        }
+    }
+    if (query.lastError().isValid())
+        fail(query.lastError());
+}
+
+void SqlCalendarProvider::onRetrieveDayEvents(const QDate& day, QList<CalendarEventPtr>& events) {
+    if (!m_bOpened)
+        return;
+    QSqlQuery dayRows = select(SQLDataHelper::MakeRetrieveDayEventsSQL(day));
+    readEvents(dayRows, events);
+    QSqlQuery masters = prepare(seriesMastersSQL());
+    masters.addBindValue(QDateTime(day, QTime(0, 0), Qt::UTC));
+    masters.addBindValue(QDateTime(day, QTime(0, 0), Qt::UTC));
+    run(masters);
+    readEvents(masters, events);
+}
+
+void SqlCalendarProvider::onGetUpcomingEvents(const QDateTime& start, int periodMinutes,
+                                              QList<CalendarEventPtr>& events) {
+    if (!m_bOpened)
+        return;
+    QSqlQuery rows =
+        select(SQLDataHelper::MakeGetUpcomingEventsSQL(storeKind(), start, periodMinutes, true));
+    readEvents(rows, events);
+}
+
+void SqlCalendarProvider::onReadEvent(int eventId, CalendarEventPtr& event) {
+    if (!m_bOpened)
+        return;
+    QSqlQuery query = select(QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ") +
+                             QString::number(eventId));
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            fail(query.lastError());
+        return;
+    }
+    event = m_pHelper.CreateEventFromRS(query, false);
+    if (!event)
+        throw std::runtime_error(m_pHelper.lastFailure().toStdString());
+}
+
+void SqlCalendarProvider::onReadPattern(int patternId, RecurrencePatternPtr& pattern) {
+    if (!m_bOpened)
+        return;
+    QSqlQuery query =
+        select(QStringLiteral("SELECT * FROM CalendarRecurrencePatterns ") +
+               QStringLiteral(" WHERE RecurrencePatternID = ") + QString::number(patternId));
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            fail(query.lastError());
+        return;
+    }
+    pattern = m_pHelper.CreateRPatternFromRS(query);
+    if (!pattern)
+        throw std::runtime_error(m_pHelper.lastFailure().toStdString());
+}
+
+void SqlCalendarProvider::remove(const QString& text, bool& result) {
+    if (!m_bOpened)
+        return;
+    QSqlQuery query(m_pConnection);
+    if (!query.exec(text))
+        fail(query.lastError());
+    result = true;
+}
+
+void SqlCalendarProvider::onDeleteEvent(const CalendarEventPtr& event, bool& result) {
+    remove(QStringLiteral("DELETE FROM CalendarEvents WHERE EventID = ") +
+               QString::number(event->EventID),
+           result);
+}
+
+void SqlCalendarProvider::onDeletePattern(const RecurrencePatternPtr& pattern, bool& result) {
+    remove(QStringLiteral("DELETE FROM CalendarRecurrencePatterns WHERE RecurrencePatternID = ") +
+               QString::number(pattern->RecurrencePatternID),
+           result);
+}
+
+template <class Write>
+void SqlCalendarProvider::write(const char* what, bool& result, Write&& body) {
+    result = false;
+    if (!m_bOpened)
+        return;
+    try {
+        Transaction transaction(m_pConnection);
+        if (!body()) {
+            lastError_ =
+                QStringLiteral("Cannot %1: the row no longer exists").arg(QLatin1String(what));
+            return;
+        }
+        transaction.commit();
+        result = true;
+    } catch (const std::exception& failure) {
+        lastError_ = QStringLiteral("Cannot %1: %2")
+                         .arg(QLatin1String(what), QString::fromStdString(failure.what()));
+        throw std::runtime_error(lastError_.toStdString());
+    }
+}
+
+void SqlCalendarProvider::onCreateEvent(const CalendarEventPtr& event, int& newEventId,
+                                        bool& result) {
+    int id = 0;
+    write("add the appointment", result, [&] {
+        id = insertEvent(*event);
+        return true;
+    });
+    if (result)
+        newEventId = id;
+}
+
+void SqlCalendarProvider::onUpdateEvent(const CalendarEventPtr& event, bool& result) {
+    write("change the appointment", result, [&] { return updateEventRow(*event); });
+}
+
+void SqlCalendarProvider::onCreatePattern(const RecurrencePatternPtr& pattern, int& newPatternId,
+                                          bool& result) {
+    int id = 0;
+    write("add the recurrence pattern", result, [&] {
+        id = insertPattern(*pattern);
+        return true;
+    });
+    if (result)
+        newPatternId = id;
+}
+
+void SqlCalendarProvider::onUpdatePattern(const RecurrencePatternPtr& pattern, bool& result) {
+    write("change the recurrence pattern", result, [&] { return updatePatternRow(*pattern); });
+}
+
+} // namespace cadrelle::databases

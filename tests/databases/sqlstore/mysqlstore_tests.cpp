@@ -1,0 +1,636 @@
+// The MySQL calendar store on a real MariaDB server: every column through a
+// round trip (also with ANSI_QUOTES and NO_BACKSLASH_ESCAPES), patterns and
+// exceptions, the requests' answers, failures of the server, and two agenda
+// processes sharing one store.
+#include "databases/sqlstore/providerMySQL.h"
+
+#include "MariaDbTest.h"
+#include "TestSupport.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/StoreColumns.h"
+#include "platform/ui/RecordingUi.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace cadrelle;
+using namespace cadrelle::calendar;
+using cadrelle::testing::MariaDbTest;
+using databases::providerMySQL;
+
+namespace {
+
+const QString AnsiModes =
+    QStringLiteral("INITSTMT=SET SESSION sql_mode='ANSI_QUOTES,NO_BACKSLASH_ESCAPES'");
+
+QDateTime at(int y, int m, int d, int h, int min = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+// A calendar attached to the store as OpenProvider attaches it.
+struct Attached {
+    providerMySQL store;
+    CalendarDataProvider calendar; // declared last: goes first
+};
+
+QStringList subjects(const QList<CalendarEventPtr>& events) {
+    QStringList list;
+    for (const auto& e : events)
+        list << e->Subject;
+    return list;
+}
+
+void expectSameEvent(const CalendarEvent& a, const CalendarEvent& b) {
+    EXPECT_EQ(a.EventID, b.EventID);
+    EXPECT_EQ(a.Subject, b.Subject);
+    EXPECT_EQ(a.Location, b.Location);
+    EXPECT_EQ(a.Body, b.Body);
+    EXPECT_EQ(a.IsMeeting, b.IsMeeting);
+    EXPECT_EQ(a.IsPrivate, b.IsPrivate);
+    EXPECT_EQ(a.LabelID, b.LabelID);
+    EXPECT_EQ(a.BusyStatus, b.BusyStatus);
+    EXPECT_EQ(a.ImportanceLevel, b.ImportanceLevel);
+    EXPECT_EQ(a.StartDateTime.date(), b.StartDateTime.date());
+    EXPECT_EQ(a.StartDateTime.time(), b.StartDateTime.time());
+    EXPECT_EQ(a.EndDateTime.date(), b.EndDateTime.date());
+    EXPECT_EQ(a.EndDateTime.time(), b.EndDateTime.time());
+    EXPECT_EQ(a.IsAllDayEvent, b.IsAllDayEvent);
+    EXPECT_EQ(a.IsReminder, b.IsReminder);
+    EXPECT_EQ(a.ReminderMinutesBeforeStart, b.ReminderMinutesBeforeStart);
+    EXPECT_EQ(a.ReminderSoundFile, b.ReminderSoundFile);
+    EXPECT_EQ(a.RecurrenceState, b.RecurrenceState);
+    EXPECT_TRUE(a.customProperties == b.customProperties)
+        << a.customProperties.saveToXml().toStdString() << " / "
+        << b.customProperties.saveToXml().toStdString();
+    EXPECT_TRUE(a.customIcons == b.customIcons);
+    EXPECT_EQ(a.ScheduleID, b.ScheduleID);
+}
+
+class MySqlStoreTest : public MariaDbTest {
+  protected:
+    std::unique_ptr<Attached> attach(const QString& extra = {}) {
+        auto a = std::make_unique<Attached>();
+        EXPECT_TRUE(a->store.OpenDB(connectionString(extra))) << a->store.lastError().toStdString();
+        a->store.SetCalendar(&a->calendar);
+        a->calendar.setConnectionString(connectionString(extra));
+        EXPECT_TRUE(a->calendar.open()) << a->calendar.lastError().toStdString();
+        return a;
+    }
+
+    // A raw row of CalendarEvents; the columns not given take plain values.
+    int insertRow(QMap<QString, QVariant> columns) {
+        const QMap<QString, QVariant> defaults = {
+            {QStringLiteral("Subject"), QStringLiteral("row")},
+            {QStringLiteral("StartDateTime"), at(2024, 5, 6, 9)},
+            {QStringLiteral("EndDateTime"), at(2024, 5, 6, 10)}};
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            if (!columns.contains(it.key()))
+                columns.insert(it.key(), it.value());
+        QStringList marks(columns.size(), QStringLiteral("?"));
+        QSqlQuery q(sql());
+        EXPECT_TRUE(q.prepare(QStringLiteral("INSERT INTO CalendarEvents (") +
+                              columns.keys().join(QStringLiteral(", ")) +
+                              QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                              QStringLiteral(")")));
+        for (const QVariant& v : columns)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QSqlQuery id(sql());
+        EXPECT_TRUE(id.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) && id.next());
+        return id.value(0).toInt();
+    }
+
+    QVariant column(const QString& table, const QString& name, const QString& where) {
+        QSqlQuery q(sql());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + table +
+                           QStringLiteral(" WHERE ") + where))
+            << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+};
+
+QList<CalendarEventPtr> readDay(Attached& a, const QDate& day) {
+    EXPECT_TRUE(
+        a.calendar.populate(QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))))
+        << a.calendar.lastError().toStdString();
+    return a.calendar.events();
+}
+
+CalendarEventPtr richEvent(CalendarDataProvider& calendar) {
+    auto e = calendar.createEvent();
+    e->Subject = QStringLiteral("Réunion à 8 € \"citée\" l'été \\ fin");
+    e->Location = QStringLiteral("C:\\Cabinet\\Salle \"B\"");
+    e->Body =
+        QStringLiteral("Ligne 1\r\nLigne 2 \\n pas un saut\r\n'; DROP TABLE CalendarEvents; --");
+    e->IsMeeting = true;
+    e->IsPrivate = true;
+    e->LabelID = 17;
+    e->BusyStatus = 3;
+    e->ImportanceLevel = 2;
+    // The repeated hour of the autumn change in Paris.
+    e->StartDateTime = at(2023, 10, 29, 2, 30);
+    e->EndDateTime = at(2023, 10, 29, 3, 15);
+    e->IsAllDayEvent = true;
+    e->IsReminder = true;
+    e->ReminderMinutesBeforeStart = 45;
+    e->ReminderSoundFile = QStringLiteral("/sons/alarme \"douce\".wav");
+    e->customProperties.setValue(QStringLiteral("xtpMarkupText"),
+                                 QStringLiteral("<b>Motif & « suivi »</b>\\"));
+    e->customProperties.setValue(QStringLiteral("Compteur"), 12);
+    e->customIcons.add(-1);
+    e->customIcons.add(3);
+    e->ScheduleID = 4;
+    return e;
+}
+
+} // namespace
+
+TEST_F(MySqlStoreTest, LiveTablesKeepTheColumnOrderOfEventsMdb) {
+    const auto columns = [this](const QString& table) {
+        QSqlQuery q(sql());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0")));
+        QStringList names;
+        for (int i = 0; i < q.record().count(); ++i)
+            names << q.record().fieldName(i);
+        return names;
+    };
+    // Table Event of Events.mdb without its creation and change times.
+    EXPECT_EQ(columns(QStringLiteral("CalendarEvents")),
+              eventColumns().mid(0, EventColumn::Count - 2));
+    EXPECT_EQ(columns(QStringLiteral("CalendarRecurrencePatterns")), patternColumns());
+}
+
+class MySqlModes : public MySqlStoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MySqlModes, EveryEventColumnRoundTrips) {
+    const QString extra = GetParam() ? AnsiModes : QString();
+    if (GetParam()) {
+        // The session really runs with the modes that break the quoted texts.
+        QSqlDatabase probe =
+            QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("probe"));
+        probe.setDatabaseName(databases::SqlCalendarProvider::odbcDatabaseName(odbcText(extra)));
+        ASSERT_TRUE(probe.open());
+        QSqlQuery mode(probe);
+        ASSERT_TRUE(mode.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && mode.next());
+        EXPECT_TRUE(mode.value(0).toString().contains(QStringLiteral("ANSI_QUOTES")));
+        EXPECT_TRUE(mode.value(0).toString().contains(QStringLiteral("NO_BACKSLASH_ESCAPES")));
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    }
+    auto writer = attach(extra);
+    const CalendarEventPtr written = richEvent(writer->calendar);
+    ASSERT_TRUE(writer->calendar.addEvent(written)) << writer->calendar.lastError().toStdString();
+    ASSERT_GT(written->EventID, 0);
+
+    // The texts are stored as they are, not as SQL quoting would leave them.
+    const QString where = QStringLiteral("EventID = %1").arg(written->EventID);
+    EXPECT_EQ(column(QStringLiteral("CalendarEvents"), QStringLiteral("Subject"), where).toString(),
+              written->Subject);
+    EXPECT_EQ(column(QStringLiteral("CalendarEvents"), QStringLiteral("Body"), where).toString(),
+              written->Body);
+    EXPECT_EQ(column(QStringLiteral("CalendarEvents"), QStringLiteral("IsMeeting"), where).toInt(),
+              1);
+    EXPECT_EQ(column(QStringLiteral("CalendarEvents"), QStringLiteral("StartDateTime"), where)
+                  .toDateTime()
+                  .time(),
+              QTime(2, 30));
+
+    auto reader = attach(extra);
+    const QList<CalendarEventPtr> read = readDay(*reader, QDate(2023, 10, 29));
+    ASSERT_EQ(read.size(), 1);
+    expectSameEvent(*written, *read[0]);
+
+    // A change of every column, and an unchanged save.
+    written->Subject = QStringLiteral("Changé \"encore\" \\");
+    written->IsPrivate = false;
+    written->customIcons.clear();
+    written->ScheduleID = 0;
+    ASSERT_TRUE(writer->calendar.changeEvent(written))
+        << writer->calendar.lastError().toStdString();
+    ASSERT_TRUE(writer->calendar.changeEvent(written))
+        << writer->calendar.lastError().toStdString();
+    const QList<CalendarEventPtr> again = readDay(*reader, QDate(2023, 10, 29));
+    ASSERT_EQ(again.size(), 1);
+    expectSameEvent(*written, *again[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlModes, MySqlModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AnsiQuotes" : "Default"; });
+
+TEST_F(MySqlStoreTest, StoredFlagsOtherThanOneReadAsTrue) {
+    const int id = insertRow({{QStringLiteral("IsMeeting"), -1},
+                              {QStringLiteral("IsPrivate"), 2},
+                              {QStringLiteral("IsAllDayEvent"), 0},
+                              {QStringLiteral("IsReminder"), 1}});
+    auto a = attach();
+    CalendarEventPtr e;
+    a->store.onReadEvent(id, e);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->IsMeeting);
+    EXPECT_TRUE(e->IsPrivate);
+    EXPECT_FALSE(e->IsAllDayEvent);
+    EXPECT_TRUE(e->IsReminder);
+    EXPECT_EQ(e->customProperties.value(QStringLiteral("process_RecurrenceState")).toInt(), 0);
+}
+
+TEST_P(MySqlModes, PatternsWithEachEndMethodAndTheirExceptions) {
+    const QString extra = GetParam() ? AnsiModes : QString();
+    auto writer = attach(extra);
+    const struct {
+        int method;
+        QDate endDate;
+        int count;
+    } series[] = {{PatternEndByDate, QDate(2024, 6, 28), 10},
+                  {PatternEndAfterCount, QDate(), 4},
+                  {PatternNoEnd, QDate(2031, 1, 1), 6}};
+    QList<int> ids;
+    for (const auto& s : series) {
+        auto master = writer->calendar.createEvent();
+        master->Subject = QStringLiteral("Série %1 \"q\"").arg(s.method);
+        master->StartDateTime = at(2024, 6, 3, 9 + s.method);
+        master->EndDateTime = master->StartDateTime.addSecs(1800);
+        const RecurrencePatternPtr p = master->createRecurrence();
+        p->PatternEndMethod = s.method;
+        p->PatternEndDate = s.endDate;
+        p->PatternEndAfterOccurrences = s.count;
+        p->Options.type = RecurrenceDaily;
+        p->Options.interval = 1;
+        p->customProperties.setValue(QStringLiteral("Note"), QStringLiteral("l'été \\ \"x\""));
+        ASSERT_TRUE(writer->calendar.addEvent(master))
+            << writer->calendar.lastError().toStdString();
+        ids << master->EventID;
+    }
+    // Both end columns are written whatever the method.
+    EXPECT_EQ(column(QStringLiteral("CalendarRecurrencePatterns"), QStringLiteral("PatternEndDate"),
+                     QStringLiteral("PatternEndMethod = 2"))
+                  .toDate(),
+              QDate(2031, 1, 1));
+    EXPECT_EQ(column(QStringLiteral("CalendarRecurrencePatterns"),
+                     QStringLiteral("PatternEndAfterOccurrences"),
+                     QStringLiteral("PatternEndMethod = 2"))
+                  .toInt(),
+              6);
+
+    // One occurrence of the first series moved, another one deleted.
+    QList<CalendarEventPtr> shown = readDay(*writer, QDate(2024, 6, 4));
+    CalendarEventPtr moved;
+    for (const auto& e : shown)
+        if (e->RecurrenceState == RecurrenceOccurrence &&
+            e->Subject.startsWith(QStringLiteral("Série 0")))
+            moved = e;
+    ASSERT_TRUE(moved);
+    moved->StartDateTime = at(2024, 6, 4, 15);
+    moved->EndDateTime = at(2024, 6, 4, 16);
+    moved->Subject = QStringLiteral("Déplacé");
+    ASSERT_TRUE(writer->calendar.changeEvent(moved)) << writer->calendar.lastError().toStdString();
+    shown = readDay(*writer, QDate(2024, 6, 5));
+    CalendarEventPtr removed;
+    for (const auto& e : shown)
+        if (e->RecurrenceState == RecurrenceOccurrence &&
+            e->Subject.startsWith(QStringLiteral("Série 0")))
+            removed = e;
+    ASSERT_TRUE(removed);
+    ASSERT_TRUE(writer->calendar.deleteEvent(removed))
+        << writer->calendar.lastError().toStdString();
+
+    auto reader = attach(extra);
+    for (int i = 0; i < 3; ++i) {
+        CalendarEventPtr master;
+        reader->store.onReadEvent(ids[i], master);
+        ASSERT_TRUE(master);
+        RecurrencePatternPtr p;
+        reader->store.onReadPattern(
+            master->customProperties.value(QStringLiteral("process_RecurrencePatternID")).toInt(),
+            p);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->MasterEventID, ids[i]);
+        EXPECT_EQ(p->EventStartTime, QTime(9 + series[i].method, 0));
+        EXPECT_EQ(p->EventDuration, 30);
+        EXPECT_EQ(p->PatternStartDate, QDate(2024, 6, 3));
+        EXPECT_EQ(p->PatternEndMethod, series[i].method);
+        EXPECT_EQ(p->Options.type, RecurrenceDaily);
+        EXPECT_EQ(p->customProperties.value(QStringLiteral("Note")).toString(),
+                  QStringLiteral("l'été \\ \"x\""));
+        // Only the column of the end method is read.
+        EXPECT_EQ(p->PatternEndDate,
+                  series[i].method == PatternEndByDate ? QDate(2024, 6, 28) : QDate());
+        EXPECT_EQ(p->PatternEndAfterOccurrences, series[i].method == PatternEndAfterCount ? 4 : 10);
+        if (i > 0) {
+            EXPECT_TRUE(p->exceptions().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(p->exceptions().size(), 2);
+        for (const auto& exception : p->exceptions()) {
+            EXPECT_EQ(exception->RecurrenceState, RecurrenceException);
+            if (exception->RExceptionDeleted) {
+                EXPECT_EQ(exception->RExceptionStartTimeOrig, at(2024, 6, 5, 9));
+            } else {
+                EXPECT_EQ(exception->Subject, QStringLiteral("Déplacé"));
+                EXPECT_EQ(exception->StartDateTime, at(2024, 6, 4, 15));
+                EXPECT_EQ(exception->RExceptionStartTimeOrig, at(2024, 6, 4, 9));
+                EXPECT_EQ(exception->RExceptionEndTimeOrig, at(2024, 6, 4, 9, 30));
+            }
+        }
+    }
+    // The other agenda shows the moved occurrence and not the deleted one.
+    EXPECT_EQ(
+        subjects(readDay(*reader, QDate(2024, 6, 4))).filter(QStringLiteral("Déplacé")).size(), 1);
+    EXPECT_EQ(
+        subjects(readDay(*reader, QDate(2024, 6, 5))).filter(QStringLiteral("Série 0")).size(), 0);
+}
+
+TEST_F(MySqlStoreTest, NeverOpenedProviderAnswersAsClosed) {
+    providerMySQL store;
+    CalendarDataProvider calendar;
+    store.SetCalendar(&calendar);
+    QList<CalendarEventPtr> events;
+    store.onRetrieveDayEvents(QDate(2024, 5, 6), events);
+    store.onGetUpcomingEvents(at(2024, 5, 6, 8), 60, events);
+    EXPECT_TRUE(events.isEmpty());
+    auto e = calendar.createEvent();
+    int newId = -7;
+    bool result = true;
+    store.onCreateEvent(e, newId, result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(newId, -7);
+    for (bool given : {true, false}) {
+        bool deleted = given;
+        store.onDeleteEvent(e, deleted);
+        EXPECT_EQ(deleted, given);
+    }
+}
+
+TEST_F(MySqlStoreTest, DayRequestComparesDaysOnlyAndSkipsExceptionsAndUnreadableRows) {
+    const int across = insertRow({{QStringLiteral("Subject"), QStringLiteral("across")},
+                                  {QStringLiteral("StartDateTime"), at(2023, 12, 31, 23)},
+                                  {QStringLiteral("EndDateTime"), at(2024, 1, 2, 1)}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("exception")},
+               {QStringLiteral("StartDateTime"), at(2024, 1, 1, 9)},
+               {QStringLiteral("EndDateTime"), at(2024, 1, 1, 10)},
+               {QStringLiteral("RecurrenceState"), 3}});
+    insertRow(
+        {{QStringLiteral("Subject"), QStringLiteral("broken")},
+         {QStringLiteral("StartDateTime"), at(2024, 1, 1, 11)},
+         {QStringLiteral("EndDateTime"), at(2024, 1, 1, 12)},
+         {QStringLiteral("CustomPropertiesXMLData"), QStringLiteral("<CustomProperties><oops")}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("master")},
+               {QStringLiteral("StartDateTime"), at(2024, 1, 1, 23, 59)},
+               {QStringLiteral("EndDateTime"), at(2024, 1, 2, 0, 30)},
+               {QStringLiteral("RecurrenceState"), 1},
+               {QStringLiteral("RecurrencePatternID"), 5}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("next day")},
+               {QStringLiteral("StartDateTime"), at(2024, 1, 2, 0, 0)},
+               {QStringLiteral("EndDateTime"), at(2024, 1, 2, 1)}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("day before")},
+               {QStringLiteral("StartDateTime"), at(2023, 12, 31, 8)},
+               {QStringLiteral("EndDateTime"), at(2023, 12, 31, 23, 59)}});
+
+    auto a = attach();
+    QList<CalendarEventPtr> events;
+    a->store.onRetrieveDayEvents(QDate(2024, 1, 1), events);
+    EXPECT_EQ(subjects(events), QStringList({QStringLiteral("across"), QStringLiteral("master")}));
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events[0]->EventID, across);
+    EXPECT_EQ(events[1]->customProperties.value(QStringLiteral("process_RecurrenceState")).toInt(),
+              1);
+    EXPECT_EQ(
+        events[1]->customProperties.value(QStringLiteral("process_RecurrencePatternID")).toInt(),
+        5);
+    EXPECT_TRUE(a->store.lastWarning().contains(QStringLiteral("skipped")));
+}
+
+TEST_F(MySqlStoreTest, UpcomingRequestFindsMastersThroughTheirExceptions) {
+    const QDateTime from = at(2024, 5, 6, 8);
+    // Due by 9:00 on its own reminder.
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("due")},
+               {QStringLiteral("StartDateTime"), at(2024, 5, 6, 9, 10)},
+               {QStringLiteral("IsReminder"), 1},
+               {QStringLiteral("ReminderMinutesBeforeStart"), 15}});
+    // Due long ago: no lower bound.
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("overdue")},
+               {QStringLiteral("StartDateTime"), at(2024, 5, 1, 9)},
+               {QStringLiteral("IsReminder"), 1}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("later")},
+               {QStringLiteral("StartDateTime"), at(2024, 5, 6, 9, 30)},
+               {QStringLiteral("IsReminder"), 1},
+               {QStringLiteral("ReminderMinutesBeforeStart"), 15}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("no reminder")},
+               {QStringLiteral("StartDateTime"), at(2024, 5, 6, 8, 30)}});
+    // A master without a reminder of its own whose exception has one.
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("master")},
+               {QStringLiteral("StartDateTime"), at(2024, 5, 1, 9)},
+               {QStringLiteral("RecurrenceState"), 1},
+               {QStringLiteral("RecurrencePatternID"), 8}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("its exception")},
+               {QStringLiteral("StartDateTime"), at(2024, 5, 6, 8, 50)},
+               {QStringLiteral("RecurrenceState"), 3},
+               {QStringLiteral("RecurrencePatternID"), 8},
+               {QStringLiteral("IsReminder"), 1}});
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("other master")},
+               {QStringLiteral("StartDateTime"), at(2024, 5, 1, 9)},
+               {QStringLiteral("RecurrenceState"), 1},
+               {QStringLiteral("RecurrencePatternID"), 9}});
+
+    auto a = attach();
+    QList<CalendarEventPtr> events;
+    a->store.onGetUpcomingEvents(from, 60, events);
+    EXPECT_EQ(subjects(events), QStringList({QStringLiteral("due"), QStringLiteral("overdue"),
+                                             QStringLiteral("master")}));
+}
+
+TEST_F(MySqlStoreTest, MissingIdsGiveNothingAndVanishedRowsAreNotSaved) {
+    auto a = attach();
+    CalendarEventPtr event;
+    a->store.onReadEvent(9999, event);
+    EXPECT_FALSE(event);
+    RecurrencePatternPtr pattern;
+    a->store.onReadPattern(9999, pattern);
+    EXPECT_FALSE(pattern);
+
+    auto e = a->calendar.createEvent();
+    e->Subject = QStringLiteral("même");
+    e->StartDateTime = at(2024, 5, 6, 9);
+    e->EndDateTime = at(2024, 5, 6, 10);
+    int id = 0;
+    bool result = false;
+    a->store.onCreateEvent(e, id, result);
+    ASSERT_TRUE(result);
+    e->EventID = id;
+    // Saving without a change answers true (the server reports no row changed).
+    result = false;
+    a->store.onUpdateEvent(e, result);
+    EXPECT_TRUE(result);
+    exec(QStringLiteral("DELETE FROM CalendarEvents"));
+    a->store.onUpdateEvent(e, result);
+    EXPECT_FALSE(result);
+
+    auto p = RecurrencePattern::create(4242);
+    a->store.onUpdatePattern(p, result);
+    EXPECT_FALSE(result);
+}
+
+TEST_F(MySqlStoreTest, FailedOpeningShowsTheDriversDescriptionOnly) {
+    ui::RecordingUi ui;
+    providerMySQL store;
+    CalendarDataProvider calendar;
+    store.SetCalendar(&calendar);
+    EXPECT_FALSE(store.OpenDB(QStringLiteral("Provider=Custom;DSN=Calendar_Nowhere")));
+    EXPECT_FALSE(store.OpenDB(connectionString(QStringLiteral("UID=nobody;PWD=s3cr3t-word"))));
+    EXPECT_FALSE(store.OpenDB(QStringLiteral("Provider=Custom")));
+    ASSERT_EQ(ui.messages().size(), 3u);
+    for (const auto& m : ui.messages()) {
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Cannot open SQL Server DB: ")))
+            << m.text.toStdString();
+        EXPECT_GT(m.text.size(), 27) << "the description is missing";
+        EXPECT_FALSE(m.text.contains(QStringLiteral("s3cr3t"))) << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains(QStringLiteral("Provider="))) << m.text.toStdString();
+        EXPECT_EQ(m.style, ui::vbOKOnly);
+        EXPECT_TRUE(m.title.isEmpty());
+    }
+    QList<CalendarEventPtr> events;
+    store.onRetrieveDayEvents(QDate(2024, 5, 6), events);
+    EXPECT_TRUE(events.isEmpty());
+    bool result = true;
+    int id = 0;
+    store.onCreateEvent(calendar.createEvent(), id, result);
+    EXPECT_FALSE(result);
+
+    // The calendar's own connection string, "DSN=" included, opens.
+    EXPECT_TRUE(store.OpenDB(connectionString()));
+    EXPECT_EQ(ui.messages().size(), 3u);
+}
+
+TEST_F(MySqlStoreTest, TwoAgendaProcessesShareTheStore) {
+    auto a = attach();
+    const QDate day(2024, 5, 6);
+    auto peer = [&](const QStringList& arguments) {
+        QProcess p;
+        p.start(cadrelle::testing::binFolder() + QStringLiteral("/sqlstore_peer"),
+                QStringList{connectionString()} + arguments);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_TRUE(readDay(*a, day).isEmpty());
+    const QString added =
+        peer({QStringLiteral("add"), QStringLiteral("Peer"), QStringLiteral("1")});
+    const int id = added.section(QLatin1Char(' '), 0, 0).toInt();
+    ASSERT_GT(id, 0) << added.toStdString();
+    EXPECT_EQ(subjects(readDay(*a, day)), QStringList{QStringLiteral("Peer-1")});
+    peer({QStringLiteral("change"), QString::number(id), QStringLiteral("Changé ailleurs")});
+    EXPECT_EQ(subjects(readDay(*a, day)), QStringList{QStringLiteral("Changé ailleurs")});
+
+    auto mine = a->calendar.createEvent();
+    mine->Subject = QStringLiteral("Ici");
+    mine->StartDateTime = at(2024, 5, 6, 14);
+    mine->EndDateTime = at(2024, 5, 6, 15);
+    ASSERT_TRUE(a->calendar.addEvent(mine));
+    EXPECT_EQ(peer({QStringLiteral("list")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({QStringLiteral("Changé ailleurs"), QStringLiteral("Ici")}));
+
+    peer({QStringLiteral("delete"), QString::number(id)});
+    EXPECT_EQ(subjects(readDay(*a, day)), QStringList{QStringLiteral("Ici")});
+}
+
+TEST_F(MySqlStoreTest, InterleavedAddsEachGetTheirOwnId) {
+    auto a = attach();
+    QProcess other;
+    other.start(
+        cadrelle::testing::binFolder() + QStringLiteral("/sqlstore_peer"),
+        {connectionString(), QStringLiteral("add"), QStringLiteral("B"), QStringLiteral("200")});
+    ASSERT_TRUE(other.waitForStarted());
+    QMap<int, QString> ids;
+    for (int i = 1; i <= 200; ++i) {
+        auto e = a->calendar.createEvent();
+        e->Subject = QStringLiteral("A-%1").arg(i);
+        e->StartDateTime = at(2024, 5, 7, 8).addSecs(60 * i);
+        e->EndDateTime = e->StartDateTime.addSecs(600);
+        ASSERT_TRUE(a->calendar.addEvent(e)) << a->calendar.lastError().toStdString();
+        ASSERT_FALSE(ids.contains(e->EventID));
+        ids.insert(e->EventID, e->Subject);
+    }
+    ASSERT_TRUE(other.waitForFinished(180000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    for (const QString& line : QString::fromUtf8(other.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int id = line.section(QLatin1Char(' '), 0, 0).toInt();
+        ASSERT_FALSE(ids.contains(id)) << id;
+        ids.insert(id, line.section(QLatin1Char(' '), 1));
+    }
+    ASSERT_EQ(ids.size(), 400);
+    QSqlQuery rows(sql());
+    ASSERT_TRUE(rows.exec(QStringLiteral("SELECT EventID, Subject FROM CalendarEvents")));
+    int count = 0;
+    while (rows.next()) {
+        ++count;
+        EXPECT_EQ(ids.value(rows.value(0).toInt()), rows.value(1).toString());
+    }
+    EXPECT_EQ(count, 400);
+}
+
+// A server of its own, stopped in the middle of the work.
+TEST(MySqlStoreServerLoss, FailuresWithoutACrash) {
+    QString whyNot;
+    if (!cadrelle::testing::MariaDbTest::available(&whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
+    cadrelle::testing::MariaDbInstance own;
+    QString error;
+    ASSERT_TRUE(
+        cadrelle::testing::startMariaDb(QStringLiteral(CADRELLE_MARIADB_TABLES), own, &error))
+        << error.toStdString();
+    const QSettings odbc(own.odbcIni(), QSettings::IniFormat);
+    const QString connection =
+        QStringLiteral(
+            "Provider=Custom;DRIVER={MariaDB};SERVER=127.0.0.1;PORT=%1;DATABASE=%2;UID=%3;PWD=%4")
+            .arg(own.port)
+            .arg(own.database, own.user,
+                 odbc.value(QStringLiteral("Calendar_MySQL/Password")).toString());
+    {
+        ui::RecordingUi ui;
+        Attached a;
+        ASSERT_TRUE(a.store.OpenDB(connection)) << a.store.lastError().toStdString();
+        a.store.SetCalendar(&a.calendar);
+        a.calendar.setConnectionString(connection);
+        ASSERT_TRUE(a.calendar.open());
+        auto e = a.calendar.createEvent();
+        e->Subject = QStringLiteral("avant");
+        e->StartDateTime = at(2024, 5, 6, 9);
+        e->EndDateTime = at(2024, 5, 6, 10);
+        ASSERT_TRUE(a.calendar.addEvent(e)) << a.calendar.lastError().toStdString();
+
+        cadrelle::testing::stopMariaDb(own);
+
+        EXPECT_FALSE(a.calendar.populate(at(2024, 5, 6, 0), at(2024, 5, 7, 0)));
+        EXPECT_FALSE(a.calendar.lastError().isEmpty());
+        e->Subject = QStringLiteral("après");
+        EXPECT_FALSE(a.calendar.changeEvent(e));
+        auto f = a.calendar.createEvent();
+        f->StartDateTime = at(2024, 5, 6, 11);
+        f->EndDateTime = at(2024, 5, 6, 12);
+        EXPECT_FALSE(a.calendar.addEvent(f));
+        EXPECT_EQ(f->EventID, 0);
+        EXPECT_FALSE(a.calendar.deleteEvent(e));
+        bool result = false;
+        EXPECT_THROW(a.store.onDeleteEvent(e, result), std::runtime_error);
+        EXPECT_FALSE(result);
+        QList<CalendarEventPtr> events;
+        EXPECT_THROW(a.store.onRetrieveDayEvents(QDate(2024, 5, 6), events), std::runtime_error);
+    }
+}
