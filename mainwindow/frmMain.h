@@ -248,6 +248,11 @@ class frmMain : public QMainWindow {
     void mnuDeleteEvent_Click();
     void setMenuEventPresence(int busyStatus);
     ReminderWindow& chosenReminderWindow();
+    // frmMainPrint.cpp
+    void setPrintCommands();
+    void mnuPageSetup_Click();
+    void mnuPrintPreview_Click();
+    void mnuPrintCalendar_Click();
     void readStartValues();
     void setUpCalendar();
     // Notices of the calendar.

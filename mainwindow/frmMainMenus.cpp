@@ -112,6 +112,7 @@ void frmMain::createCommands() {
     setMenuCommand(QStringLiteral("mnuCut"), [this] { CalendarControl->cut(); });
     setMenuCommand(QStringLiteral("mnuPaste"), [this] { CalendarControl->paste(); });
     setThemeCommands();
+    setPrintCommands();
     setMenuCommand(QStringLiteral("mnuCustomizeTheme2007"), [] {}); // does nothing, as shipped
     setMenuCommand(QStringLiteral("mnuShowTheme2007CaptionBar"), [this] {
         CalendarControl->setShowCaptionBar(!CalendarControl->showCaptionBar());

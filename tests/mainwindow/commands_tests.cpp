@@ -1,6 +1,6 @@
 // The main window's commands on a temporary practice, reached as a user
 // reaches them: menu actions, shortcuts, tool-bar buttons and indexes.
-#include "AgendaFixture.h"
+#include "WindowFixture.h"
 
 #include "foundation/modCadrelle.h"
 #include "mainwindow/frmMain.h"
@@ -28,90 +28,10 @@
 
 using namespace cadrelle;
 using cadrelle::mainwindow::frmMain;
+using cadrelle::testing::Agenda;
 using cadrelle::testing::AgendaFolder;
 
 namespace {
-
-// The window on a fresh practice, shown, with one appointment on the first
-// shown day at 10:00 when asked.
-struct Agenda {
-    AgendaFolder folder;
-    ui::RecordingUi ui;
-    frmMain w;
-    calendar::CalendarEventPtr appointment;
-
-    explicit Agenda(bool withAppointment = false) {
-        folder.useInThisProcess();
-        const bool ok =
-            w.Initialize(AgendaFolder::commandLine(QStringLiteral("1"))) && w.Load();
-        EXPECT_TRUE(ok);
-        if (withAppointment) {
-            auto* provider = w.CalendarControl->dataProvider();
-            appointment = provider->createEvent();
-            appointment->Subject = QStringLiteral("DURAND Paul");
-            appointment->StartDateTime = QDateTime(firstDay(), QTime(10, 0));
-            appointment->EndDateTime = QDateTime(firstDay(), QTime(10, 30));
-            EXPECT_TRUE(provider->addEvent(appointment));
-        }
-        w.resize(1200, 800);
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        view().scrollToTime(QTime(8, 0));
-        QCoreApplication::processEvents();
-    }
-    ~Agenda() { w.Unload(); }
-
-    calendar::CalendarView& view() { return *w.CalendarControl->activeView(); }
-    QDate firstDay() { return view().shownDays().value(0); }
-    QAction* item(const char* name, int index = 0) {
-        QAction* a = w.menuItem(QString::fromLatin1(name), index);
-        EXPECT_NE(a, nullptr) << name;
-        return a;
-    }
-    // Opens a menu of the bar as the user does, then closes it.
-    void open(const char* menuName) {
-        QMenu* m = w.menu(QString::fromLatin1(menuName));
-        ASSERT_NE(m, nullptr);
-        m->popup(w.mapToGlobal(QPoint(10, 10)));
-        QCoreApplication::processEvents();
-        m->hide();
-    }
-    QStringList checkedThemes() {
-        QStringList out;
-        for (QAction* a : w.menu("mnuThemes")->actions())
-            if (a->isChecked())
-                out.append(a->objectName());
-        return out;
-    }
-    int countEvents() {
-        w.CalendarControl->populate();
-        return static_cast<int>(w.CalendarControl->dataProvider()->events().size());
-    }
-    // Clicks the centre of the first laid-out appointment.
-    void clickAppointment() {
-        const auto& items = view().geometry().items;
-        ASSERT_FALSE(items.isEmpty());
-        QTest::mouseClick(&view(), Qt::LeftButton, {}, items.first().rect.center());
-        QCoreApplication::processEvents();
-    }
-    // Clicks the time cell of the first shown day at that time.
-    void clickCell(const QTime& time) {
-        const auto& g = view().geometry();
-        ASSERT_FALSE(g.columns.isEmpty());
-        const QRect grid = g.columns.first().grid;
-        const int rowsFromTop = (time.hour() * 60 + time.minute()) / view().timeScaleMinutes() -
-                                view().scrollRow();
-        const QPoint p(grid.center().x(),
-                       grid.top() + rowsFromTop * g.options.rowHeight + g.options.rowHeight / 2);
-        QTest::mouseClick(&view(), Qt::LeftButton, {}, p);
-        QCoreApplication::processEvents();
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
-        w.activateWindow();
-        QTest::keyClick(&w, k, mods);
-        QCoreApplication::processEvents();
-    }
-};
 
 struct ShippedItem {
     const char* name;
@@ -284,7 +204,7 @@ TEST(MainCommands, ToolBarAsDesigned) {
 }
 
 TEST(MainCommands, ViewButtonsAndIgnoredIndexes) {
-    Agenda a(true);
+    Agenda a(Agenda::OneAppointment);
     forms::IndexedToolBar& bar = *a.w.ZentaToolbar1;
     for (int i = 1; i <= 4; ++i) {
         QTest::mouseClick(bar.buttonWidget(i), Qt::LeftButton);
@@ -316,7 +236,7 @@ TEST(MainCommands, ViewButtonsAndIgnoredIndexes) {
 }
 
 TEST(MainCommands, EditCommandsFollowTheActiveView) {
-    Agenda a(true);
+    Agenda a(Agenda::OneAppointment);
     forms::IndexedToolBar& bar = *a.w.ZentaToolbar1;
     // Disabled until the first edit refresh, shortcuts included.
     for (const char* name : {"mnuCopy", "mnuCut", "mnuPaste"})
@@ -368,7 +288,7 @@ TEST(MainCommands, EditCommandsFollowTheActiveView) {
 }
 
 TEST(MainCommands, ThemesCheckOnlyTheirOwnItemAndRepaint) {
-    Agenda a(true);
+    Agenda a(Agenda::OneAppointment);
     EXPECT_EQ(a.checkedThemes(), QStringList({"mnuOffice2013Theme"}));
     EXPECT_EQ(a.w.CalendarControl->paintTheme(), 3);
     EXPECT_EQ(a.w.CalendarControl->themeObject(), nullptr);

@@ -447,9 +447,8 @@ bool CalendarControl::printToPdf(const QString& path) {
     return CalendarPrinter::printToPdf(*view_, print_, path);
 }
 
-void CalendarControl::printCalendar() {
-    QPrinter printer(QPrinter::HighResolution);
-    CalendarPrinter::print(*view_, print_, printer);
+bool CalendarControl::printCalendar(QPrinter& printer) {
+    return CalendarPrinter::print(*view_, print_, printer);
 }
 
 } // namespace cadrelle::calendar

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+class QPrinter;
+
 namespace cadrelle::calendar {
 
 class CalendarDataProvider;
@@ -113,10 +115,13 @@ class CalendarControl : public QWidget {
     void paste();
 
     // --- printing ---------------------------------------------------------------
+    // The page-setup dialog on the print options; true when confirmed.
     bool showPageSetup();
+    // The print preview of the active view, with the print options' title.
     void printPreview();
     bool printToPdf(const QString& path);
-    void printCalendar();
+    // Prints the active view on the printer; false when it cannot print.
+    bool printCalendar(QPrinter& printer);
 
   signals:
     // Notices, raised synchronously.

@@ -66,15 +66,16 @@ void CalendarPrinter::renderPage(CalendarView& view, const PrintOptions& o, QPai
     p.restore();
 }
 
-void CalendarPrinter::print(CalendarView& view, const PrintOptions& o, QPrinter& printer) {
+bool CalendarPrinter::print(CalendarView& view, const PrintOptions& o, QPrinter& printer) {
     printer.setPageOrientation(o.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(o.marginsInPoints(), QPageLayout::Point);
     QPainter p(&printer);
     if (!p.isActive())
-        return;
+        return false;
     renderPage(
         view, o, p,
         QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+    return p.end() && printer.printerState() != QPrinter::Error;
 }
 
 bool CalendarPrinter::printToPdf(CalendarView& view, const PrintOptions& o, const QString& path) {

@@ -23,7 +23,9 @@ class CalendarPrinter {
                            const QRectF& pageRect);
 
     // Prints the active view to the printer (its page layout and resolution).
-    static void print(CalendarView& view, const PrintOptions& options, QPrinter& printer);
+    // False when the printer cannot be printed on (its output cannot be
+    // opened or written).
+    static bool print(CalendarView& view, const PrintOptions& options, QPrinter& printer);
 
     // Prints the active view into a PDF file; false when the file cannot be written.
     static bool printToPdf(CalendarView& view, const PrintOptions& options, const QString& path);

@@ -1,0 +1,60 @@
+// Page setup, preview and printing of the calendar from the main window.
+//
+// A print goes to the program's current printer (platform/forms
+// Printers.h). A print that cannot be done (no printer installed, a printer
+// that cannot take the job) is reported on the status bar; nothing else
+// is said, as the rest of the window reports its failures there too.
+#include "frmMain.h"
+
+#include "PrintPages.h"
+
+#include "foundation/IniFiles.h"
+#include "foundation/modCadrelle.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/forms/Printers.h"
+
+#include <QDateTime>
+#include <QPrinter>
+#include <QStatusBar>
+
+namespace cadrelle::mainwindow {
+
+void frmMain::setPrintCommands() {
+    setMenuCommand(QStringLiteral("mnuPageSetup"), [this] { mnuPageSetup_Click(); });
+    setMenuCommand(QStringLiteral("mnuPrintPreview"), [this] { mnuPrintPreview_Click(); });
+    setMenuCommand(QStringLiteral("mnuPrintCalendar"), [this] { mnuPrintCalendar_Click(); });
+}
+
+void frmMain::mnuPageSetup_Click() {
+    // A cancel is not told apart: the keys then hold the unchanged values.
+    CalendarControl->showPageSetup();
+    for (const auto& [key, value] : printRangeKeys(CalendarControl->printOptions()))
+        foundation::WriteAgendaIni(foundation::program().AgendaName, key, value);
+}
+
+void frmMain::mnuPrintPreview_Click() {
+    calendar::PrintOptions& options = CalendarControl->printOptions();
+    options.previewTitle = QStringLiteral("Cadrelle");
+    setPageTexts(options, foundation::program().AgendaName, QDateTime::currentDateTime());
+    CalendarControl->printPreview();
+}
+
+void frmMain::mnuPrintCalendar_Click() {
+    setPageTexts(CalendarControl->printOptions(), foundation::program().AgendaName,
+                 QDateTime::currentDateTime());
+    // Every print is shown first.
+    CalendarControl->printPreview();
+    QString why;
+    forms::PrinterSystem& printers = forms::PrinterSystem::instance();
+    const std::unique_ptr<QPrinter> printer = printers.openCurrent(&why);
+    if (!printer) {
+        StatusBar->showMessage(QStringLiteral("Impression impossible : ") + why);
+        return;
+    }
+    if (!CalendarControl->printCalendar(*printer))
+        StatusBar->showMessage(QStringLiteral("Impression impossible : l'imprimante « ") +
+                               printers.currentDeviceName() +
+                               QStringLiteral(" » n'a pas pu imprimer l'agenda."));
+}
+
+} // namespace cadrelle::mainwindow
