@@ -12,15 +12,22 @@
 #include "platform/calendar/views/CaptionBar.h"
 #include "platform/forms/IndexedToolBar.h"
 #include "platform/text/Files.h"
+#include "platform/text/VbColor.h"
+#include "platform/text/VbValues.h"
 #include "platform/ui/RecordingUi.h"
 
+#include "ModalScript.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -30,6 +37,7 @@ using namespace cadrelle;
 using cadrelle::mainwindow::frmMain;
 using cadrelle::testing::Agenda;
 using cadrelle::testing::AgendaFolder;
+using cadrelle::testing::ModalScript;
 
 namespace {
 
@@ -479,6 +487,61 @@ TEST(MainCommands, RemindersItemWaitsForAnOpeningWithRemindersOn) {
     a.w.reminders()->setMonitoring(true);
     a.open("mnuCalendar");
     EXPECT_TRUE(reminders->isEnabled());
+}
+
+TEST(MainCommands, RefreshBehindAModalDialogShowsAnotherWorkstationsChanges) {
+    Agenda a;
+    const QDate day = a.firstDay();
+    auto* provider = a.w.CalendarControl->dataProvider();
+    for (const auto& [subject, hour] : {std::pair{"MOREAU Inès", 10}, {"LEROY Marcel", 11}}) {
+        auto e = provider->createEvent();
+        e->Subject = QString::fromUtf8(subject);
+        e->StartDateTime = QDateTime(day, QTime(hour, 0));
+        e->EndDateTime = QDateTime(day, QTime(hour, 30));
+        ASSERT_TRUE(provider->addEvent(e));
+    }
+    QCoreApplication::processEvents();
+    auto startOf = [&](const char* subject) {
+        for (const auto& item : a.view().laidOutItems())
+            if (item.subject == QString::fromUtf8(subject))
+                return item.start;
+        return QDateTime();
+    };
+    const std::uint32_t colour = text::vbRgb(20, 180, 90);
+    auto ruleShown = [&] {
+        const QImage shot = a.view().grab().toImage();
+        return shot.pixelColor(a.cellCentre(QTime(15, 0))) == text::toQColor(colour);
+    };
+    ASSERT_EQ(startOf("MOREAU Inès"), QDateTime(day, QTime(10, 0)));
+    ASSERT_FALSE(ruleShown());
+    EXPECT_EQ(a.w.Timer1->interval(), 10000);
+
+    ModalScript script;
+    script.then([&](QWidget* dialog) {
+        QProcess peer;
+        peer.start(cadrelle::testing::binFolder() + "/mainwindow_refresh_peer",
+                   {a.folder.dataFolder(), QString::fromUtf8("MOREAU Inès"), "LEROY Marcel",
+                    QString::number(text::vbWeekday(day)), QString::number(colour)});
+        ASSERT_TRUE(peer.waitForFinished(30000));
+        ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+        a.w.Timer1->setInterval(100); // the same tick, sooner
+        QElapsedTimer clock;
+        clock.start();
+        auto allShown = [&] {
+            return startOf("MOREAU Inès") == QDateTime(day, QTime(12, 0)) &&
+                   !startOf("LEROY Marcel").isValid() && ruleShown();
+        };
+        while (!allShown() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(startOf("MOREAU Inès"), QDateTime(day, QTime(12, 0)));
+        EXPECT_FALSE(startOf("LEROY Marcel").isValid());
+        EXPECT_TRUE(ruleShown());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        dialog->close();
+    });
+    a.item("mnuPageSetup")->trigger(); // a modal dialog of the window
+    EXPECT_EQ(script.pending(), 0);
 }
 
 #include "commands_tests.moc"
