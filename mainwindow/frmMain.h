@@ -248,6 +248,11 @@ class frmMain : public QMainWindow {
     void mnuDeleteEvent_Click();
     void setMenuEventPresence(int busyStatus);
     ReminderWindow& chosenReminderWindow();
+    // frmMainDialogs.cpp
+    void setDialogCommands();
+    void mnuReminders_Click();
+    void mnuChangeTimeZone_Click();
+    void OpenPatientSearch();
     // frmMainPrint.cpp
     void setPrintCommands();
     void mnuPageSetup_Click();

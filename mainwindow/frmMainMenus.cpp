@@ -113,6 +113,7 @@ void frmMain::createCommands() {
     setMenuCommand(QStringLiteral("mnuPaste"), [this] { CalendarControl->paste(); });
     setThemeCommands();
     setPrintCommands();
+    setDialogCommands();
     setMenuCommand(QStringLiteral("mnuCustomizeTheme2007"), [] {}); // does nothing, as shipped
     setMenuCommand(QStringLiteral("mnuShowTheme2007CaptionBar"), [this] {
         CalendarControl->setShowCaptionBar(!CalendarControl->showCaptionBar());
@@ -290,6 +291,9 @@ void frmMain::ZentaToolbar1_ButtonClick(std::int16_t index, const QString&) {
         break;
     case 8:
         CalendarControl->paste();
+        break;
+    case 12:
+        OpenPatientSearch();
         break;
     case 14:
         menuClick(QStringLiteral("mnuPageSetup"));

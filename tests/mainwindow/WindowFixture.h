@@ -118,6 +118,7 @@ class Agenda {
     // A key with Ctrl (by default) sent to the window, as typed.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, k, mods);
         QCoreApplication::processEvents();
     }
