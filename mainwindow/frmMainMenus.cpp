@@ -1,6 +1,17 @@
 // The main window's commands: the menu tree, the tool bar ZentaToolbar1,
 // the themes and the caption bar, the edit commands and their refresh, help,
 // the program label and the time-scale pop-up.
+//
+// Decisions of this implementation:
+// - The tool bar's cut, copy and paste buttons start disabled, as their menu
+//   items do, until the first edit refresh.
+// - The edit refresh of the calendar's mouse notice runs on the button
+//   press, once the calendar has handled it (the notice comes before the
+//   press selects what lies under the mouse).
+// - The program label's click shows tomorrow in the day view, nothing
+//   selected.
+// - The tool bar keeps the designed 510-twip height: its 32-pixel images
+//   are drawn at 28 pixels.
 #include "frmMain.h"
 
 #include "MenuTree.h"
