@@ -508,6 +508,7 @@ TEST(MainCommands, RefreshBehindAModalDialogShowsAnotherWorkstationsChanges) {
         return QDateTime();
     };
     const std::uint32_t colour = text::vbRgb(20, 180, 90);
+    a.view().setNowForTesting(QDateTime(day, QTime(6, 0))); // the time marker away from 15:00
     auto ruleShown = [&] {
         const QImage shot = a.view().grab().toImage();
         return shot.pixelColor(a.cellCentre(QTime(15, 0))) == text::toQColor(colour);
