@@ -42,7 +42,9 @@ bool CalendarReminder::dismiss() {
     for (const CalendarReminderPtr& reminder : owner_->all())
         if (reminder.get() == this)
             return owner_->dismiss(reminder);
-    return false;
+    // A reminder of an earlier check: the list was read again since, but
+    // this object still names its own occurrence.
+    return owner_->dismissEarlier(*this);
 }
 
 CalendarReminders::CalendarReminders(CalendarDataProvider& provider, QObject* parent)
@@ -159,6 +161,30 @@ bool CalendarReminders::dismiss(const CalendarReminderPtr& reminder) {
         return false;
     due_.removeAll(reminder);
     emit remindersNotice(ReminderDismissed, reminder);
+    return true;
+}
+
+bool CalendarReminders::dismissEarlier(const CalendarReminder& reminder) {
+    auto same = std::find_if(due_.begin(), due_.end(), [&reminder](const CalendarReminderPtr& r) {
+        return r->eventId_ == reminder.eventId_ && r->occurrence_ == reminder.occurrence_;
+    });
+    if (same != due_.end())
+        return dismiss(*same);
+    StoreBackend* store = provider_.backend();
+    if (!store) {
+        lastError_ = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    // No longer listed (dismissed or snoozed elsewhere meanwhile): its state
+    // is written all the same, and there is no list change to notice.
+    ReminderState state;
+    state.dismissed = true;
+    QString error;
+    if (!store->writeReminderState({reminder.eventId_, reminder.occurrence_}, state, &error)) {
+        lastError_ = error;
+        return false;
+    }
+    provider_.noteOwnWrite();
     return true;
 }
 

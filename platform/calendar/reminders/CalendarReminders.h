@@ -49,7 +49,10 @@ class CalendarReminder {
     int minutesBeforeStart() const { return minutes_; }
     // When the reminder fell due (start minus the lead time).
     QDateTime dueTime() const { return due_; }
-    // Snoozes / dismisses through the owning collection (see there).
+    // Snoozes / dismisses through the owning collection (see there). A
+    // reminder kept from an earlier check dismisses its own occurrence (the
+    // entry of the current list for it, or, when none is listed, just its
+    // stored state), never another one.
     bool snooze(int minutes);
     bool dismiss();
 
@@ -102,6 +105,8 @@ class CalendarReminders : public QObject {
     void remindersNotice(int action, const CalendarReminderPtr& reminder);
 
   private:
+    friend class CalendarReminder;
+    bool dismissEarlier(const CalendarReminder& reminder);
     bool writeState(const CalendarReminderPtr& reminder, bool dismissed, const QDateTime& until);
 
     CalendarDataProvider& provider_;

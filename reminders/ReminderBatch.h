@@ -1,0 +1,172 @@
+#pragma once
+// The batch of the mail and SMS reminder window: for every due reminder, a
+// reminder e-mail to the patient's address and an SMS to the patient's
+// mobile (fields 13 and 4 of the appointment body), then the reminders
+// that were handled are dismissed.
+//
+// What differs from the batch as it was first written, on purpose:
+// - the batch works on a snapshot of the reminders due when the user
+//   confirmed it; each one ends sent, nothing to send or failed with its
+//   reason, one result line each (resultLine());
+// - no false success: "Envois SMS OK" only when the modem was ready and no
+//   SMS failed. A "COM" setting that names a port whose modem cannot be
+//   opened or prepared makes every reminder that needed an SMS an SMS
+//   failure ("modem indisponible"); "COM" "0" or empty (no modem) says so
+//   ("SMS non envoyés : port COM non configuré") and holds nothing back;
+// - only what was handled is dismissed, each through its own reminder
+//   object (one occurrence of a series stays due when another went out;
+//   a reminder that fell due during the batch stays due);
+// - a body with "§" but fewer than 14 fields is a mail error, and its SMS is
+//   still sent; a number that is not "+" and digits is refused before the
+//   modem hears of it ("numéro refusé");
+// - the results name no address, number or message text.
+//
+// The transports are the main window's: its hidden text control and mail
+// sender, and its modem dialogue. The pause of 1 second after each reminder
+// is injectable (tests shorten it).
+
+#include "platform/calendar/reminders/CalendarReminders.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace cadrelle::mail {
+class SmtpSender;
+}
+namespace cadrelle::richtext {
+class HighEdit;
+}
+
+namespace cadrelle::reminders {
+
+class GsmModem;
+
+// What one batch reads: Agenda.ini "COM" of the agenda (default "0"), Ini
+// [Mails] From, SMTP, Subject, First, Last (default empty), [SMS] First
+// (default the secretariat's sentence) and Last (default empty),
+// [Praticien1] and [Praticien2] Nom (defaults "Praticien 1", "Praticien 2").
+struct BatchSettings {
+    QString com = QStringLiteral("0");
+    QString mailFrom;
+    QString mailSmtp;
+    QString mailSubject;
+    QString mailFirst;
+    QString mailLast;
+    QString smsFirst;
+    QString smsLast;
+    QString praticien1 = QStringLiteral("Praticien 1");
+    QString praticien2 = QStringLiteral("Praticien 2");
+
+    // From the open settings database and Agenda.ini (section AgendaName).
+    static BatchSettings read();
+};
+
+// The secretariat's opening sentence, the default of [SMS] First.
+QString defaultSmsFirst();
+
+enum class ModemState {
+    NotConfigured, // "COM" is "0", empty or no number: no modem
+    Ready,         // opened and prepared
+    Unavailable,   // "COM" names a port, but it could not be opened or prepared
+};
+
+enum class Outcome {
+    NothingToSend, // no address, no mobile of more than 9 characters
+    Sent,
+    Failed,  // see the reason
+    NotSent, // an SMS with no modem configured: not held back
+};
+
+struct BatchItem {
+    int position = 0; // 1 for the first reminder of the batch
+    QString subject;
+    bool skipped = false; // a body without "§": nothing to send
+    Outcome mail = Outcome::NothingToSend;
+    QString mailReason;
+    Outcome sms = Outcome::NothingToSend;
+    QString smsReason;
+    bool failed() const { return mail == Outcome::Failed || sms == Outcome::Failed; }
+};
+
+struct BatchReport {
+    ModemState modem = ModemState::NotConfigured;
+    QList<BatchItem> items;
+};
+
+// The status line after a batch: the mail half ("Envois Mails OK", or
+// "Erreur Mail RdV :" and the failed positions each followed by ";"), " / ",
+// the SMS half ("Envois SMS OK", "Erreur SMS RdV :" and positions, the same
+// followed by " (modem indisponible)", "Erreur SMS : modem indisponible"
+// when no reminder needed an SMS, or "SMS non envoyés : port COM non
+// configuré").
+QString batchStatus(const BatchReport& report);
+
+// One line of the results list: "2. Subject — Mail : erreur (Le serveur
+// SMTP a refusé le destinataire (code 550).) — SMS : envoyé"; a skipped
+// reminder "6. Subject — rien à envoyer (pas de fiche patient)". The
+// outcomes read "envoyé", "rien à envoyer", "erreur (reason)" and, for an
+// SMS without a modem, "non envoyé (port COM non configuré)".
+QString resultLine(const BatchItem& item);
+
+// The practitioner of an appointment: practitioner 1's name when its
+// label's name holds "Praticien 1", else practitioner 2's.
+QString practitionerFor(const QString& labelName, const BatchSettings& settings);
+
+// The SMS of a reminder: [SMS] First, CR, the practitioner, CR, the date
+// text, CR, [SMS] Last, converted for the modem (ConvertToGSM) and cut to
+// its first 159 characters.
+QByteArray reminderSms(const BatchSettings& settings, const QString& practitioner,
+                       const QString& dateText);
+
+// The mobile number of field 4 without its dots and blanks.
+QString mobileOf(const QString& field);
+
+class ReminderBatch {
+  public:
+    ReminderBatch(richtext::HighEdit& edit, mail::SmtpSender& mail, GsmModem& modem);
+
+    // The name of a label of the calendar (empty for an unknown id).
+    void setLabelName(std::function<QString(int labelId)> labelName) {
+        labelName_ = std::move(labelName);
+    }
+    // The pause after each reminder, in seconds (WaitSeconds by default,
+    // which lets window messages run).
+    void setPause(std::function<void(double seconds)> pause) { pause_ = std::move(pause); }
+    void setPauseSeconds(double seconds) { pauseSeconds_ = seconds; }
+    // Told the position of each reminder as the batch reaches it.
+    void setProgress(std::function<void(int position)> progress) {
+        progress_ = std::move(progress);
+    }
+
+    // Sends the batch for the reminders of the snapshot, in their order:
+    // opens and prepares the modem (unless "COM" names none), a mail and an
+    // SMS for each reminder, a pause after each one that has a body, and
+    // always closes the port at the end. Errors of one reminder never stop
+    // the batch.
+    BatchReport run(const QList<calendar::CalendarReminderPtr>& snapshot,
+                    const BatchSettings& settings);
+
+    // Dismisses, each through its own reminder object, the reminders of the
+    // snapshot that did not fail (skipped ones included). Returns how many
+    // were dismissed.
+    static int dismissHandled(const QList<calendar::CalendarReminderPtr>& snapshot,
+                              const BatchReport& report);
+
+  private:
+    void sendOne(const calendar::CalendarReminderPtr& reminder, const BatchSettings& settings,
+                 ModemState modem, BatchItem& item);
+
+    richtext::HighEdit& edit_;
+    mail::SmtpSender& mail_;
+    GsmModem& modem_;
+    std::function<QString(int)> labelName_;
+    std::function<void(double)> pause_;
+    double pauseSeconds_ = 1;
+    std::function<void(int)> progress_;
+};
+
+} // namespace cadrelle::reminders
