@@ -28,29 +28,25 @@ ReminderKey keyOf(const CalendarEvent& event) {
 } // namespace
 
 bool CalendarReminder::snooze(int minutes) {
-    if (!owner_)
-        return false;
-    for (const CalendarReminderPtr& reminder : owner_->all())
-        if (reminder.get() == this)
-            return owner_->snooze(reminder, minutes);
-    return false;
+    return owner_ && owner_->actOnOwn(*this, false, minutes);
 }
 
 bool CalendarReminder::dismiss() {
-    if (!owner_)
-        return false;
-    for (const CalendarReminderPtr& reminder : owner_->all())
-        if (reminder.get() == this)
-            return owner_->dismiss(reminder);
-    // A reminder of an earlier check: the list was read again since, but
-    // this object still names its own occurrence.
-    return owner_->dismissEarlier(*this);
+    return owner_ && owner_->actOnOwn(*this, true, 0);
 }
 
 CalendarReminders::CalendarReminders(CalendarDataProvider& provider, QObject* parent)
     : QObject(parent), provider_(provider) {
     timer_.setInterval(CheckIntervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] { check(); });
+}
+
+void CalendarReminders::setClock(std::function<QDateTime()> clock) {
+    clock_ = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+}
+
+bool CalendarReminders::check() {
+    return check(clock_());
 }
 
 void CalendarReminders::setMonitoring(bool on) {
@@ -121,7 +117,7 @@ bool CalendarReminders::check(const QDateTime& now) {
     return true;
 }
 
-bool CalendarReminders::writeState(const CalendarReminderPtr& reminder, bool dismissed,
+bool CalendarReminders::writeState(const CalendarReminder& reminder, bool dismissed,
                                    const QDateTime& until) {
     StoreBackend* store = provider_.backend();
     if (!store) {
@@ -132,7 +128,7 @@ bool CalendarReminders::writeState(const CalendarReminderPtr& reminder, bool dis
     state.dismissed = dismissed;
     state.snoozedUntil = until;
     QString error;
-    if (!store->writeReminderState({reminder->eventId_, reminder->occurrence_}, state, &error)) {
+    if (!store->writeReminderState({reminder.eventId_, reminder.occurrence_}, state, &error)) {
         lastError_ = error;
         return false;
     }
@@ -140,14 +136,26 @@ bool CalendarReminders::writeState(const CalendarReminderPtr& reminder, bool dis
     return true;
 }
 
+namespace {
+
+// Now plus the minutes (at least 1), to the whole second.
+QDateTime snoozedUntil(const QDateTime& now, int minutes) {
+    const QDateTime until = now.addSecs(qint64(std::max(1, minutes)) * 60);
+    return QDateTime(until.date(), QTime(until.time().hour(), until.time().minute(),
+                                         until.time().second()));
+}
+
+} // namespace
+
+bool CalendarReminders::snooze(const CalendarReminderPtr& reminder, int minutes) {
+    return snooze(reminder, minutes, clock_());
+}
+
 bool CalendarReminders::snooze(const CalendarReminderPtr& reminder, int minutes,
                                const QDateTime& now) {
     if (!reminder || !due_.contains(reminder))
         return false;
-    const QDateTime until = now.addSecs(qint64(std::max(1, minutes)) * 60);
-    if (!writeState(reminder, false,
-                    QDateTime(until.date(), QTime(until.time().hour(), until.time().minute(),
-                                                  until.time().second()))))
+    if (!writeState(*reminder, false, snoozedUntil(now, minutes)))
         return false;
     due_.removeAll(reminder);
     emit remindersNotice(ReminderSnoozed, reminder);
@@ -157,42 +165,32 @@ bool CalendarReminders::snooze(const CalendarReminderPtr& reminder, int minutes,
 bool CalendarReminders::dismiss(const CalendarReminderPtr& reminder) {
     if (!reminder || !due_.contains(reminder))
         return false;
-    if (!writeState(reminder, true, {}))
+    if (!writeState(*reminder, true, {}))
         return false;
     due_.removeAll(reminder);
     emit remindersNotice(ReminderDismissed, reminder);
     return true;
 }
 
-bool CalendarReminders::dismissEarlier(const CalendarReminder& reminder) {
-    auto same = std::find_if(due_.begin(), due_.end(), [&reminder](const CalendarReminderPtr& r) {
-        return r->eventId_ == reminder.eventId_ && r->occurrence_ == reminder.occurrence_;
-    });
+bool CalendarReminders::actOnOwn(const CalendarReminder& reminder, bool dismissed, int minutes) {
+    // The entry of the current list for the same occurrence: this object
+    // itself, or its successor when the list was read again since.
+    const auto same =
+        std::find_if(due_.begin(), due_.end(), [&reminder](const CalendarReminderPtr& r) {
+            return r->eventId_ == reminder.eventId_ && r->occurrence_ == reminder.occurrence_;
+        });
     if (same != due_.end())
-        return dismiss(*same);
-    StoreBackend* store = provider_.backend();
-    if (!store) {
-        lastError_ = QStringLiteral("The calendar store is not open");
-        return false;
-    }
-    // No longer listed (dismissed or snoozed elsewhere meanwhile): its state
-    // is written all the same, and there is no list change to notice.
-    ReminderState state;
-    state.dismissed = true;
-    QString error;
-    if (!store->writeReminderState({reminder.eventId_, reminder.occurrence_}, state, &error)) {
-        lastError_ = error;
-        return false;
-    }
-    provider_.noteOwnWrite();
-    return true;
+        return dismissed ? dismiss(*same) : snooze(*same, minutes);
+    // No longer listed (dismissed or snoozed meanwhile, here or elsewhere):
+    // its state is written all the same; the list does not change.
+    return writeState(reminder, dismissed, dismissed ? QDateTime() : snoozedUntil(clock_(), minutes));
 }
 
 bool CalendarReminders::dismissAll() {
     const QList<CalendarReminderPtr> all = due_;
     bool ok = true;
     for (const CalendarReminderPtr& reminder : all) {
-        if (writeState(reminder, true, {}))
+        if (writeState(*reminder, true, {}))
             due_.removeAll(reminder);
         else
             ok = false;

@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace cadrelle::calendar {
@@ -50,9 +51,9 @@ class CalendarReminder {
     // When the reminder fell due (start minus the lead time).
     QDateTime dueTime() const { return due_; }
     // Snoozes / dismisses through the owning collection (see there). A
-    // reminder kept from an earlier check dismisses its own occurrence (the
+    // reminder kept from an earlier check acts on its own occurrence (the
     // entry of the current list for it, or, when none is listed, just its
-    // stored state), never another one.
+    // stored state), never on another one.
     bool snooze(int minutes);
     bool dismiss();
 
@@ -81,11 +82,16 @@ class CalendarReminders : public QObject {
     void setMonitoring(bool on);
     bool monitoring() const { return monitoring_; }
 
+    // The clock of the periodic check and of the calls that take no time
+    // (the wall clock by default; null goes back to it).
+    void setClock(std::function<QDateTime()> clock);
+
     // Recomputes the due reminders as of `now` (the store's shared state
     // included). Raises action 3 once when a reminder is due that was not
     // in the list before. False (list unchanged) when the store cannot be
     // read. Does nothing while monitoring is off.
-    bool check(const QDateTime& now = QDateTime::currentDateTime());
+    bool check(const QDateTime& now);
+    bool check(); // as of the clock
 
     int count() const { return static_cast<int>(due_.size()); }
     CalendarReminderPtr item(int index) const { return due_.value(index); }
@@ -93,8 +99,8 @@ class CalendarReminders : public QObject {
 
     // Snoozes a due reminder by `minutes` from now (at least 1): it leaves
     // the list until then; raises action 4.
-    bool snooze(const CalendarReminderPtr& reminder, int minutes,
-                const QDateTime& now = QDateTime::currentDateTime());
+    bool snooze(const CalendarReminderPtr& reminder, int minutes, const QDateTime& now);
+    bool snooze(const CalendarReminderPtr& reminder, int minutes); // from the clock's now
     // Dismisses a due reminder for good; raises action 5.
     bool dismiss(const CalendarReminderPtr& reminder);
     // Dismisses every due reminder; raises action 6 once.
@@ -106,14 +112,15 @@ class CalendarReminders : public QObject {
 
   private:
     friend class CalendarReminder;
-    bool dismissEarlier(const CalendarReminder& reminder);
-    bool writeState(const CalendarReminderPtr& reminder, bool dismissed, const QDateTime& until);
+    bool actOnOwn(const CalendarReminder& reminder, bool dismissed, int minutes);
+    bool writeState(const CalendarReminder& reminder, bool dismissed, const QDateTime& until);
 
     CalendarDataProvider& provider_;
     bool monitoring_ = false;
     QList<CalendarReminderPtr> due_;
     QTimer timer_;
     QString lastError_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 
 } // namespace cadrelle::calendar

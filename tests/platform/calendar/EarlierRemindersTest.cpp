@@ -62,3 +62,36 @@ TEST(EarlierReminders, DismissTheirOwnOccurrenceAfterTheListWasReadAgain) {
     EXPECT_EQ(reminders.item(0)->event()->StartDateTime, at(18, 9));
     EXPECT_EQ(actions, (QList<int>{3, 5, 5, 3}));
 }
+
+TEST(EarlierReminders, SnoozeTheirOwnOccurrenceFromTheCollectionsClock) {
+    TempFolder folder;
+    CalendarDataProvider provider;
+    provider.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" +
+                                 folder.file("Events.mdb") + "';");
+    ASSERT_TRUE(provider.create()) << provider.lastError().toStdString();
+    for (const char* subject : {"A", "B"}) {
+        auto event = provider.createEvent();
+        event->Subject = subject;
+        event->StartDateTime = at(17, 10);
+        event->EndDateTime = at(17, 10, 30);
+        event->IsReminder = true;
+        event->ReminderMinutesBeforeStart = 15;
+        ASSERT_TRUE(provider.addEvent(event));
+    }
+    CalendarReminders reminders(provider);
+    QDateTime now = at(17, 9, 50);
+    reminders.setClock([&now] { return now; });
+    reminders.setMonitoring(true); // checks at once, as of the clock
+    ASSERT_EQ(reminders.count(), 2);
+    const QList<CalendarReminderPtr> snapshot = reminders.all();
+    ASSERT_TRUE(reminders.check());
+    ASSERT_TRUE(snapshot[0]->snooze(10)); // until 10:00
+    ASSERT_EQ(reminders.count(), 1);
+    EXPECT_EQ(reminders.item(0)->event()->Subject, "B");
+    now = at(17, 9, 59);
+    ASSERT_TRUE(reminders.check());
+    EXPECT_EQ(reminders.count(), 1);
+    now = at(17, 10, 0);
+    ASSERT_TRUE(reminders.check());
+    EXPECT_EQ(reminders.count(), 2);
+}

@@ -1,0 +1,500 @@
+// The reminder windows through their named controls, on real files: the
+// batch of frmReminderSMS against the loopback SMTP server and the scripted
+// modem, judged by what the window shows, what the peers received and the
+// reminder state that a second process reads from Events.mdb; and the
+// list, snooze and dismiss rules of both windows.
+#include "ReminderPractice.h"
+
+#include "FakeModem.h"
+#include "SmtpTestServer.h"
+
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Lists.h"
+#include "platform/ui/RecordingUi.h"
+#include "reminders/frmReminders.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace cadrelle;
+using cadrelle::reminders::frmReminders;
+using cadrelle::testing::FakeModem;
+using cadrelle::testing::ReminderPractice;
+using cadrelle::testing::SmtpTestServer;
+using cadrelle::ui::RecordingUi;
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QDateTime at(int hour, int minute) {
+    return QDateTime(QDate(2026, 3, 9), QTime(hour, minute));
+}
+
+const char* const kModem = R"(
+AT => OK
+AT+COPS? => +COPS: 0,0,"Orange F"|OK
+AT+CSMP=17,167,0,16 => OK
+AT+CSCS=? => +CSCS: ("IRA","GSM","UCS2")|OK
+AT+CSCS="GSM" => OK
+AT+CMGS=* => >
+AT+CMGS="0644444444" => +CMS ERROR: 38
+<text> => +CMGS: 12|OK
+)";
+
+// The window as the main window drives it: every notice of the calendar
+// reaches its OnReminders.
+struct Window {
+    Window(ReminderPractice& practice, bool mailAndSms, reminders::ReminderServices services)
+        : form(mailAndSms, std::move(services)) {
+        QObject::connect(&practice.reminders, &calendar::CalendarReminders::remindersNotice,
+                         &form, [this](int action, const calendar::CalendarReminderPtr& r) {
+                             form.OnReminders(action, r);
+                         });
+        form.OnReminders(calendar::ReminderFired, nullptr);
+        form.show(nullptr);
+    }
+    QStringList rows() const {
+        QStringList list;
+        auto* tree = form.control<QTreeWidget>("ctrlReminders");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            list << tree->topLevelItem(i)->text(0);
+        return list;
+    }
+    QString text(const char* label) const { return form.control<QLabel>(label)->text(); }
+    QStringList results() const {
+        QStringList list;
+        auto* results = form.control<QListWidget>("lstResults");
+        for (int i = 0; i < results->count(); ++i)
+            list << results->item(i)->text();
+        return list;
+    }
+    void click(const char* name) { forms::click(form.control(name)); }
+    void select(int row) {
+        auto* tree = form.control<QTreeWidget>("ctrlReminders");
+        tree->setCurrentItem(tree->topLevelItem(row));
+    }
+    frmReminders form;
+};
+
+// The six appointments of the batch table, due since 09:00 to 09:25.
+void addTheTable(ReminderPractice& p) {
+    p.add("Rendez-vous 1", at(10, 0), 60, ReminderPractice::body("06 12.34 56 78", "p1@example.test"), 0);
+    p.add("Rendez-vous 2", at(10, 5), 60, ReminderPractice::body("0622222222", "refuse@example.test"), 8);
+    p.add("Rendez-vous 3", at(10, 10), 60, ReminderPractice::body("061234567", "p3@example"), 8);
+    p.add("Rendez-vous 4", at(10, 15), 60, ReminderPractice::body("0644444444", "p4@example.test"), 8);
+    p.add("Rendez-vous 5", at(10, 20), 60, ReminderPractice::body("06-12-34-56-78", "p5@example.test"), 8);
+    p.add("Réunion", at(10, 25), 60, "sans fiche patient", 0);
+    p.setConfig("Praticien1", "Nom", u("Dr Émile Noël"));
+    p.setConfig("Praticien2", "Nom", "Dr Claire Roux");
+    p.setConfig("SMS", "First", u("Votre rendez-vous (25€) au cabinet"));
+    p.setConfig("SMS", "Last", QString(200, QLatin1Char('x')));
+}
+
+// The numbers that the modem was asked to send to, in order.
+QStringList cmgsNumbers(const QByteArray& received) {
+    QStringList numbers;
+    for (qsizetype at = received.indexOf("AT+CMGS=\""); at >= 0;
+         at = received.indexOf("AT+CMGS=\"", at + 1)) {
+        const qsizetype end = received.indexOf('"', at + 9);
+        numbers << QString::fromLatin1(received.mid(at + 9, end - at - 9));
+    }
+    return numbers;
+}
+
+QStringList recipients(const SmtpTestServer& server) {
+    QStringList list;
+    for (const auto& mail : server.received())
+        list << mail.envelopeTo;
+    return list;
+}
+
+} // namespace
+
+TEST(ReminderBatch, SendsTheTableAndDismissesOnlyWhatWasHandled) {
+    RecordingUi ui;
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept,
+                          {"refuse@example.test"});
+    FakeModem modem(QStringLiteral("echo on\n") + QString::fromLatin1(kModem));
+    ASSERT_TRUE(modem.started()) << modem.error().toStdString();
+    ReminderPractice p;
+    addTheTable(p);
+    p.useSmtpServer(server.port());
+    p.setCom(modem.portPath());
+    ASSERT_TRUE(p.reminders.check());
+
+    // A reminder falls due during the batch: added by another workstation,
+    // found by the calendar's periodic check.
+    reminders::ReminderServices services = p.services();
+    int pauses = 0;
+    services.pause = [&](double seconds) {
+        if (++pauses == 3) {
+            p.peerAdd("Nouveau", at(10, 30), 60);
+            EXPECT_TRUE(p.reminders.check());
+        }
+        ui.wait(seconds);
+    };
+    Window w(p, true, services);
+    EXPECT_EQ(w.rows(), QStringList({"Rendez-vous 1", "Rendez-vous 2", "Rendez-vous 3",
+                                     "Rendez-vous 4", "Rendez-vous 5", u("Réunion")}));
+    EXPECT_EQ(w.form.window()->windowTitle(), "6 Rappels");
+
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, u("Êtes-vous sur de vouloir envoyer tous les rappels ? "));
+    EXPECT_EQ(ui.messages()[0].title, u("Envoi..."));
+    EXPECT_EQ(ui.messages()[0].style, ui::vbQuestion | ui::vbYesNo);
+    EXPECT_EQ(w.text("lblStatus"), u("Erreur Mail RdV :2; / Erreur SMS RdV :4;5;"));
+    EXPECT_EQ(w.results(),
+              QStringList({u("1. Rendez-vous 1 — Mail : envoyé — SMS : envoyé"),
+                           u("2. Rendez-vous 2 — Mail : erreur (Le serveur SMTP a refusé le "
+                             "destinataire (code 550).) — SMS : envoyé"),
+                           u("3. Rendez-vous 3 — Mail : rien à envoyer — SMS : rien à envoyer"),
+                           u("4. Rendez-vous 4 — Mail : envoyé — SMS : erreur (erreur du modem)"),
+                           u("5. Rendez-vous 5 — Mail : envoyé — SMS : erreur (numéro refusé)"),
+                           u("6. Réunion — rien à envoyer (pas de fiche patient)")}));
+
+    // What the peers received.
+    EXPECT_EQ(recipients(server),
+              QStringList({"p1@example.test", "p4@example.test", "p5@example.test"}));
+    EXPECT_TRUE(server.received().value(0).decodedBody().contains("Dr &Eacute;mile No&euml;l"));
+    EXPECT_TRUE(server.received().value(1).decodedBody().contains("Dr Claire Roux"));
+    const QByteArray sent = modem.received();
+    EXPECT_EQ(cmgsNumbers(sent), QStringList({"0612345678", "0622222222", "0644444444"}));
+    QByteArray first = "Votre rendez-vous (25Euro) au cabinet\rDr Emile Noel\r"
+                       "Le lundi 09 mars 2026 \x7F 10H00 \r";
+    first += QByteArray(159 - first.size(), 'x');
+    const QByteArray command = "AT+CMGS=\"0612345678\"\r";
+    const qsizetype text = sent.indexOf(command) + command.size();
+    EXPECT_EQ(sent.mid(text, sent.indexOf('\x1a', text) - text), first);
+
+    // Dismissed: 1, 3 and the appointment without patient; still due: the
+    // failures and the reminder that fell due during the batch, also for
+    // another workstation.
+    const QStringList due = {"Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5", "Nouveau"};
+    EXPECT_EQ(w.rows(), due);
+    EXPECT_EQ(p.peerDue(p.now), due);
+    EXPECT_EQ(w.form.window()->windowTitle(), "4 Rappels");
+    EXPECT_TRUE(w.form.control("Btn_Ok")->isEnabled());
+    EXPECT_TRUE(w.form.control("btnCancel")->isEnabled());
+    EXPECT_FALSE(p.modem.MSComm1().PortOpen());
+}
+
+TEST(ReminderBatch, NoFalseSmsSuccessWithASilentModemOrNoModem) {
+    const struct {
+        const char* name;
+        bool silentModem; // else "COM" "0"
+        const char* status;
+        QStringList due;
+    } cases[] = {
+        {"silent modem", true,
+         "Erreur Mail RdV :2; / Erreur SMS RdV :1;2;4;5; (modem indisponible)",
+         {"Rendez-vous 1", "Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5"}},
+        {"no modem", false, "Erreur Mail RdV :2; / SMS non envoyés : port COM non configuré",
+         {"Rendez-vous 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi ui;
+        SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept,
+                              {"refuse@example.test"});
+        FakeModem modem(QStringLiteral("echo on\nAT* => SILENT\n"));
+        ASSERT_TRUE(modem.started()) << modem.error().toStdString();
+        ReminderPractice p;
+        addTheTable(p);
+        p.useSmtpServer(server.port());
+        p.setCom(c.silentModem ? modem.portPath() : QStringLiteral("0"));
+        p.modem.setTimeOutUnitMs(150);
+        ASSERT_TRUE(p.reminders.check());
+        Window w(p, true, p.services());
+        ui.answerMessages({ui::vbYes});
+        w.click("Btn_Ok");
+
+        EXPECT_EQ(w.text("lblStatus"), u(c.status));
+        EXPECT_FALSE(w.text("lblStatus").contains("Envois SMS OK"));
+        EXPECT_EQ(recipients(server),
+                  QStringList({"p1@example.test", "p4@example.test", "p5@example.test"}));
+        EXPECT_EQ(p.peerDue(p.now), c.due);
+        EXPECT_FALSE(modem.received().contains("AT+CMGS"));
+        const auto boxes = ui.messages();
+        ASSERT_EQ(boxes.size(), c.silentModem ? 2u : 1u); // the question, then no modem found
+        if (c.silentModem)
+            EXPECT_EQ(boxes[1].text, u("Pas de Mobile GSM trouvé"));
+        else
+            EXPECT_TRUE(modem.received().isEmpty());
+        EXPECT_EQ(w.results().value(0),
+                  c.silentModem ? u("1. Rendez-vous 1 — Mail : envoyé — SMS : erreur (modem "
+                                    "indisponible)")
+                                : u("1. Rendez-vous 1 — Mail : envoyé — SMS : non envoyé (port "
+                                    "COM non configuré)"));
+    }
+}
+
+TEST(ReminderBatch, OfTwoOccurrencesOfASeriesOnlyTheOneThatWentOutIsDismissed) {
+    RecordingUi ui;
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept,
+                          {"refuse@example.test"});
+    ReminderPractice p;
+    p.useSmtpServer(server.port());
+    p.setCom("0");
+    // Daily from the 8th at 10:00, reminded a day before.
+    auto series = p.provider.createEvent();
+    series->Subject = u("Kiné");
+    series->Body = ReminderPractice::body("", "p@example.test");
+    series->StartDateTime = QDateTime(QDate(2026, 3, 8), QTime(10, 0));
+    series->EndDateTime = series->StartDateTime.addSecs(1800);
+    series->IsReminder = true;
+    series->ReminderMinutesBeforeStart = 1440;
+    series->createRecurrence()->Options.type = calendar::RecurrenceDaily;
+    ASSERT_TRUE(p.provider.addEvent(series));
+    // The occurrence of the 9th has its own body, whose address is refused.
+    ASSERT_TRUE(p.provider.populate(at(0, 0), at(23, 59)));
+    ASSERT_EQ(p.provider.events().size(), 1);
+    auto ninth = p.provider.events().first();
+    ninth->Body = ReminderPractice::body("", "refuse@example.test");
+    ASSERT_TRUE(p.provider.changeEvent(ninth));
+    ASSERT_TRUE(p.reminders.check());
+    ASSERT_EQ(p.reminders.count(), 2) << "the 8th and the 9th";
+
+    Window w(p, true, p.services());
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+    EXPECT_EQ(w.text("lblStatus"),
+              u("Erreur Mail RdV :2; / SMS non envoyés : port COM non configuré"));
+    EXPECT_EQ(recipients(server), QStringList{"p@example.test"});
+    ASSERT_TRUE(p.reminders.check());
+    ASSERT_EQ(p.reminders.count(), 1);
+    EXPECT_EQ(p.reminders.item(0)->event()->StartDateTime, at(10, 0));
+    EXPECT_EQ(p.peerDue(p.now), QStringList{u("Kiné")});
+}
+
+TEST(ReminderBatch, OneBatchAtATime) {
+    RecordingUi ui;
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept);
+    FakeModem modem(QStringLiteral("echo on\n") + QString::fromLatin1(kModem));
+    ASSERT_TRUE(modem.started()) << modem.error().toStdString();
+    ReminderPractice p;
+    p.useSmtpServer(server.port());
+    p.setCom(modem.portPath());
+    p.add("A", at(10, 0), 60, ReminderPractice::body("0611111111", "a@example.test"));
+    p.add("B", at(10, 5), 60, ReminderPractice::body("0622222222", "b@example.test"));
+    ASSERT_TRUE(p.reminders.check());
+
+    reminders::ReminderServices services = p.services();
+    Window* window = nullptr;
+    bool idleRan = false;
+    services.pause = [&](double seconds) {
+        frmReminders& f = window->form;
+        if (f.isSending() && !idleRan) {
+            // What the user can still reach while the batch runs.
+            EXPECT_FALSE(f.control("Btn_Ok")->isEnabled());
+            for (const char* name : {"btnCancel", "btnSnooze", "btnDismissAll", "btnOpenItem"})
+                EXPECT_FALSE(f.control(name)->isEnabled()) << name;
+            f.Btn_Ok_Click();     // a second batch: refused
+            f.btnCancel_Click();  // "Retour": refused
+            f.btnDismissAll_Click();
+            EXPECT_FALSE(f.unload()); // closing: refused until the end
+            f.OnReminders(calendar::ReminderFired, nullptr); // ignored
+            f.whenIdle([&] { idleRan = true; }); // e.g. the main window's close
+            EXPECT_FALSE(idleRan);
+        }
+        ui.wait(seconds);
+    };
+    Window w(p, true, services);
+    window = &w;
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+
+    EXPECT_TRUE(idleRan);
+    EXPECT_EQ(ui.messages().size(), 1u); // one question: one batch
+    EXPECT_EQ(recipients(server), QStringList({"a@example.test", "b@example.test"}));
+    EXPECT_EQ(cmgsNumbers(modem.received()), QStringList({"0611111111", "0622222222"}));
+    EXPECT_EQ(w.text("lblStatus"), u("Envois Mails OK / Envois SMS OK"));
+    EXPECT_TRUE(w.form.isLoaded());
+    EXPECT_TRUE(w.rows().isEmpty());
+    w.click("btnCancel"); // and now "Retour" closes it
+    EXPECT_FALSE(w.form.isLoaded());
+}
+
+TEST(ReminderBatch, EmptyListAndNoConfirmationSendNothing) {
+    RecordingUi ui;
+    ReminderPractice p;
+    Window w(p, true, p.services());
+    w.click("Btn_Ok");
+    EXPECT_EQ(w.text("lblStatus"), u("Pas de rappel à effectuer ! "));
+    EXPECT_TRUE(ui.messages().empty());
+
+    p.add("A", at(10, 0), 60, ReminderPractice::body("0611111111", "a@example.test"));
+    ASSERT_TRUE(p.reminders.check());
+    ui.answerMessages({ui::vbNo});
+    w.click("Btn_Ok");
+    EXPECT_EQ(w.text("lblStatus"), "");
+    EXPECT_EQ(p.peerDue(p.now), QStringList{"A"});
+}
+
+TEST(ReminderWindows, ListTextsAndSelection) {
+    RecordingUi ui;
+    ReminderPractice p;
+    for (const bool mailAndSms : {false, true}) {
+        SCOPED_TRACE(mailAndSms ? "frmReminderSMS" : "frmReminders");
+        Window w(p, mailAndSms, p.services());
+        EXPECT_EQ(w.form.formName(), mailAndSms ? "frmReminderSMS" : "frmReminders");
+        EXPECT_EQ(w.form.window()->windowTitle(), "0 Rappel");
+        EXPECT_EQ(w.text("txtDescription2"), u("Pas de Rappel à afficher."));
+        EXPECT_EQ(w.form.control("btnDismiss")->isVisibleTo(w.form.window()), !mailAndSms);
+        EXPECT_EQ(w.text("lblSnooze"), mailAndSms ? u("Cliquer sur Snooze pour être rapellé à "
+                                                      "nouveau dans :")
+                                                  : u("Cliquer sur Snooze pour être rapellé à "
+                                                      "nouveau"));
+        auto* snooze = w.form.control<QComboBox>("cmbSnooze");
+        ASSERT_EQ(forms::listCount(snooze), 15);
+        EXPECT_EQ(snooze->itemText(0), "5 minutes");
+        EXPECT_EQ(snooze->itemText(14), "2 semaines");
+        w.form.unload();
+    }
+    p.add("Dans deux heures", at(11, 50), 120, "");
+    p.add("En retard", at(9, 47), 4, "");
+    p.add("Maintenant", at(9, 50), 60, "");
+    ASSERT_TRUE(p.reminders.check());
+    Window w(p, false, p.services());
+    auto* tree = w.form.control<QTreeWidget>("ctrlReminders");
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->headerItem()->text(0), "Sujet");
+    EXPECT_EQ(tree->headerItem()->text(1), "RDV dans : ");
+    QStringList due;
+    for (int i = 0; i < 3; ++i)
+        due << tree->topLevelItem(i)->text(0) + ": " + tree->topLevelItem(i)->text(1);
+    // In the order they fell due.
+    EXPECT_EQ(due, QStringList({"Maintenant: 0 minute de retard", "En retard: 3 minutes de retard",
+                                "Dans deux heures: 2 heures"}));
+    EXPECT_EQ(w.form.window()->windowTitle(), "3 Rappels");
+    EXPECT_EQ(w.text("txtDescription2"), u("Pas de Rappel sélectionné"));
+    EXPECT_FALSE(w.form.control("btnSnooze")->isEnabled());
+
+    w.select(2);
+    EXPECT_EQ(w.text("txtDescription1"), "Dans deux heures");
+    EXPECT_EQ(w.text("txtDescription2"), u("RDV à :  09/03/2026 11:50:00"));
+    EXPECT_EQ(forms::comboText(w.form.control<QComboBox>("cmbSnooze")), "2 heures");
+    EXPECT_TRUE(w.form.control("btnSnooze")->isEnabled());
+    w.select(1);
+    EXPECT_EQ(forms::comboText(w.form.control<QComboBox>("cmbSnooze")), "5 minutes"); // lead 4
+}
+
+TEST(ReminderWindows, SnoozeAndDismissRulesOfBothWindows) {
+    RecordingUi ui;
+    ReminderPractice p;
+    p.add("A", at(10, 0), 60, "");
+    p.add("B", at(10, 5), 60, "");
+    p.add("C", at(10, 10), 60, "");
+    ASSERT_TRUE(p.reminders.check());
+
+    {
+        // Plain window: the selected one, by the typed duration; it stays.
+        Window w(p, false, p.services());
+        w.select(1);
+        forms::setComboText(w.form.control<QComboBox>("cmbSnooze"), "10 min");
+        w.click("btnSnooze");
+        EXPECT_EQ(w.rows(), QStringList({"A", "C"}));
+        EXPECT_TRUE(w.form.isVisible());
+        w.select(0);
+        w.click("btnDismiss");
+        EXPECT_EQ(w.rows(), QStringList{"C"});
+        EXPECT_TRUE(ui.messages().empty());
+        p.now = at(10, 0); // B's snooze is over
+        ASSERT_TRUE(p.reminders.check());
+        EXPECT_EQ(w.rows(), QStringList({"B", "C"}));
+        w.select(0);
+        w.click("btnDismissAll"); // no question
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_TRUE(w.rows().isEmpty());
+        EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+    }
+    p.add("D", at(11, 0), 120, "");
+    p.add("E", at(11, 5), 120, "");
+    ASSERT_TRUE(p.reminders.check());
+    {
+        // Mail and SMS window: every reminder, after a question; it closes.
+        Window w(p, true, p.services());
+        w.select(0);
+        forms::setComboText(w.form.control<QComboBox>("cmbSnooze"), "1 heure");
+        ui.answerMessages({ui::vbNo});
+        w.click("btnSnooze");
+        EXPECT_EQ(w.rows(), QStringList({"D", "E"}));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text,
+                  u("Êtes-vous sur de vouloir repousser tous les rappels de 1 heure? "));
+        EXPECT_EQ(ui.messages()[0].title, "Snooze...");
+        ui.answerMessages({ui::vbYes});
+        w.click("btnSnooze");
+        EXPECT_FALSE(w.form.isLoaded());
+        EXPECT_EQ(p.reminders.count(), 0);
+        p.now = at(11, 0);
+        EXPECT_EQ(p.peerDue(p.now), QStringList({"D", "E"}));
+        ASSERT_TRUE(p.reminders.check());
+
+        w.form.OnReminders(calendar::ReminderFired, nullptr); // created again
+        w.form.show(nullptr);
+        w.select(0);
+        ui.clear();
+        ui.answerMessages({ui::vbNo});
+        w.click("btnDismissAll");
+        EXPECT_EQ(w.rows(), QStringList({"D", "E"}));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text,
+                  u("Êtes-vous sur de vouloir rejeter tous les rappels affichés ? "));
+        EXPECT_EQ(ui.messages()[0].title, "rejeter les rappels");
+        ui.answerMessages({ui::vbYes});
+        w.click("btnDismissAll");
+        EXPECT_TRUE(w.rows().isEmpty());
+        EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+    }
+}
+
+TEST(ReminderWindows, OpenGivesTheSelectedAppointmentToTheWindowsOwnDialog) {
+    RecordingUi ui;
+    ReminderPractice p;
+    p.add("A", at(10, 0), 60, "");
+    p.add("B", at(10, 5), 60, "");
+    ASSERT_TRUE(p.reminders.check());
+    reminders::ReminderServices services = p.services();
+    QStringList opened;
+    QWidget* owner = nullptr;
+    services.openAppointment = [&](calendar::CalendarEventPtr& event, QWidget* by) {
+        opened << event->Subject;
+        owner = by;
+    };
+    Window w(p, false, services);
+    w.click("btnOpenItem"); // nothing selected: nothing
+    w.select(1);
+    {
+        // The calendar's list changes without a notice (A went, as when
+        // another workstation dismissed it): the row still opens its own
+        // appointment, and dismisses its own reminder.
+        const QSignalBlocker quiet(&p.reminders);
+        ASSERT_TRUE(p.reminders.item(0)->dismiss());
+    }
+    ASSERT_EQ(w.rows(), QStringList({"A", "B"}));
+    w.click("btnOpenItem");
+    EXPECT_EQ(opened, QStringList{"B"});
+    EXPECT_EQ(owner, w.form.window());
+    w.click("btnDismiss");
+    EXPECT_TRUE(w.rows().isEmpty());
+    EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+}
