@@ -51,8 +51,9 @@ QList<TableDef> describeForeign(Connection& c) {
     QList<TableDef> out;
     QStringList names;
     query(c,
-          QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                         "LIKE 'sqlite|_%' ESCAPE '|' ORDER BY rowid"),
+          // Not LIKE: the connection's LIKE is Jet's, which knows no ESCAPE.
+          QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                         "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"),
           {}, [&](sqlite3_stmt* s) { names << text(s, 0); });
     for (const QString& name : names) {
         TableDef t;

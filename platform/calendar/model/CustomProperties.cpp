@@ -1,5 +1,7 @@
 #include "platform/calendar/model/CustomProperties.h"
 
+#include "platform/calendar/model/XmlText.h"
+
 #include <QDateTime>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -113,9 +115,9 @@ QString CustomProperties::saveToXml() const {
     writer.writeStartElement(QStringLiteral("CustomProperties"));
     for (const auto& [name, value] : items_) {
         writer.writeStartElement(QStringLiteral("Property"));
-        writer.writeAttribute(QStringLiteral("Name"), name);
+        writeTextAttribute(writer, QStringLiteral("Name"), name);
         writer.writeAttribute(QStringLiteral("Type"), QString::fromLatin1(typeName(value)));
-        writer.writeCharacters(textOf(value));
+        writeElementText(writer, textOf(value));
         writer.writeEndElement();
     }
     writer.writeEndElement();
@@ -130,6 +132,7 @@ bool CustomProperties::loadFromXml(const QString& xml, QString* error) {
     QList<QPair<QString, QVariant>> loaded;
     QXmlStreamReader reader(xml);
     QString problem;
+    QStringList unreadable; // properties left out, the others kept
     bool root = false;
     while (!reader.atEnd() && problem.isEmpty()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
@@ -144,13 +147,17 @@ bool CustomProperties::loadFromXml(const QString& xml, QString* error) {
             problem = QStringLiteral("unexpected element %1").arg(reader.name());
             break;
         }
-        const QString name = reader.attributes().value(QLatin1String("Name")).toString();
-        const QString type = reader.attributes().value(QLatin1String("Type")).toString();
-        const QString text = reader.readElementText();
-        bool ok = false;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        bool present = false, nameOk = false, textOk = false, ok = false;
+        const QString name =
+            readTextAttribute(attributes, QStringLiteral("Name"), &present, &nameOk);
+        const QString type = attributes.value(QLatin1String("Type")).toString();
+        const QString text = elementText(reader.readElementText(), attributes, &textOk);
         const QVariant value = valueOf(type, text, &ok);
-        if (name.isEmpty() || !ok)
-            problem = QStringLiteral("bad property \"%1\"").arg(name);
+        if (reader.hasError())
+            break;
+        if (name.isEmpty() || !nameOk || !textOk || !ok)
+            unreadable << QStringLiteral("\"%1\"").arg(name);
         else
             loaded.append({name, value});
     }
@@ -162,6 +169,12 @@ bool CustomProperties::loadFromXml(const QString& xml, QString* error) {
         return false;
     }
     items_ = loaded;
+    if (!unreadable.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("unreadable custom properties left out: ") +
+                     unreadable.join(QStringLiteral(", "));
+        return false;
+    }
     return true;
 }
 

@@ -33,7 +33,9 @@ class CustomProperties {
     QString saveToXml() const;
     // Replaces the whole set from XML text. "" (or blanks) gives the empty
     // set. Malformed text leaves the set as it was, returns false and says
-    // why in *error.
+    // why in *error. A property that does not read (no name, a value not of
+    // its type) is left out, the others kept: false, with *error naming it.
+    // Any text a property holds comes back as it was (see XmlText.h).
     bool loadFromXml(const QString& xml, QString* error = nullptr);
 
   private:

@@ -4,28 +4,12 @@
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/StoreBackend.h"
-#include "platform/text/OleDate.h"
 
 #include <QSet>
 
 #include <algorithm>
 
 namespace cadrelle::calendar {
-
-namespace {
-
-// Whose reminder flag and state an event uses.
-ReminderKey keyOf(const CalendarEvent& event) {
-    if (event.RecurrenceState == RecurrenceOccurrence ||
-        event.RecurrenceState == RecurrenceException) {
-        const RecurrencePatternPtr pattern = event.recurrencePattern();
-        const int master = pattern ? pattern->MasterEventID : event.EventID;
-        return {master, text::toOleDateTime(event.RExceptionStartTimeOrig)};
-    }
-    return {event.EventID, 0};
-}
-
-} // namespace
 
 bool CalendarReminder::snooze(int minutes) {
     return owner_ && owner_->actOnOwn(*this, false, minutes);
@@ -95,7 +79,7 @@ bool CalendarReminders::check(const QDateTime& now) {
             event->StartDateTime.addSecs(-qint64(event->ReminderMinutesBeforeStart) * 60);
         if (dueAt > now)
             continue;
-        const ReminderKey key = keyOf(*event);
+        const ReminderKey key = reminderKeyOf(*event);
         const ReminderState state = states.value(key);
         if (state.dismissed || (state.snoozedUntil.isValid() && state.snoozedUntil > now))
             continue;

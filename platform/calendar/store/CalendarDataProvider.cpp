@@ -181,6 +181,13 @@ bool CalendarDataProvider::storeSeries(CalendarEvent& master, bool isNew, QStrin
     pattern->MasterEventID = master.EventID;
     if (!backend_->updatePattern(*pattern, error))
         return false;
+    // A series given another lead or other times reminds afresh.
+    if (stored && (stored->ReminderMinutesBeforeStart != master.ReminderMinutesBeforeStart ||
+                   (storedPattern && (storedPattern->EventStartTime != pattern->EventStartTime ||
+                                      storedPattern->PatternStartDate != pattern->PatternStartDate ||
+                                      !(storedPattern->Options == pattern->Options)))) &&
+        !backend_->clearReminderState(reminderKeyOf(master), true, error))
+        return false;
     QSet<int> kept;
     for (const CalendarEventPtr& exception : pattern->exceptions()) {
         exception->RecurrenceState = RecurrenceException;
@@ -218,9 +225,28 @@ bool CalendarDataProvider::storeException(const CalendarEventPtr& exception, QSt
                 known->findException(exception->RExceptionStartTimeOrig))
             exception->EventID = existing->EventID;
     }
+    // Where its reminder stood: the stored exception, or the occurrence as
+    // its series made it.
+    QDateTime wasStart = exception->RExceptionStartTimeOrig;
+    const CalendarEventPtr master = pattern->masterEvent();
+    int wasLead = master ? master->ReminderMinutesBeforeStart : exception->ReminderMinutesBeforeStart;
+    if (exception->EventID != 0) {
+        CalendarEventPtr stored;
+        if (!backend_->readEvent(exception->EventID, stored, error))
+            return false;
+        if (stored) {
+            wasStart = stored->StartDateTime;
+            wasLead = stored->ReminderMinutesBeforeStart;
+        }
+    }
     touch(*exception, exception->EventID == 0);
     if (exception->EventID == 0 ? !backend_->addEvent(*exception, error)
                                 : !backend_->updateEvent(*exception, error))
+        return false;
+    if (!exception->RExceptionDeleted &&
+        (wasStart != exception->StartDateTime ||
+         wasLead != exception->ReminderMinutesBeforeStart) &&
+        !backend_->clearReminderState(reminderKeyOf(*exception), false, error))
         return false;
     if (const auto live = livePatterns_.value(pattern->RecurrencePatternID).lock()) {
         CalendarEventPtr kept = live->findException(exception->RExceptionStartTimeOrig);
@@ -312,6 +338,11 @@ bool CalendarDataProvider::changeEvent(const CalendarEventPtr& event) {
             }
         }
         ok = ok && backend_->updateEvent(*event, &error);
+        // A moved appointment, or a new lead, reminds afresh.
+        if (ok && stored &&
+            (stored->StartDateTime != event->StartDateTime ||
+             stored->ReminderMinutesBeforeStart != event->ReminderMinutesBeforeStart))
+            ok = backend_->clearReminderState(reminderKeyOf(*event), false, &error);
         break;
     }
     }
@@ -464,6 +495,7 @@ bool CalendarDataProvider::populate(const QDateTime& from, const QDateTime& to) 
     QList<CalendarEventPtr> read;
     const bool ok = backend_->readRange(from, to, read, &error);
     backend_->endRead();
+    warnings_ = backend_->takeWarnings();
     if (!ok)
         return fail(error);
     shown_ = materialise(read, from, to, shownMasters_);

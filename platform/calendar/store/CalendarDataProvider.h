@@ -59,6 +59,9 @@ class CalendarDataProvider : public QObject {
     void close();
     bool isOpen() const;
     QString lastError() const { return lastError_; }
+    // What the last re-read could not take in but went on without (one
+    // unreadable custom property of an event, say), each naming the event.
+    QStringList lastWarnings() const { return warnings_; }
 
     EventLabels& labels() { return labels_; }
     // The store's schedules, read at open; save() writes them back.
@@ -133,6 +136,7 @@ class CalendarDataProvider : public QObject {
     CustomStoreHandler* customHandler_ = nullptr;
     bool open_ = false;
     QString lastError_;
+    QStringList warnings_;
     EventLabels labels_;
     Schedules schedules_;
     ExpansionSettings expansion_;

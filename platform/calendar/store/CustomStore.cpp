@@ -1,6 +1,7 @@
 #include "platform/calendar/store/CustomStore.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CustomStoreHandler.h"
 
@@ -14,6 +15,68 @@ namespace {
 const QString StateProperty = QStringLiteral("process_RecurrenceState");
 const QString PatternProperty = QStringLiteral("process_RecurrencePatternID");
 constexpr int MaxDays = 366;
+// The end of a series without end, as far as the SQL servers' dates go.
+const QDate LastDay(9999, 12, 31);
+
+QDateTime firstStart(const RecurrencePattern& p) {
+    return QDateTime(p.PatternStartDate, p.EventStartTime);
+}
+
+// The last day an occurrence of the pattern may start on: its end date, a
+// day no count of occurrences can pass, or the last day for no end.
+QDate lastPossibleDay(const RecurrencePattern& p) {
+    const QDate start = p.PatternStartDate;
+    if (p.PatternEndMethod == PatternEndByDate)
+        return std::min(std::max(p.PatternEndDate, start), LastDay);
+    if (p.PatternEndMethod != PatternEndAfterCount)
+        return LastDay;
+    const qint64 periods =
+        (qint64(std::max(1, p.PatternEndAfterOccurrences)) + 1) * std::max(1, p.Options.interval);
+    if (periods > 400000)
+        return LastDay;
+    QDate last;
+    switch (p.Options.type) {
+    case RecurrenceDaily:
+        last = start.addDays(p.Options.everyWorkDay ? 7 * periods : periods);
+        break;
+    case RecurrenceWeekly:
+        last = start.addDays(7 * periods);
+        break;
+    case RecurrenceMonthly:
+    case RecurrenceMonthNth:
+        last = start.addMonths(static_cast<int>(periods));
+        break;
+    default:
+        last = start.addYears(static_cast<int>(std::min<qint64>(periods, 9999)));
+        break;
+    }
+    return last.isValid() ? std::min(last, LastDay) : LastDay;
+}
+
+// Whether an exception lies inside the days its pattern alone reaches.
+bool insidePattern(const CalendarEvent& exception, const RecurrencePattern& p) {
+    const QDateTime end(lastPossibleDay(p).addDays(p.EventDuration / 1440 + 1), QTime(0, 0));
+    return exception.StartDateTime >= firstStart(p) && exception.EndDateTime <= end;
+}
+
+// The span a master's row is written with (see the header).
+std::pair<QDateTime, QDateTime> seriesSpan(const CalendarEvent& master,
+                                           const RecurrencePattern& p) {
+    QDateTime from = std::min(master.StartDateTime, firstStart(p));
+    const QDate last = lastPossibleDay(p);
+    QDateTime to = last == LastDay ? QDateTime(LastDay, QTime(0, 0))
+                                   : wallClockAdd(QDateTime(last, p.EventStartTime),
+                                                  std::max(0, p.EventDuration));
+    to = std::max(to, master.EndDateTime);
+    for (const CalendarEventPtr& exception : p.exceptions()) {
+        if (exception->RExceptionDeleted)
+            continue;
+        from = std::min(from, exception->StartDateTime);
+        to = std::max(to, exception->EndDateTime);
+    }
+    return {from, to};
+}
+
 } // namespace
 
 CustomStore::CustomStore(CustomStoreHandler* handler) : handler_(handler) {}
@@ -84,6 +147,11 @@ bool CustomStore::complete(const CalendarEventPtr& event, QString* error) {
         event->RecurrenceState = RecurrenceNone;
         return true;
     }
+    // The row spans the series; the master's own times are its first day's.
+    if (pattern->PatternStartDate.isValid()) {
+        event->StartDateTime = firstStart(*pattern);
+        event->EndDateTime = wallClockAdd(event->StartDateTime, std::max(0, pattern->EventDuration));
+    }
     event->attachPattern(pattern, true);
     pattern->setMasterEvent(event);
     knownMasters_.insert(event->EventID, pattern->RecurrencePatternID);
@@ -117,15 +185,6 @@ bool CustomStore::readRange(const QDateTime& from, const QDateTime& to,
             out.append(event);
         }
     }
-    for (auto it = knownMasters_.cbegin(); it != knownMasters_.cend(); ++it) {
-        if (seen.contains(it.key()))
-            continue;
-        CalendarEventPtr master;
-        if (!readEvent(it.key(), master, error))
-            return false;
-        if (master && master->RecurrenceState == RecurrenceMaster)
-            out.append(master);
-    }
     return true;
 }
 
@@ -158,33 +217,54 @@ bool CustomStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
     return !out || complete(out, error);
 }
 
-bool CustomStore::addEvent(CalendarEvent& event, QString* error) {
-    const CalendarEventPtr handle = event.shared_from_this();
-    int newId = 0;
-    if (!request("add an appointment", error, [&] {
+// Writes a row, a new one when newId is given: a master's with the span of
+// its series, an exception's widening its master's row when it lies
+// outside it.
+bool CustomStore::writeEvent(const CalendarEvent& event, int* newId, QString* error) {
+    const RecurrencePatternPtr pattern = event.recurrencePattern();
+    CalendarEventPtr handle = std::const_pointer_cast<CalendarEvent>(event.shared_from_this());
+    if (event.RecurrenceState == RecurrenceMaster && pattern && pattern->PatternStartDate.isValid()) {
+        handle = event.clone();
+        std::tie(handle->StartDateTime, handle->EndDateTime) = seriesSpan(event, *pattern);
+    }
+    int id = event.EventID;
+    if (!request(newId ? "add an appointment" : "change an appointment", error, [&] {
             bool result = false;
-            handler_->onCreateEvent(handle, newId, result);
+            if (newId)
+                handler_->onCreateEvent(handle, id, result);
+            else
+                handler_->onUpdateEvent(handle, result);
             return result;
         }))
         return false;
-    event.EventID = newId;
-    if (event.RecurrenceState == RecurrenceMaster && event.recurrencePattern())
-        knownMasters_.insert(newId, event.recurrencePattern()->RecurrencePatternID);
+    if (newId)
+        *newId = id;
+    if (event.RecurrenceState == RecurrenceMaster && pattern)
+        knownMasters_.insert(id, pattern->RecurrencePatternID);
+    else
+        knownMasters_.remove(id);
+    if (event.RecurrenceState == RecurrenceException && pattern && !event.RExceptionDeleted &&
+        !insidePattern(event, *pattern))
+        return widenSeries(event, error);
     return true;
 }
 
+bool CustomStore::widenSeries(const CalendarEvent& exception, QString* error) {
+    const RecurrencePatternPtr pattern = exception.recurrencePattern();
+    CalendarEventPtr master;
+    if (!pattern || !readEvent(pattern->MasterEventID, master, error))
+        return false;
+    if (!master || master->RecurrenceState != RecurrenceMaster)
+        return true; // the series went meanwhile: nothing to widen
+    return writeEvent(*master, nullptr, error);
+}
+
+bool CustomStore::addEvent(CalendarEvent& event, QString* error) {
+    return writeEvent(event, &event.EventID, error);
+}
+
 bool CustomStore::updateEvent(const CalendarEvent& event, QString* error) {
-    const CalendarEventPtr handle =
-        std::const_pointer_cast<CalendarEvent>(event.shared_from_this());
-    if (event.RecurrenceState == RecurrenceMaster && event.recurrencePattern())
-        knownMasters_.insert(event.EventID, event.recurrencePattern()->RecurrencePatternID);
-    else
-        knownMasters_.remove(event.EventID);
-    return request("change an appointment", error, [&] {
-        bool result = false;
-        handler_->onUpdateEvent(handle, result);
-        return result;
-    });
+    return writeEvent(event, nullptr, error);
 }
 
 bool CustomStore::deleteEvent(const CalendarEvent& event, QString* error) {
@@ -248,6 +328,14 @@ bool CustomStore::readReminderStates(QHash<ReminderKey, ReminderState>& out, QSt
 
 bool CustomStore::writeReminderState(const ReminderKey& key, const ReminderState& state, QString*) {
     reminders_.insert(key, state);
+    return true;
+}
+
+bool CustomStore::clearReminderState(const ReminderKey& key, bool allOccurrences, QString*) {
+    for (auto it = reminders_.begin(); it != reminders_.end();)
+        it = it.key() == key || (allOccurrences && it.key().eventId == key.eventId)
+                 ? reminders_.erase(it)
+                 : std::next(it);
     return true;
 }
 

@@ -4,12 +4,18 @@
 //
 // A re-read asks for the events of each day of the range (at most 366
 // days; a longer range is an error rather than thousands of requests) and
-// the pattern of each master it finds. Because a day request returns a
-// master only on the days of its own first occurrence, the store keeps the
-// masters it has read or written during this session and shows their
-// series on later days too. The store cannot tell whether another process
-// changed it, so every re-read asks again. Schedules and reminder state
-// have no request: they live in memory for the session.
+// the pattern of each master it finds. The SQL stores' day query selects a
+// row when its start day is on or before the day and its end day on or
+// after it; so that it finds a series on every day its occurrences can
+// meet, whoever wrote it and whenever, a master's row is written with the
+// span of its whole series: from its first occurrence (or an earlier
+// exception) to the end of its last possible occurrence (or a later
+// exception; 31 December 9999 for a series without end). Writing an
+// exception outside that span widens the master's row. Reading a master
+// gives it back its own times, those of its pattern's first day. The store
+// cannot tell whether another process changed it, so every re-read asks
+// again. Schedules and reminder state have no request: they live in memory
+// for the session.
 
 #include "platform/calendar/store/StoreBackend.h"
 
@@ -49,15 +55,18 @@ class CustomStore : public StoreBackend {
     bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
+    bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
 
   private:
     bool ready(QString* error) const;
     bool complete(const CalendarEventPtr& event, QString* error);
+    bool writeEvent(const CalendarEvent& event, int* newId, QString* error);
+    bool widenSeries(const CalendarEvent& exception, QString* error);
     template <class F> bool request(const char* what, QString* error, F&& call);
 
     CustomStoreHandler* handler_;
     bool open_ = false;
-    QMap<int, int> knownMasters_; // master id -> pattern id
+    QMap<int, int> knownMasters_; // master id -> pattern id, for rows without their state
     Schedules schedules_;
     QHash<ReminderKey, ReminderState> reminders_;
 };

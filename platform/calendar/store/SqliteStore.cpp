@@ -234,8 +234,10 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& 
         for (int i = 0; i < arguments.size(); ++i)
             statement.bind(i + 1, arguments[i]);
         while (statement.step()) {
+            QString warning;
             RecurrencePatternPtr pattern =
-                patternFromValues(rowOf(statement, PatternColumn::Count));
+                patternFromValues(rowOf(statement, PatternColumn::Count), &warning);
+            warn(warning);
             patterns.insert(pattern->RecurrencePatternID, pattern);
         }
     }
@@ -256,7 +258,9 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& 
             patterns.value(row[EventColumn::RecurrencePatternID].toInt());
         if (!pattern)
             continue;
-        CalendarEventPtr event = eventFromValues(row);
+        QString warning;
+        CalendarEventPtr event = eventFromValues(row, &warning);
+        warn(warning);
         if (event->RecurrenceState == RecurrenceMaster) {
             event->attachPattern(pattern, true);
             pattern->setMasterEvent(event);
@@ -277,16 +281,24 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
         plain.bind(1, to);
         plain.bind(2, from);
         while (plain.step()) {
-            CalendarEventPtr event = eventFromValues(rowOf(plain, EventColumn::Count));
+            QString warning;
+            CalendarEventPtr event = eventFromValues(rowOf(plain, EventColumn::Count), &warning);
+            warn(warning);
             if (overlapsRange(event->StartDateTime, event->EndDateTime, from, to))
                 out.append(event);
         }
         // A series whose last day (plus up to its duration) is before the
-        // range cannot reach it; one that starts after it neither.
+        // range cannot reach it through its pattern, nor one that starts
+        // after it; it is read all the same when one of its exceptions (an
+        // occurrence moved before its start or after its end) meets the range.
         attachSeries(out,
-                     QStringLiteral("WHERE PatternStartDate <= ? AND (PatternEndMethod <> 0 OR "
-                                    "PatternEndDate >= ? - EventDuration / 1440.0 - 1)"),
-                     {QDateTime(to.date(), QTime(0, 0)), QDateTime(from.date(), QTime(0, 0))});
+                     QStringLiteral("WHERE (PatternStartDate <= ? AND (PatternEndMethod <> 0 OR "
+                                    "PatternEndDate >= ? - EventDuration / 1440.0 - 1)) OR "
+                                    "RecurrencePatternID IN (SELECT RecurrencePatternID FROM Event "
+                                    "WHERE RecurrenceState = 3 AND StartDateTime < ? AND "
+                                    "EndDateTime >= ?)"),
+                     {QDateTime(to.date(), QTime(0, 0)), QDateTime(from.date(), QTime(0, 0)), to,
+                      from});
     });
 }
 
@@ -299,7 +311,9 @@ bool SqliteStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
             return;
         const QVariantList row = rowOf(statement, EventColumn::Count);
         statement.reset();
-        out = eventFromValues(row);
+        QString warning;
+        out = eventFromValues(row, &warning);
+        warn(warning);
         if (out->RecurrenceState != RecurrenceMaster)
             return;
         QList<CalendarEventPtr> masters;
@@ -515,6 +529,20 @@ bool SqliteStore::writeReminderState(const ReminderKey& key, const ReminderState
         write.bind(3, state.dismissed);
         write.bind(4, state.snoozedUntil.isValid() ? QVariant(state.snoozedUntil) : QVariant());
         write.step();
+    });
+}
+
+bool SqliteStore::clearReminderState(const ReminderKey& key, bool allOccurrences,
+                                     QString* error) {
+    return guarded(error, [&] {
+        jet::Statement clear = db_.prepare(
+            allOccurrences
+                ? QStringLiteral("DELETE FROM ReminderState WHERE EventID = ?")
+                : QStringLiteral("DELETE FROM ReminderState WHERE EventID = ? AND OccurrenceStart = ?"));
+        clear.bind(1, key.eventId);
+        if (!allOccurrences)
+            clear.bind(2, key.occurrence);
+        clear.step();
     });
 }
 

@@ -56,6 +56,7 @@ class SqliteStore : public StoreBackend {
     bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
+    bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
 
     // Builds the tables into a new, empty database (used at creation).
     static void buildSchema(jet::Database& db);

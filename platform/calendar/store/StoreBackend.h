@@ -8,8 +8,10 @@
 // are grouped between beginChange and commitChange (rollbackChange undoes
 // them where the store can).
 
+#include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/model/Schedules.h"
+#include "platform/text/OleDate.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,6 +19,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace cadrelle::calendar {
 
@@ -29,6 +32,14 @@ struct ReminderKey {
 };
 inline size_t qHash(const ReminderKey& key, size_t seed = 0) {
     return ::qHash(key.eventId, seed) ^ ::qHash(key.occurrence, seed);
+}
+
+// The reminder key of an event, occurrence or exception (see
+// CalendarEvent::identityEventId): a single event's id with occurrence 0, or
+// its series' master id with the occurrence's original start.
+inline ReminderKey reminderKeyOf(const CalendarEvent& event) {
+    const QDateTime occurrence = event.identityOccurrence();
+    return {event.identityEventId(), occurrence.isValid() ? text::toOleDateTime(occurrence) : 0.0};
 }
 
 struct ReminderState {
@@ -88,6 +99,23 @@ class StoreBackend {
     virtual bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) = 0;
     virtual bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                                     QString* error) = 0;
+    // Forgets the dismissed and snoozed state of one key, or with
+    // allOccurrences of every key of the event id (a whole series).
+    virtual bool clearReminderState(const ReminderKey& key, bool allOccurrences,
+                                    QString* error) = 0;
+
+    // What the reads since the last call went on without (an event's
+    // unreadable custom property, say), each text naming its event.
+    QStringList takeWarnings() { return std::exchange(warnings_, {}); }
+
+  protected:
+    void warn(const QString& text) const {
+        if (!text.isEmpty() && !warnings_.contains(text))
+            warnings_.append(text);
+    }
+
+  private:
+    mutable QStringList warnings_;
 };
 
 } // namespace cadrelle::calendar

@@ -150,6 +150,8 @@ QVariantList eventToValues(const CalendarEvent& e) {
 }
 
 CalendarEventPtr eventFromValues(const QVariantList& v, QString* warning) {
+    if (warning)
+        warning->clear();
     if (v.size() < EventColumn::Count)
         return nullptr;
     auto e = CalendarEvent::create(v[0].toInt());
@@ -202,6 +204,8 @@ QVariantList patternToValues(const RecurrencePattern& p) {
 }
 
 RecurrencePatternPtr patternFromValues(const QVariantList& v, QString* warning) {
+    if (warning)
+        warning->clear();
     if (v.size() < PatternColumn::Count)
         return nullptr;
     auto p = RecurrencePattern::create(v[0].toInt());

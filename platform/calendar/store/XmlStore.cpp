@@ -3,16 +3,23 @@
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/model/XmlText.h"
 #include "platform/calendar/store/StoreColumns.h"
 #include "platform/text/OleDate.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cadrelle::calendar {
@@ -20,6 +27,62 @@ namespace cadrelle::calendar {
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
+
+// How long a change waits for another workstation's change to end.
+constexpr int LockWaitMs = 10000;
+
+// The write lock of the calendar file: an advisory lock of the whole file,
+// taken on its present version (the atomic replace of a change makes a new
+// version: a lock on the old one, got after the other writer finished, is
+// let go and taken again on the new one). Open-file-description locks are
+// used, so that no other descriptor of this process (a read of the file)
+// lets it go, and two stores of one process exclude each other too.
+// Returns the descriptor that holds the lock, or -1 with *error.
+int takeLock(const QString& path, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    QDeadlineTimer deadline(LockWaitMs);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            *error = QStringLiteral("Cannot open the calendar file %1 for writing: %2")
+                         .arg(path, QString::fromLocal8Bit(strerror(errno)));
+            return -1;
+        }
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) {
+            struct stat held = {}, now = {};
+            if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 &&
+                held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+                return fd;
+            ::close(fd); // replaced meanwhile: lock the new version
+            continue;
+        }
+        const int failure = errno;
+        ::close(fd);
+        if (failure != EAGAIN && failure != EACCES && failure != EINTR) {
+            *error = QStringLiteral("Cannot lock the calendar file %1: %2")
+                         .arg(path, QString::fromLocal8Bit(strerror(failure)));
+            return -1;
+        }
+        if (deadline.hasExpired()) {
+            *error = QStringLiteral("The calendar file %1 is held by another workstation; "
+                                    "try again in a moment")
+                         .arg(path);
+            return -1;
+        }
+        QThread::msleep(2);
+    }
+}
+
+// A new file's permissions follow the umask, as for any file the program
+// creates (the practice's other users must be able to read a shared one).
+void followUmask(int fd) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+}
 
 QString toText(const QVariant& value, ColumnKind kind) {
     switch (kind) {
@@ -62,7 +125,7 @@ void writeRow(QXmlStreamWriter& writer, const char* element, const QStringList& 
     for (int i = 0; i < columns.size(); ++i) {
         const QVariant& value = row.value(i);
         if (value.isValid() && !value.isNull())
-            writer.writeAttribute(columns[i], toText(value, kindOf(i)));
+            writeTextAttribute(writer, columns[i], toText(value, kindOf(i)));
     }
 }
 
@@ -70,12 +133,14 @@ bool readRow(const QXmlStreamAttributes& attributes, const QStringList& columns,
              ColumnKind (*kindOf)(int), QVariantList& row) {
     row.clear();
     for (int i = 0; i < columns.size(); ++i) {
-        if (!attributes.hasAttribute(columns[i])) {
+        bool present = false, ok = false;
+        const QString text = readTextAttribute(attributes, columns[i], &present, &ok);
+        if (!present) {
             row.append(kindOf(i) == ColumnKind::Text ? QVariant(QString()) : QVariant());
             continue;
         }
-        bool ok = false;
-        row.append(fromText(attributes.value(columns[i]).toString(), kindOf(i), &ok));
+        if (ok)
+            row.append(fromText(text, kindOf(i), &ok));
         if (!ok)
             return false;
     }
@@ -86,9 +151,20 @@ bool readRow(const QXmlStreamAttributes& attributes, const QStringList& columns,
 
 XmlStore::XmlStore(const QString& path) : path_(path) {}
 
+XmlStore::~XmlStore() {
+    unlock();
+}
+
+// Every change replaces the file, so its identity changes with it; the time
+// and size tell a change made in place by someone else.
 qint64 XmlStore::fileStamp() const {
-    const QFileInfo info(path_);
-    return info.exists() ? info.lastModified().toMSecsSinceEpoch() ^ (info.size() << 40) : -1;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path_).constData(), &info) != 0)
+        return -1;
+    const qint64 mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return qint64(qHashMulti(0, qint64(info.st_ino), qint64(info.st_dev), mtime,
+                             qint64(info.st_size)) &
+                  0x7fffffffffffffffULL);
 }
 
 bool XmlStore::load(Content& content, QString* error) const {
@@ -130,8 +206,12 @@ bool XmlStore::load(Content& content, QString* error) const {
             else
                 loaded.patterns.insert(row[0].toInt(), row);
         } else if (name == QLatin1String("Schedule")) {
-            loaded.schedules.append({attributes.value(QLatin1String("id")).toInt(),
-                                     attributes.value(QLatin1String("name")).toString()});
+            bool present = false, ok = false;
+            const QString scheduleName =
+                readTextAttribute(attributes, QStringLiteral("name"), &present, &ok);
+            if (!ok)
+                problem = QStringLiteral("bad schedule at line %1").arg(reader.lineNumber());
+            loaded.schedules.append({attributes.value(QLatin1String("id")).toInt(), scheduleName});
         } else if (name == QLatin1String("ReminderState")) {
             ReminderKey key{attributes.value(QLatin1String("EventID")).toInt(),
                             attributes.value(QLatin1String("Occurrence")).toDouble()};
@@ -159,7 +239,7 @@ bool XmlStore::load(Content& content, QString* error) const {
     return true;
 }
 
-QByteArray XmlStore::serialise(const Content& content) const {
+QByteArray XmlStore::serialise(const Content& content, bool* ok) const {
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
     writer.setAutoFormatting(true);
@@ -177,7 +257,7 @@ QByteArray XmlStore::serialise(const Content& content) const {
     for (const Schedule& schedule : content.schedules) {
         writer.writeEmptyElement(QStringLiteral("Schedule"));
         writer.writeAttribute(QStringLiteral("id"), QString::number(schedule.id));
-        writer.writeAttribute(QStringLiteral("name"), schedule.name);
+        writeTextAttribute(writer, QStringLiteral("name"), schedule.name);
     }
     for (auto it = content.reminders.begin(); it != content.reminders.end(); ++it) {
         writer.writeEmptyElement(QStringLiteral("ReminderState"));
@@ -191,6 +271,7 @@ QByteArray XmlStore::serialise(const Content& content) const {
     }
     writer.writeEndElement();
     writer.writeEndDocument();
+    *ok = !writer.hasError();
     return bytes;
 }
 
@@ -214,7 +295,11 @@ bool XmlStore::create(QString* error) {
         return false;
     }
     QTemporaryFile temporary(path_ + QStringLiteral(".XXXXXX"));
-    if (!temporary.open() || temporary.write(serialise(Content())) < 0 || !temporary.flush()) {
+    if (temporary.open())
+        followUmask(temporary.handle());
+    bool written = false;
+    if (!temporary.isOpen() || temporary.write(serialise(Content(), &written)) < 0 ||
+        !temporary.flush()) {
         *error = QStringLiteral("Cannot create the calendar file %1: %2")
                      .arg(path_, temporary.errorString());
         return false;
@@ -228,11 +313,20 @@ bool XmlStore::create(QString* error) {
     return open(error);
 }
 
+// Replaces the file by the content (a new file moved over the old one: a
+// reader sees the old or the new file, never half of one). Only under the
+// write lock.
 bool XmlStore::write(QString* error) {
-    if (changeDepth_ > 0)
-        return true;
+    bool whole = false;
+    const QByteArray bytes = serialise(content_, &whole);
+    if (!whole) {
+        *error = QStringLiteral("The calendar file %1 was not written: its text could not be "
+                                "put into XML")
+                     .arg(path_);
+        return false;
+    }
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialise(content_)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         *error =
             QStringLiteral("Cannot write the calendar file %1: %2").arg(path_, file.errorString());
         return false;
@@ -242,18 +336,27 @@ bool XmlStore::write(QString* error) {
     return true;
 }
 
+// Every change is written when made: nothing is pending. (Writing what this
+// workstation holds would undo other workstations' changes since.)
 bool XmlStore::save(QString* error) {
     if (!open_) {
         *error = QStringLiteral("The calendar store is not open");
         return false;
     }
-    return write(error);
+    return true;
 }
 
 void XmlStore::close() {
+    unlock();
     open_ = false;
     content_ = Content();
     changeDepth_ = 0;
+}
+
+void XmlStore::unlock() {
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 std::optional<qint64> XmlStore::changeStamp() {
@@ -280,20 +383,25 @@ bool XmlStore::beginRead(QString* error) {
 }
 
 CalendarEventPtr XmlStore::assemble(const QVariantList& row) const {
-    CalendarEventPtr event = eventFromValues(row);
+    QString warning;
+    CalendarEventPtr event = eventFromValues(row, &warning);
+    warn(warning);
     if (!event || event->RecurrenceState != RecurrenceMaster)
         return event;
     const int patternId = row[EventColumn::RecurrencePatternID].toInt();
     const auto found = content_.patterns.constFind(patternId);
     if (found == content_.patterns.constEnd())
         return event;
-    RecurrencePatternPtr pattern = patternFromValues(*found);
+    RecurrencePatternPtr pattern = patternFromValues(*found, &warning);
+    warn(warning);
     event->attachPattern(pattern, true);
     pattern->setMasterEvent(event);
     for (const QVariantList& other : content_.events)
         if (other[EventColumn::RecurrenceState].toInt() == RecurrenceException &&
-            other[EventColumn::RecurrencePatternID].toInt() == patternId)
-            pattern->addException(eventFromValues(other));
+            other[EventColumn::RecurrencePatternID].toInt() == patternId) {
+            pattern->addException(eventFromValues(other, &warning));
+            warn(warning);
+        }
     return event;
 }
 
@@ -313,9 +421,18 @@ bool XmlStore::readRange(const QDateTime& from, const QDateTime& to, QList<Calen
         } else if (state == RecurrenceMaster) {
             CalendarEventPtr master = assemble(row);
             const RecurrencePatternPtr pattern = master->recurrencePattern();
-            if (pattern && pattern->PatternStartDate <= to.date() &&
+            if (!pattern)
+                continue;
+            // The pattern's dates reach the range, or one of its exceptions
+            // (moved before its start or after its end) meets it.
+            const bool byPattern =
+                pattern->PatternStartDate <= to.date() &&
                 (pattern->PatternEndMethod != PatternEndByDate ||
-                 pattern->PatternEndDate.addDays(pattern->EventDuration / 1440 + 1) >= from.date()))
+                 pattern->PatternEndDate.addDays(pattern->EventDuration / 1440 + 1) >= from.date());
+            const auto& exceptions = pattern->exceptions();
+            if (byPattern || std::any_of(exceptions.cbegin(), exceptions.cend(), [&](const auto& e) {
+                    return overlapsRange(e->StartDateTime, e->EndDateTime, from, to);
+                }))
                 out.append(master);
         }
     }
@@ -338,10 +455,19 @@ bool XmlStore::beginChange(QString* error) {
         return false;
     }
     if (changeDepth_ == 0) {
-        // Start from what is in the file now, so another writer's change is
-        // never written over.
-        if (!changed(error))
+        // One critical section from the read to the replace: under the
+        // file's lock, start from what is in the file now, so that no other
+        // writer's change is written over and no id is given twice.
+        lockFd_ = takeLock(path_, error);
+        if (lockFd_ < 0)
             return false;
+        Content fresh;
+        if (!load(fresh, error)) {
+            unlock();
+            return false;
+        }
+        content_ = fresh;
+        stamp_ = fileStamp();
         before_ = content_;
     }
     ++changeDepth_;
@@ -351,17 +477,18 @@ bool XmlStore::beginChange(QString* error) {
 bool XmlStore::commitChange(QString* error) {
     if (changeDepth_ > 0 && --changeDepth_ > 0)
         return true;
-    if (!write(error)) {
+    const bool ok = write(error);
+    if (!ok)
         content_ = before_;
-        return false;
-    }
-    return true;
+    unlock();
+    return ok;
 }
 
 void XmlStore::rollbackChange() {
     if (changeDepth_ > 0) {
         changeDepth_ = 0;
         content_ = before_;
+        unlock();
     }
 }
 
@@ -450,6 +577,16 @@ bool XmlStore::writeReminderState(const ReminderKey& key, const ReminderState& s
     if (!beginChange(error))
         return false;
     content_.reminders.insert(key, state);
+    return commitChange(error);
+}
+
+bool XmlStore::clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) {
+    if (!beginChange(error))
+        return false;
+    for (auto it = content_.reminders.begin(); it != content_.reminders.end();)
+        it = it.key() == key || (allOccurrences && it.key().eventId == key.eventId)
+                 ? content_.reminders.erase(it)
+                 : std::next(it);
     return commitChange(error);
 }
 

@@ -10,12 +10,18 @@
 //     <ReminderState EventID="1" Occurrence="46000.375" Dismissed="1" SnoozedUntil="..."/>
 //   </CadrelleCalendar>
 // A Null value is an absent attribute; date-times are "yyyy-MM-ddThh:mm:ss".
+// A text that XML cannot carry is kept in the NAME-UTF16 form of XmlText.h.
 //
-// Every change is written at once (at the end of a grouped change) through
-// a temporary file that replaces the old one, so a crash never leaves half
-// a file. Ids rise and are never reused: the next ids are kept in the file.
-// A file changed by another process since it was read is read again before
-// the next re-read.
+// Several workstations may share the file. Each change (a grouped change as
+// a whole) is one critical section under an advisory lock of the file,
+// held from reading the file afresh to replacing it: the change starts
+// from what the file holds then, and is written through a temporary file
+// that replaces the old one, so a crash never leaves half a file and a
+// reader sees one version or the other. Ids rise and are never reused: the
+// next ids are kept in the file. A change waits up to 10 seconds for
+// another workstation's change to end, then fails with a clear error. A
+// file changed by another process since it was read is read again before
+// the next re-read. A file the store creates follows the umask.
 
 #include "platform/calendar/store/StoreBackend.h"
 
@@ -27,6 +33,7 @@ namespace cadrelle::calendar {
 class XmlStore : public StoreBackend {
   public:
     explicit XmlStore(const QString& path);
+    ~XmlStore() override;
 
     bool open(QString* error) override;
     bool create(QString* error) override;
@@ -55,6 +62,7 @@ class XmlStore : public StoreBackend {
     bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
+    bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
 
   private:
     struct Content {
@@ -68,9 +76,10 @@ class XmlStore : public StoreBackend {
     };
 
     bool load(Content& content, QString* error) const;
-    QByteArray serialise(const Content& content) const;
+    QByteArray serialise(const Content& content, bool* ok) const;
     bool write(QString* error);
     bool changed(QString* error);
+    void unlock();
     qint64 fileStamp() const;
     CalendarEventPtr assemble(const QVariantList& row) const;
 
@@ -79,6 +88,7 @@ class XmlStore : public StoreBackend {
     Content content_;
     Content before_; // for rollbackChange
     int changeDepth_ = 0;
+    int lockFd_ = -1; // holds the write lock during a change
     qint64 stamp_ = 0;
     qint64 writes_ = 0;
 };

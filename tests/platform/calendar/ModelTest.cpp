@@ -33,9 +33,8 @@ TEST(CustomProperties, EmptyTextIsAnEmptySetAndBadTextChangesNothing) {
     CustomProperties properties;
     properties.setValue("a", "b");
     EXPECT_EQ(CustomProperties().saveToXml(), "");
-    for (const char* bad :
-         {"<CustomProperties><Property Type='Int' Name='n'>x</Property>", "<Other/>",
-          "<CustomProperties><Property>1</Property></CustomProperties>"}) {
+    for (const char* bad : {"<CustomProperties><Property Type='Int' Name='n'>x</Property>",
+                            "<Other/>", "<CustomProperties><Property Name='n'>1"}) {
         QString error;
         EXPECT_FALSE(properties.loadFromXml(bad, &error)) << bad;
         EXPECT_FALSE(error.isEmpty());
@@ -43,6 +42,31 @@ TEST(CustomProperties, EmptyTextIsAnEmptySetAndBadTextChangesNothing) {
     }
     EXPECT_TRUE(properties.loadFromXml("  "));
     EXPECT_EQ(properties.count(), 0);
+}
+
+TEST(CustomProperties, AnUnreadablePropertyIsNamedAndTheOthersKept) {
+    CustomProperties properties;
+    QString error;
+    EXPECT_FALSE(properties.loadFromXml(
+        "<CustomProperties><Property Name='a' Type='Int'>1</Property><Property>sans nom</Property>"
+        "<Property Name='n' Type='Int'>x</Property><Property Name='z'>fin</Property>"
+        "</CustomProperties>",
+        &error));
+    EXPECT_EQ(properties.names(), (QStringList{"a", "z"}));
+    EXPECT_TRUE(error.contains("\"n\"")) << error.toStdString();
+}
+
+TEST(CustomProperties, KeepCarriageReturnsAndCharactersXmlCannotCarry) {
+    for (const QString& text :
+         {QString("a\rb"), QString("c\r\nd\n"), QString("\te\x07f"), QString(QChar(0xDC00))}) {
+        CustomProperties properties;
+        properties.setValue("Note", text);
+        properties.setValue(text, 1);
+        CustomProperties loaded;
+        ASSERT_TRUE(loaded.loadFromXml(properties.saveToXml()));
+        EXPECT_EQ(loaded.value("Note").toString(), text);
+        EXPECT_EQ(loaded.names().value(1), text);
+    }
 }
 
 TEST(CustomIcons, TextFormAndBadText) {

@@ -1,3 +1,5 @@
+#include "SqlRowsHandler.h"
+
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/reminders/CalendarReminders.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QSet>
 
 using namespace cadrelle::calendar;
 using cadrelle::testing::TempFolder;
@@ -245,4 +248,54 @@ TEST(Workstations, RowsCopiedInWithTheirIdsAreReadAndNewIdsStayAbove) {
     added->EndDateTime = at(16, 11);
     ASSERT_TRUE(provider.addEvent(added));
     EXPECT_EQ(added->EventID, 501);
+}
+
+TEST(Workstations, TwoProcessesAddingToOneXmlFileLoseNothingAndShareNoId) {
+    TempFolder folder;
+    const QString xml = "Provider=XML;Data Source='" + folder.file("agenda.xml") + "';";
+    {
+        CalendarDataProvider maker;
+        maker.setConnectionString(xml);
+        ASSERT_TRUE(maker.create());
+    }
+    QProcess one, two;
+    for (QProcess* p : {&one, &two})
+        p->start(cadrelle::testing::binFolder() + "/calendar_peer", {xml, "addmany", "300"});
+    for (QProcess* p : {&one, &two}) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    CalendarDataProvider reader;
+    reader.setConnectionString(xml);
+    ASSERT_TRUE(reader.open());
+    ASSERT_TRUE(reader.populate(QDateTime(QDate(2027, 3, 1), QTime(0, 0)),
+                                QDateTime(QDate(2027, 4, 1), QTime(0, 0))));
+    QSet<int> ids;
+    for (const auto& event : reader.events())
+        ids.insert(event->EventID);
+    EXPECT_EQ(reader.events().size(), 600);
+    EXPECT_EQ(ids.size(), 600);
+}
+
+TEST(Workstations, ASeriesOfACustomSqlStoreShowsInItsFourthWeekAfterARestart) {
+    TempFolder folder;
+    const QString rows = SqlRowsHandler::connectionFor(folder.file("calendar.db"));
+    EXPECT_FALSE(peer({rows, "weekly", "Kiné", "2026-12-01T10:00", "30"}).isEmpty());
+    // Another workstation, started after the series was written.
+    CalendarDataProvider provider;
+    SqlRowsHandler handler(provider, folder.file("calendar.db"));
+    provider.setConnectionString(rows);
+    provider.setCustomHandler(&handler);
+    ASSERT_TRUE(provider.open());
+    ASSERT_TRUE(provider.populate(at(21, 0), at(28, 0)));
+    ASSERT_EQ(provider.events().size(), 1);
+    EXPECT_EQ(provider.events()[0]->StartDateTime, at(22, 10));
+    EXPECT_EQ(provider.events()[0]->RecurrenceState, RecurrenceOccurrence);
+    // The series' own first day still shows it with the master's times.
+    ASSERT_TRUE(provider.populate(at(1, 0), at(2, 0)));
+    ASSERT_EQ(provider.events().size(), 1);
+    const auto master = provider.events()[0]->recurrencePattern()->masterEvent();
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->StartDateTime, at(1, 10));
+    EXPECT_EQ(master->EndDateTime, at(1, 10, 30));
 }

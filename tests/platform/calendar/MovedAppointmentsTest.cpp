@@ -1,0 +1,155 @@
+// Moving an appointment on each kind of store: an occurrence moved outside
+// its series' dates is still read (shown and reminded), and a move or a new
+// reminder lead makes the reminder fall due again at the new time.
+#include "SqlRowsHandler.h"
+
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/reminders/CalendarReminders.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace cadrelle::calendar;
+using cadrelle::testing::TempFolder;
+
+namespace {
+
+QDateTime at(int month, int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute));
+}
+
+// One workstation on a store of the kind under test; a second one on the
+// same store is a restart.
+struct Workstation {
+    Workstation(const QString& kind, const TempFolder& folder) {
+        QString connection;
+        if (kind == "mdb") {
+            connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" +
+                         folder.file("Events.mdb") + "';";
+        } else if (kind == "xml") {
+            connection = "Provider=XML;Data Source='" + folder.file("agenda.xml") + "';";
+        } else {
+            connection = SqlRowsHandler::connectionFor(folder.file("calendar.db"));
+            rows = std::make_unique<SqlRowsHandler>(provider, folder.file("calendar.db"));
+        }
+        provider.setConnectionString(connection);
+        if (rows)
+            provider.setCustomHandler(rows.get());
+        EXPECT_TRUE(provider.open() || provider.create()) << provider.lastError().toStdString();
+    }
+    QList<CalendarEventPtr> read(const QDateTime& from, const QDateTime& to) {
+        EXPECT_TRUE(provider.populate(from, to)) << provider.lastError().toStdString();
+        return provider.events();
+    }
+    // The due reminders, "subject dd/MM hh:mm" in the order they fell due.
+    std::string due(const QDateTime& now) {
+        CalendarReminders reminders(provider);
+        reminders.setMonitoring(true);
+        EXPECT_TRUE(reminders.check(now)) << reminders.lastError().toStdString();
+        QStringList list;
+        for (const auto& reminder : reminders.all())
+            list << reminder->event()->Subject + " " +
+                        reminder->event()->StartDateTime.toString("dd/MM hh:mm");
+        return list.join(", ").toStdString();
+    }
+    CalendarDataProvider provider;
+    std::unique_ptr<SqlRowsHandler> rows;
+};
+
+CalendarEventPtr reminded(const QString& subject, const QDateTime& start) {
+    auto event = CalendarEvent::create();
+    event->Subject = subject;
+    event->StartDateTime = start;
+    event->EndDateTime = start.addSecs(1800);
+    event->IsReminder = true;
+    event->ReminderMinutesBeforeStart = 15;
+    return event;
+}
+
+class MovedAppointments : public testing::TestWithParam<const char*> {};
+
+} // namespace
+
+TEST_P(MovedAppointments, AnOccurrenceMovedOutsideItsSeriesIsShownAndReminds) {
+    TempFolder folder;
+    {
+        Workstation first(GetParam(), folder);
+        // Wednesdays 2, 9 and 16 December, 10:00.
+        auto series = reminded("Kiné", at(12, 2, 10));
+        const auto pattern = series->createRecurrence();
+        pattern->PatternEndMethod = PatternEndByDate;
+        pattern->PatternEndDate = QDate(2026, 12, 16);
+        ASSERT_TRUE(first.provider.addEvent(series));
+        auto last = first.read(at(12, 16, 0), at(12, 17, 0));
+        ASSERT_EQ(last.size(), 1);
+        last[0]->StartDateTime = at(12, 23, 10); // a week after the series' end
+        last[0]->EndDateTime = at(12, 23, 10, 30);
+        ASSERT_TRUE(first.provider.changeEvent(last[0])) << first.provider.lastError().toStdString();
+        auto firstOne = first.read(at(12, 2, 0), at(12, 3, 0));
+        ASSERT_EQ(firstOne.size(), 1);
+        firstOne[0]->StartDateTime = at(11, 25, 10); // a week before its start
+        firstOne[0]->EndDateTime = at(11, 25, 10, 30);
+        ASSERT_TRUE(first.provider.changeEvent(firstOne[0]));
+    }
+    Workstation next(GetParam(), folder); // after a restart
+    const auto late = next.read(at(12, 21, 0), at(12, 28, 0));
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(late[0]->StartDateTime, at(12, 23, 10));
+    EXPECT_EQ(late[0]->RecurrenceState, RecurrenceException);
+    const auto early = next.read(at(11, 23, 0), at(11, 30, 0));
+    ASSERT_EQ(early.size(), 1);
+    EXPECT_EQ(early[0]->StartDateTime, at(11, 25, 10));
+    EXPECT_EQ(next.read(at(11, 30, 0), at(12, 21, 0)).size(), 1); // the 9th only
+    EXPECT_EQ(next.due(at(12, 23, 9, 50)), "Kiné 23/12 10:00");
+    EXPECT_EQ(next.due(at(11, 25, 9, 50)), "Kiné 25/11 10:00");
+}
+
+TEST_P(MovedAppointments, ADismissedReminderFallsDueAgainAfterAMoveOrANewLead) {
+    TempFolder folder;
+    Workstation w(GetParam(), folder);
+    ASSERT_TRUE(w.provider.addEvent(reminded("Dupont", at(12, 17, 10))));
+    auto series = reminded("Kiné", at(12, 14, 9)); // every day to the 17th
+    const auto pattern = series->createRecurrence();
+    pattern->Options.type = RecurrenceDaily;
+    pattern->PatternEndMethod = PatternEndByDate;
+    pattern->PatternEndDate = QDate(2026, 12, 17);
+    ASSERT_TRUE(w.provider.addEvent(series));
+    auto dismissAll = [&](const QDateTime& now) {
+        CalendarReminders reminders(w.provider);
+        reminders.setMonitoring(true);
+        ASSERT_TRUE(reminders.check(now));
+        ASSERT_TRUE(reminders.dismissAll());
+    };
+    dismissAll(at(12, 17, 9, 55));
+    EXPECT_EQ(w.due(at(12, 17, 9, 56)), "");
+
+    // Both moved to the next week: due again there.
+    for (const auto& e : w.read(at(12, 17, 0), at(12, 18, 0))) {
+        e->StartDateTime = e->StartDateTime.addDays(7);
+        e->EndDateTime = e->EndDateTime.addDays(7);
+        ASSERT_TRUE(w.provider.changeEvent(e)) << w.provider.lastError().toStdString();
+    }
+    EXPECT_EQ(w.due(at(12, 24, 9, 55)), "Kiné 24/12 09:00, Dupont 24/12 10:00");
+
+    // Dismissed again, then given an hour's lead: due again.
+    dismissAll(at(12, 24, 9, 56));
+    for (const auto& e : w.read(at(12, 24, 0), at(12, 25, 0)))
+        if (e->Subject == "Dupont") {
+            e->ReminderMinutesBeforeStart = 60;
+            ASSERT_TRUE(w.provider.changeEvent(e));
+        }
+    EXPECT_EQ(w.due(at(12, 24, 9, 57)), "Dupont 24/12 10:00");
+    // A change that moves nothing keeps the dismissal.
+    dismissAll(at(12, 24, 9, 58));
+    for (const auto& e : w.read(at(12, 24, 0), at(12, 25, 0))) {
+        e->Location = "Cabinet";
+        ASSERT_TRUE(w.provider.changeEvent(e));
+    }
+    EXPECT_EQ(w.due(at(12, 24, 9, 59)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, MovedAppointments, testing::Values("mdb", "xml", "custom"));
