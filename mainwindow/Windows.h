@@ -76,6 +76,11 @@ class ReminderWindow {
     virtual void showModeless(QWidget* owner) = 0;
     virtual bool isShown() const = 0;
     virtual void unload() = 0;
+    // True while the window sends its batch of reminders; whenIdle() runs
+    // `then` once the batch is over (at once when none runs). The main
+    // window closes only then.
+    virtual bool isBusy() const { return false; }
+    virtual void whenIdle(std::function<void()> then) { then(); }
 };
 
 // Names of the modal windows opened by name (the forms' names).

@@ -31,6 +31,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -380,6 +381,15 @@ void frmMain::Unload() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A batch of reminders still sending: the window closes at its end.
+    if (ReminderWindow* busy = busyReminderWindow()) {
+        event->ignore();
+        busy->whenIdle([self = QPointer<frmMain>(this)] {
+            if (self)
+                self->close();
+        });
+        return;
+    }
     Unload();
     event->accept();
 }

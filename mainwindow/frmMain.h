@@ -38,6 +38,8 @@
 // - The mail object's two creation options and its ";" separator have no
 //   counterpart in our sender (platform/mail/SmtpSender.h); it is created
 //   with the window and kept for the whole run.
+// - Closing the window while a reminder window sends its batch waits for
+//   the batch's end: the window closes then.
 
 #include "mainwindow/Windows.h"
 #include "platform/calendar/reminders/CalendarReminders.h"
@@ -240,6 +242,8 @@ class frmMain : public QMainWindow {
     // Appointment commands (frmMainCommands.cpp).
     void createAppointmentCommands();
     void unloadCommandWindows();
+    // The reminder window that is sending its batch, or null.
+    ReminderWindow* busyReminderWindow() const;
     void onContextMenu(const QPoint& viewPoint);
     void onDblClick();
     void onRemindersNotice(int action, const calendar::CalendarReminderPtr& reminder);

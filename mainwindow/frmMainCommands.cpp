@@ -71,6 +71,13 @@ void frmMain::unloadCommandWindows() {
         kitReminders_->closeRemindersWindow();
 }
 
+ReminderWindow* frmMain::busyReminderWindow() const {
+    for (ReminderWindow* w : {remindersWindow_.get(), reminderSmsWindow_.get()})
+        if (w && w->isBusy())
+            return w;
+    return nullptr;
+}
+
 AppointmentDialog& frmMain::frmEditEvent() {
     if (!editEvent_)
         editEvent_ = WindowRegistry::instance().newAppointmentDialog(*this);

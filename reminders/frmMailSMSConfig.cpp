@@ -203,16 +203,16 @@ void frmMailSMSConfig::designMailTab(QWidget* page) {
 }
 
 void frmMailSMSConfig::designSmsTab(QWidget* page) {
-    caption(page, QStringLiteral("Port COM :"), {120, 210, 1080, 255});
+    caption(page, QStringLiteral("Port COM :"), {120, 210, 960, 255});
     cmbPorts = forms::addComboBox(page, QStringLiteral("cmbPorts"), forms::ComboStyle::DropDownCombo,
-                                  {1200, 180, 1680, 315});
+                                  {1080, 180, 1560, 315});
     auto* refresh = new QPushButton(page);
-    forms::place(refresh, QStringLiteral("cmdRefresh"), {2940, 150, 375, 375});
+    forms::place(refresh, QStringLiteral("cmdRefresh"), {2700, 150, 375, 375});
     refresh->setIcon(refresh->style()->standardIcon(QStyle::SP_BrowserReload));
     refresh->setToolTip(QStringLiteral("Rechercher à nouveau les ports COM"));
     cmdRefresh = refresh;
     cmdConnect = forms::addKnobwell(page, QStringLiteral("cmdConnect"), kConnect,
-                                    {3420, 150, 1080, 375});
+                                    {3120, 150, 1380, 375});
 
     List1 = new QListWidget(page);
     forms::place(List1, QStringLiteral("List1"), {120, 630, 4380, 1620});
@@ -220,9 +220,9 @@ void frmMailSMSConfig::designSmsTab(QWidget* page) {
     txtOut->setReadOnly(true);
 
     const auto modemLabel = [&](const char* name, const QString& text, double top, double height) {
-        caption(page, text, {120, top, 1860, 255});
+        caption(page, text, {120, top, 2400, 255});
         QLabel* value = forms::addLabel(page, QString::fromLatin1(name), {},
-                                        {1980, top, 2520, height}, Qt::AlignLeft | Qt::AlignTop);
+                                        {2520, top, 1980, height}, Qt::AlignLeft | Qt::AlignTop);
         value->setWordWrap(true);
         return value;
     };

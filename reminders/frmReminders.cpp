@@ -112,6 +112,7 @@ void frmReminders::design(forms::FormWindow& w) {
         lstResults = new QListWidget(&w);
         forms::place(lstResults, QStringLiteral("lstResults"), {120, 5640, 7380, 1800});
         lstResults->setSelectionMode(QAbstractItemView::NoSelection);
+        lstResults->setWordWrap(true);
         forms::onClick(Btn_Ok, this, [this] { Btn_Ok_Click(); });
     }
 

@@ -14,6 +14,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/ui/RecordingUi.h"
+#include "reminders/registration/ReminderWindowsRegistration.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Cadrelle"));
     const auto boxLog = cadrelle::apps::installBoxLog();
 
+    cadrelle::reminders::registerReminderWindows();
     cadrelle::mainwindow::frmMain window;
     if (!window.Initialize(QApplication::arguments().mid(1).join(QLatin1Char(' '))))
         return 1;
