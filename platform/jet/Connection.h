@@ -10,7 +10,7 @@
 #include "platform/jet/TableDef.h"
 
 #include <QCache>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -21,6 +21,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace cadrelle::jet::detail {
 
@@ -41,9 +43,16 @@ class Connection {
     // file the first time a statement names it). Every write is refused
     // with readOnlyText(); the file itself is only ever read.
     static std::shared_ptr<Connection> openAccess(const QString& path);
-    // Creates a new file (AlreadyExists when one is there) with its catalogue.
+    // Creates a new file (AlreadyExists when one is there) with its
+    // catalogue; claimed: the caller has made the empty file already;
+    // shownName: the file name its texts give (a file built under a
+    // temporary name speaks of the name it will take).
     static std::shared_ptr<Connection> createNew(const QString& path, int formatVersion,
-                                                 const QString& locale);
+                                                 const QString& locale, bool claimed = false,
+                                                 const QString& shownName = {});
+    // What went wrong writing the file name at path, in French, from the
+    // system's error number (folder missing, no right, read-only, full).
+    static QString frenchFileProblem(int systemError, const QString& name, const QString& path);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -61,22 +70,47 @@ class Connection {
     void release(const QString& sql, sqlite3_stmt* stmt, bool cache = true);
 
     // One step with the busy policy: a BUSY answer outside a transaction
-    // is retried from the start as long as no row was returned.
+    // is retried from the start as long as no row was returned and the
+    // call's busy time-out has not run out.
     int step(sqlite3_stmt* stmt, bool firstStep);
+
+    // The busy time-out of one call of the layer: every wait for another
+    // workstation's lock inside one call (its BUSY retries included) shares
+    // one deadline, set at the first wait. Scopes nest: the outermost one
+    // is the call. With noWait, nothing inside waits: a lock held by
+    // another workstation fails at once (BUSY).
+    class BusyScope {
+      public:
+        explicit BusyScope(Connection& c, bool noWait = false);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+      private:
+        Connection& c_;
+        bool savedNoWait_;
+    };
+    // Whether the current call may wait for a lock again (starts its
+    // deadline at the first wait).
+    bool mayWait();
 
     // Runs a statement that returns no rows (text with no parameters).
     void run(const char* sql);
 
     // Transactions: level 1 is BEGIN IMMEDIATE / BEGIN (read), deeper
     // levels are savepoints.
+    // A COMMIT that fails undoes the transaction itself and throws its own
+    // reason; the caller's rollback that usually follows is then no error
+    // (nothing is left to undo) and keeps that reason in place.
     void begin(bool write);
     void commit();
     void rollback();
     int depth() const { return depth_; }
 
     // Runs f as one write: in its own BEGIN IMMEDIATE transaction when none
-    // is open, rolled back when f throws.
+    // is open, rolled back when f throws. One busy time-out for the whole.
     template <class F> void write(F&& f) {
+        BusyScope scope(*this);
         if (depth_ > 0) {
             f();
             return;
@@ -90,6 +124,11 @@ class Connection {
         }
         commit();
     }
+
+    // An error raised inside an SQL function of the layer (the conversion
+    // of a written value), kept until the failing step is reported.
+    void setFunctionError(const JetError& error);
+    std::optional<JetError> takeFunctionError();
 
     // The translation of a Jet text (Bind mode), kept for the texts run
     // most recently: a calendar repaint runs the same texts again. Throws
@@ -124,10 +163,12 @@ class Connection {
     QString locale();
 
     // A JetError for a failed SQLite call: the file's name, the table and
-    // field or index concerned and the rule, in plain words.
+    // field or index concerned and the rule, in plain words (and in French
+    // for the user). error() also hands over an error of the layer's own
+    // SQL functions that caused the failure.
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
     [[noreturn]] void fail(ErrorKind kind, const QString& text) const;
-    QString describe(int rc, const char* sqliteMessage, ErrorKind* kind) const;
+    JetError error(int rc, const char* sqliteMessage) const;
 
     // The path of an attached base, checked: it must name an existing
     // database file of this program or a genuine Access file (never
@@ -158,6 +199,8 @@ class Connection {
     Connection(sqlite3* db, const QString& path);
     void applyPolicies();
     void installBusyWait();
+    static int onBusy(void* arg, int count);
+    static void storeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
     void loadCatalogue() const;
     QString databaseValue(const QString& key);
 
@@ -177,8 +220,12 @@ class Connection {
     QString path_;
     QString fileName_;
     int depth_ = 0;
-    int busyRetries_ = 6; // BUSY answers retried after the busy time-out
-    QElapsedTimer busyClock_;
+    bool undoneByCommit_ = false; // a failed COMMIT undid the transaction
+    int calls_ = 0;               // nesting of BusyScope
+    bool noWait_ = false;
+    bool deadlineSet_ = false;
+    QDeadlineTimer deadline_;
+    mutable std::optional<JetError> functionError_;
 
     struct FreeStatements {
         QList<sqlite3_stmt*> list;

@@ -70,9 +70,25 @@ std::optional<TableDef> Database::tableDef(const QString& name) const {
     return std::nullopt;
 }
 
+struct BusyBudget::Scope {
+    std::shared_ptr<detail::Connection> conn;
+    detail::Connection::BusyScope scope;
+};
+
+BusyBudget::BusyBudget(const Database& db, Wait wait)
+    : scope_(db.conn_ && db.conn_->isOpen()
+                 ? new Scope{db.conn_, detail::Connection::BusyScope(*db.conn_, wait == Wait::Never)}
+                 : nullptr) {}
+
+BusyBudget::~BusyBudget() = default;
+
 qint64 Database::execute(const QString& jetSql) {
     auto& c = must(conn_);
+    detail::Connection::BusyScope scope(c);
     const Translation tr = c.translate(jetSql);
+    // The written table's definition, for the conversion of its values.
+    if (!tr.writtenTable.isEmpty())
+        c.findTableDef(tr.writtenTable);
     if (tr.isSelect)
         c.fail(ErrorKind::InvalidOperation,
                QStringLiteral("a SELECT query cannot be executed; open a recordset on it"));
@@ -104,10 +120,9 @@ qint64 Database::execute(const QString& jetSql) {
                     first = false;
             }
             if (rc != SQLITE_DONE) {
-                ErrorKind kind;
-                const QString text = c.describe(rc, sqlite3_errmsg(c.handle()), &kind);
+                const JetError failure = c.error(rc, sqlite3_errmsg(c.handle()));
                 c.release(tr.sql, s, cache);
-                throw JetError(kind, text);
+                throw failure;
             }
             changes = sqlite3_changes64(c.handle());
             c.release(tr.sql, s, cache);
@@ -151,6 +166,8 @@ Statement Database::prepare(const QString& sql) {
         c.fail(ErrorKind::InvalidOperation,
                QStringLiteral("a prepared statement cannot read another database file; open a "
                               "recordset on the query"));
+    if (!tr.writtenTable.isEmpty())
+        c.findTableDef(tr.writtenTable);
     return Statement(std::make_unique<detail::StatementImpl>(conn_, tr.sql));
 }
 
@@ -176,6 +193,7 @@ int Database::transactionDepth() const {
 
 qint64 Database::dataVersion() const {
     auto& c = must(conn_);
+    detail::Connection::BusyScope scope(c);
     sqlite3_stmt* s = c.acquire(QStringLiteral("PRAGMA data_version"));
     const int rc = c.step(s, true);
     const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;

@@ -58,6 +58,8 @@ struct CreateOptions {
 
 enum class OpenMode { ReadWrite, ReadOnly };
 
+class BusyBudget;
+
 class Database {
   public:
     Database(); // not open
@@ -154,19 +156,60 @@ class Database {
     std::shared_ptr<detail::Connection> connection() const { return conn_; }
 
   private:
+    friend class BusyBudget;
+    friend bool createDatabaseAtomically(const QString&, const CreateOptions&,
+                                         const std::function<void(Database&)>&);
     explicit Database(std::shared_ptr<detail::Connection> conn);
     std::shared_ptr<detail::Connection> conn_;
 };
 
+// One busy time-out for several calls: while it lives, every wait of the
+// database for another workstation's lock shares one deadline (the busy
+// time-out, 5 seconds, counted from the first wait), so a group of calls
+// that must not freeze the window waits that long at most in all. Without
+// it, each call of the layer (a step, an execute, an update) is one such
+// group. With Wait::Never nothing waits: a file locked by another
+// workstation fails at once with Busy (for painting, which never waits).
+// Budgets nest; the outermost one sets the deadline.
+class BusyBudget {
+  public:
+    enum class Wait { UpToTimeOut, Never };
+    explicit BusyBudget(const Database& db, Wait wait = Wait::UpToTimeOut);
+    ~BusyBudget();
+    BusyBudget(const BusyBudget&) = delete;
+    BusyBudget& operator=(const BusyBudget&) = delete;
+
+  private:
+    struct Scope;
+    std::unique_ptr<Scope> scope_;
+};
+
 // Creates the database at path only when no file of that name exists,
-// without ever showing a half-built file: the database is built by
-// `build` in a temporary file of the same folder, closed, then linked into
-// place without replacing anything. Returns true when this call created
-// the file, false when it was already there (or another process created it
-// first; the temporary file is then removed). When `build` throws, nothing
-// is left behind and the error goes to the caller. A file whose name
-// differs only in letter case counts as existing.
+// without ever showing a half-built file: the database is built by `build`
+// in a temporary file of the same folder, closed, synced, then moved into
+// place without replacing anything (no hard link needed, so FAT and exFAT
+// disks and shares without links work). Returns true when this call
+// created the file, false when it was already there (or another process
+// created it first; the temporary file is then removed). When `build`
+// throws, nothing is left behind and the error goes to the caller, its
+// texts naming the final file, never the temporary one. A file whose name
+// differs only in letter case counts as existing. Litter of creations that
+// died in the folder is removed first (removeCreationLitter).
 bool createDatabaseAtomically(const QString& path, const CreateOptions& options,
                               const std::function<void(Database&)>& build);
+
+// Removes from folder what database creations that died (killed, power
+// cut) left there: their temporary files and journals, and a claimed name
+// that was never filled. Files of a creation that is still running, on
+// this or another workstation, are left alone. Returns the names removed.
+// Start-up calls it for the data and patient folders.
+QStringList removeCreationLitter(const QString& folder);
+
+namespace detail {
+// Waits (within the busy time-out) while path is the name another
+// workstation is putting a new database in place under; true once it holds
+// one.
+bool waitForCreation(const QString& path);
+} // namespace detail
 
 } // namespace cadrelle::jet

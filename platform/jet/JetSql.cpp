@@ -149,6 +149,14 @@ std::vector<Token> lex(QStringView s) {
         } else if (c == QLatin1Char('?')) {
             ++i;
             out.push_back({Kind::Param, start, i, {}, 0});
+        } else if (c == QLatin1Char('@') || c == QLatin1Char(':') || c == QLatin1Char('$')) {
+            // SQLite would take "@v" as a parameter numbered after the
+            // literals; Jet SQL has no such thing.
+            qsizetype j = i + 1;
+            while (j < n && isWordChar(s[j]))
+                ++j;
+            syntax(QStringLiteral("%1 outside quotes is not Jet SQL (a named parameter?)")
+                       .arg(s.mid(start, std::max<qsizetype>(j - start, 1)).toString()));
         } else {
             ++i;
             if (i < n && ((c == QLatin1Char('<') &&
@@ -200,11 +208,18 @@ class Translator {
     template <class Kept> void literal(QString& out, const QVariant& v, Kept kept);
     bool tryUnion(qsizetype b, qsizetype e, QString& out);
     QString external(const Token& t, qsizetype at, qsizetype end);
+    // Conversions of written values (see the header).
+    void planConversions(qsizetype b, qsizetype e);
+    void wrapValue(qsizetype from, qsizetype last, const QString& table, const QString& column);
+    QString nameOf(const Token& t) const;
 
     QStringView src_;
     LiteralMode mode_;
     std::vector<Token> toks_;
     Translation tr_;
+    // Text emitted before a token, and ")" closers emitted after it.
+    std::vector<QString> opens_;
+    std::vector<int> closes_;
 };
 
 template <class Kept> void Translator::literal(QString& out, const QVariant& v, Kept kept) {
@@ -275,6 +290,9 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
         }
     };
     for (qsizetype i = b; i < e; ++i) {
+        const qsizetype first = i;
+        if (!opens_.empty())
+            out += opens_[size_t(i)];
         const Token& t = toks_[size_t(i)];
         const QStringView text = src_.mid(t.begin, t.end - t.begin);
         switch (t.kind) {
@@ -463,10 +481,138 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
             break;
         }
         }
+        if (!closes_.empty())
+            for (qsizetype k = first; k <= i && k < e; ++k)
+                for (int c = closes_[size_t(k)]; c > 0; --c)
+                    out += QLatin1Char(')');
     }
     closeFrames(0);
     if (shape && shape->orderTermsBegin >= 0 && shape->orderTermsEnd < 0)
         shape->orderTermsEnd = out.size();
+}
+
+QString Translator::nameOf(const Token& t) const {
+    if (t.kind == Kind::Name)
+        return t.value;
+    if (t.kind == Kind::Word)
+        return src_.mid(t.begin, t.end - t.begin).toString();
+    return {};
+}
+
+void Translator::wrapValue(qsizetype from, qsizetype last, const QString& table,
+                           const QString& column) {
+    if (from > last)
+        return;
+    opens_[size_t(from)] += QStringLiteral("__jet_store(%1, %2, ")
+                                .arg(detail::quoteString(table), column);
+    ++closes_[size_t(last)];
+}
+
+// INSERT [INTO] T [(c, ...)] VALUES (v, ...)[, (...)] and
+// UPDATE T SET c = v[, ...] [WHERE ...]: each v is wrapped.
+void Translator::planConversions(qsizetype b, qsizetype e) {
+    auto sig = [&](qsizetype i) { return i < e ? next(i, e) : e; };
+    auto word = [&](qsizetype i, const char* w) {
+        return i < e && wordIs(src_, toks_[size_t(i)], QLatin1StringView(w));
+    };
+    auto punct = [&](qsizetype i, char c) { return i < e && punctIs(src_, toks_[size_t(i)], c); };
+    // The last token of a value: up to a "," or ")" at its own depth, or a
+    // word that ends the list (WHERE) at depth 0.
+    auto valueEnd = [&](qsizetype i, bool stopAtWhere) {
+        int depth = 0;
+        qsizetype last = -1;
+        for (; i < e; ++i) {
+            const Token& t = toks_[size_t(i)];
+            if (t.kind == Kind::Space)
+                continue;
+            if (depth == 0 && (punctIs(src_, t, ',') || punctIs(src_, t, ')')))
+                break;
+            if (depth == 0 && stopAtWhere && wordIs(src_, t, QLatin1StringView("WHERE")))
+                break;
+            if (punctIs(src_, t, '('))
+                ++depth;
+            else if (punctIs(src_, t, ')'))
+                --depth;
+            last = i;
+        }
+        return std::pair{last, i};
+    };
+    qsizetype i = b;
+    while (i < e && toks_[size_t(i)].kind == Kind::Space)
+        ++i;
+    const bool insert = word(i, "INSERT");
+    if (!insert && !word(i, "UPDATE"))
+        return;
+    i = sig(i);
+    if (insert && word(i, "INTO"))
+        i = sig(i);
+    if (i >= e)
+        return;
+    const QString table = nameOf(toks_[size_t(i)]);
+    if (table.isEmpty())
+        return;
+    i = sig(i);
+    if (i < e && punct(i, '.')) // a qualified name: not one of this file's tables
+        return;
+    opens_.assign(toks_.size(), QString());
+    closes_.assign(toks_.size(), 0);
+    tr_.writtenTable = table;
+    if (insert) {
+        QStringList columns;
+        if (punct(i, '(')) {
+            for (i = sig(i); i < e && !punct(i, ')'); i = sig(i)) {
+                if (punct(i, ','))
+                    continue;
+                qsizetype n = i;
+                // T.c: the last part names the column.
+                while (sig(n) < e && punct(sig(n), '.') && sig(sig(n)) < e)
+                    n = sig(sig(n));
+                columns << nameOf(toks_[size_t(n)]);
+                i = n;
+            }
+            i = sig(i);
+        }
+        if (!word(i, "VALUES"))
+            return;
+        for (i = sig(i); punct(i, '('); i = sig(i)) {
+            int k = 0;
+            for (i = sig(i); i < e;) {
+                const auto [last, stop] = valueEnd(i, false);
+                const QString column = k < columns.size() ? detail::quoteString(columns[k])
+                                       : columns.isEmpty() ? QString::number(k)
+                                                           : QString();
+                if (!column.isEmpty())
+                    wrapValue(i, last, table, column);
+                ++k;
+                i = stop;
+                if (!punct(i, ','))
+                    break;
+                i = sig(i);
+            }
+            i = sig(i); // after ")"
+            if (!punct(i, ','))
+                break;
+        }
+        return;
+    }
+    if (!word(i, "SET"))
+        return;
+    for (i = sig(i); i < e;) {
+        qsizetype n = i;
+        while (sig(n) < e && punct(sig(n), '.') && sig(sig(n)) < e)
+            n = sig(sig(n));
+        const QString column = nameOf(toks_[size_t(n)]);
+        i = sig(n);
+        if (column.isEmpty() || !punct(i, '='))
+            return;
+        i = sig(i);
+        const auto [last, stop] = valueEnd(i, true);
+        wrapValue(i, last, table, detail::quoteString(column));
+        i = stop;
+        if (!punct(i, ','))
+            break;
+        i = sig(i);
+    }
 }
 
 // ( SELECT ... ) UNION [ALL] ( SELECT ... ) ... [ORDER BY ...]
@@ -579,6 +725,7 @@ Translation Translator::run() {
         tr_.isSelect = true;
         return tr_;
     }
+    planConversions(first, end);
     Shape shape;
     emitRange(first, end, out, &shape);
     const Token& head = toks_[size_t(first)];

@@ -22,8 +22,17 @@
 //   __jet_r, the row's rank in the member's order) and the whole is ordered
 //   by them (after any ORDER BY of its own). Columns whose names begin with
 //   "__jet_" are hidden by Statement and Recordset.
+// - each value written by INSERT ... VALUES and UPDATE ... SET goes
+//   through __jet_store(table, column, value) (the column by name, or by
+//   position for an INSERT without a column list), which converts it to
+//   the column's type as the engine does for a recordset: 1 or -1 into a
+//   Yes/No column is True, 2.5 into an integer column is 2 (half to even),
+//   '2' into a number column is 2, a date text into a date column is that
+//   date; a value that cannot be converted is refused with the column's
+//   name. INSERT ... SELECT is not converted.
 // Errors (an unclosed quote, bracket or date, a bad date, a second
-// statement) throw JetError(Syntax) with a text that quotes the offending
+// statement, a named parameter @name, :name or $name, which Jet SQL does
+// not know) throw JetError(Syntax) with a text that quotes the offending
 // part.
 
 #include <QString>
@@ -42,6 +51,7 @@ struct Translation {
     // Per attachment, the tables named after it ([;Database=p].Table).
     QList<QStringList> attachmentTables;
     bool writes = false;     // INSERT, UPDATE, DELETE, CREATE, DROP, ALTER
+    QString writtenTable;    // INSERT and UPDATE: the table whose values are converted
     bool isSelect = false;
     // A top-level SELECT that reads one table with no join, grouping,
     // DISTINCT or UNION: that table's name, and where in `sql` a column can

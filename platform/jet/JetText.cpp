@@ -39,17 +39,66 @@ int sign(UCollationResult r) {
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
-int collateUtf8(void* arg, int na, const void* a, int nb, const void* b) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r =
-        ucol_strcollUTF8(static_cast<UCollator*>(arg), static_cast<const char*>(a), na,
-                         static_cast<const char*>(b), nb, &status);
-    if (U_FAILURE(status)) {
-        const int n = std::min(na, nb);
-        const int c = std::memcmp(a, b, static_cast<size_t>(n));
-        return c != 0 ? c : (na < nb ? -1 : (na > nb ? 1 : 0));
+// Control characters (C0, DEL, C1) are completely ignorable to ICU, so
+// "A" and "A\x01" would be one key: they count here. A text is read as
+// runs of other characters separated by control characters; runs compare
+// by ICU, control characters by code point, and a text that ends where the
+// other goes on with a control character is the smaller. Texts without
+// control characters (nearly all) go to ICU whole.
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// UTF-8: the next control character at or after i (its index, or n), and
+// its length in bytes (C1 controls take two).
+int nextControl(const unsigned char* s, int i, int n, int* length) {
+    for (; i < n; ++i) {
+        if (s[i] < 0x20 || s[i] == 0x7F) {
+            *length = 1;
+            return i;
+        }
+        if (s[i] == 0xC2 && i + 1 < n && s[i + 1] >= 0x80 && s[i + 1] <= 0x9F) {
+            *length = 2;
+            return i;
+        }
     }
-    return sign(r);
+    *length = 0;
+    return n;
+}
+
+char32_t controlAt(const unsigned char* s, int i, int length) {
+    return length == 1 ? s[i] : s[i + 1];
+}
+
+int collateUtf8(void* arg, int na, const void* a, int nb, const void* b) {
+    auto* collator = static_cast<UCollator*>(arg);
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
+    int ia = 0, ib = 0;
+    for (;;) {
+        int la = 0, lb = 0;
+        const int ea = nextControl(pa, ia, na, &la);
+        const int eb = nextControl(pb, ib, nb, &lb);
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult r =
+            ucol_strcollUTF8(collator, reinterpret_cast<const char*>(pa + ia), ea - ia,
+                             reinterpret_cast<const char*>(pb + ib), eb - ib, &status);
+        if (U_FAILURE(status)) {
+            const int n = std::min(na, nb);
+            const int c = std::memcmp(a, b, static_cast<size_t>(n));
+            return c != 0 ? c : (na < nb ? -1 : (na > nb ? 1 : 0));
+        }
+        if (r != UCOL_EQUAL)
+            return sign(r);
+        const bool moreA = ea < na, moreB = eb < nb;
+        if (!moreA || !moreB)
+            return moreA == moreB ? 0 : (moreA ? 1 : -1);
+        const char32_t ca = controlAt(pa, ea, la), cb = controlAt(pb, eb, lb);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ia = ea + la;
+        ib = eb + lb;
+    }
 }
 
 void destroyCollator(void* arg) {
@@ -164,8 +213,29 @@ int compareText(QStringView a, QStringView b) {
     UCollator* c = sharedCollator();
     if (!c)
         return a.compare(b, Qt::CaseInsensitive);
-    return sign(ucol_strcoll(c, reinterpret_cast<const UChar*>(a.utf16()), int(a.size()),
-                             reinterpret_cast<const UChar*>(b.utf16()), int(b.size())));
+    // The same order as the collation of the files (control characters
+    // count, see collateUtf8).
+    qsizetype ia = 0, ib = 0;
+    auto nextControlAt = [](QStringView s, qsizetype i) {
+        while (i < s.size() && !isControl(s[i].unicode()))
+            ++i;
+        return i;
+    };
+    for (;;) {
+        const qsizetype ea = nextControlAt(a, ia), eb = nextControlAt(b, ib);
+        const int r = sign(ucol_strcoll(c, reinterpret_cast<const UChar*>(a.utf16() + ia),
+                                        int(ea - ia), reinterpret_cast<const UChar*>(b.utf16() + ib),
+                                        int(eb - ib)));
+        if (r != 0)
+            return r;
+        const bool moreA = ea < a.size(), moreB = eb < b.size();
+        if (!moreA || !moreB)
+            return moreA == moreB ? 0 : (moreA ? 1 : -1);
+        if (a[ea] != b[eb])
+            return a[ea] < b[eb] ? -1 : 1;
+        ia = ea + 1;
+        ib = eb + 1;
+    }
 }
 
 bool jetLike(QStringView pattern, QStringView text, bool* valid) {

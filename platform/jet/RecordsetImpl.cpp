@@ -111,10 +111,9 @@ std::optional<RecordsetImpl::Row> RecordsetImpl::fetchOne(const QString& sql,
         }
     }
     if (rc != SQLITE_DONE) {
-        ErrorKind kind;
-        const QString text = conn->describe(rc, sqlite3_errmsg(conn->handle()), &kind);
+        const JetError failure = conn->error(rc, sqlite3_errmsg(conn->handle()));
         conn->release(sql, s);
-        throw JetError(kind, text);
+        throw failure;
     }
     conn->release(sql, s);
     return out;
@@ -292,10 +291,9 @@ bool RecordsetImpl::takeStep(int rc) {
         closeCursor();
         return false;
     }
-    ErrorKind kind;
-    const QString text = conn->describe(rc, sqlite3_errmsg(conn->handle()), &kind);
+    const JetError failure = conn->error(rc, sqlite3_errmsg(conn->handle()));
     closeCursor();
-    throw JetError(kind, text);
+    throw failure;
 }
 
 bool RecordsetImpl::fetchRow() {

@@ -14,6 +14,7 @@ namespace cadrelle::jet::detail {
 // Runs sql once with its parameters; calls row() per row.
 template <class F>
 void runQuery(Connection& c, const QString& sql, const QVariantList& params, bool cache, F&& row) {
+    Connection::BusyScope scope(c);
     sqlite3_stmt* s = c.acquire(sql, cache);
     int rc = SQLITE_OK;
     for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i)

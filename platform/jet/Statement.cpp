@@ -84,6 +84,7 @@ void Statement::clearBindings() {
 
 bool Statement::step() {
     auto& s = must(impl_);
+    detail::Connection::BusyScope scope(*s.conn);
     const bool first = !s.stepped;
     if (first && !sqlite3_stmt_readonly(s.stmt) && s.conn->depth() == 0) {
         s.conn->begin(true);
@@ -102,13 +103,12 @@ bool Statement::step() {
         return false;
     }
     // The text first: undoing the write would replace SQLite's message.
-    ErrorKind kind;
-    const QString text = s.conn->describe(rc, sqlite3_errmsg(s.conn->handle()), &kind);
+    const JetError failure = s.conn->error(rc, sqlite3_errmsg(s.conn->handle()));
     sqlite3_reset(s.stmt);
     s.stepped = false;
     if (s.inWrite)
         s.finishWrite(false);
-    throw JetError(kind, text);
+    throw failure;
 }
 
 void Statement::reset() {

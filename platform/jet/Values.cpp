@@ -1,5 +1,6 @@
 #include "platform/jet/Values.h"
 
+#include "platform/jet/JetSql.h"
 #include "platform/jet/SchemaSql.h"
 #include "platform/text/OleDate.h"
 #include "platform/text/VbValues.h"
@@ -257,6 +258,13 @@ QVariant coerce(const FieldDef& f, const QVariant& v, const QString& fileName,
                 return QVariant(text::toOleDate(*d));
             if (auto t = text::parseTime(s))
                 return QVariant(text::toOleTime(*t));
+            // The engine's own forms: yyyy/mm/dd, m/d/yyyy, with or without "#".
+            QStringView inside(s);
+            if (inside.size() >= 2 && inside.startsWith(u'#') && inside.endsWith(u'#'))
+                inside = inside.mid(1, inside.size() - 2);
+            double ole = 0;
+            if (parseJetDateLiteral(inside, &ole))
+                return QVariant(ole);
             fail(ErrorKind::TypeMismatch, QStringLiteral("\"%1\" is not a date").arg(s));
         }
         double d = 0;

@@ -103,14 +103,19 @@ TEST(JetFiles, CreationIsAtomicAndNeverReplacesAFile) {
                                           [](Database&) { FAIL() << "built again"; }));
     EXPECT_EQ(Database::open(folder.file("PATIENTS.MDB")).path(), path);
     EXPECT_EQ(readBytes(path), before);
-    // A builder that fails leaves nothing behind.
+    // A builder that fails leaves nothing behind, and its error speaks of
+    // the file to be made, never of the temporary one.
     const QString other = folder.file("Other.mdb");
-    EXPECT_THROW(createDatabaseAtomically(other, {},
-                                          [](Database& db) {
-                                              db.createTable(iniTable());
-                                              db.createTable(iniTable());
-                                          }),
-                 JetError);
+    try {
+        createDatabaseAtomically(other, {}, [](Database& db) {
+            db.createTable(iniTable());
+            db.createTable(iniTable());
+        });
+        ADD_FAILURE() << "a failed build was reported as done";
+    } catch (const JetError& e) {
+        EXPECT_TRUE(e.message().startsWith("Other.mdb: ")) << e.message().toStdString();
+        EXPECT_FALSE(e.userText().contains(".tmp")) << e.userText().toStdString();
+    }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"patients.mdb"});
     EXPECT_THROW(Database::create(path), JetError);

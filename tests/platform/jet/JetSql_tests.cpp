@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace cadrelle::jet;
+using cadrelle::jet::testing::JetTest;
 
 namespace {
 
@@ -58,12 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SELECT * FROM Regles WHERE DateDebut = #2024/03/15 08:30:00# GROUP BY 1",
              "SELECT * FROM Regles WHERE DateDebut = ?1 GROUP BY 1",
              {d20240315 + t0830}},
+        // Written values go through the column's conversion.
         Case{"UPDATE Ini SET Valeur = '%_' WHERE Item = \"A\"",
-             "UPDATE Ini SET Valeur = ?1 WHERE Item = ?2",
+             "UPDATE Ini SET Valeur = __jet_store('Ini', 'Valeur', ?1) WHERE Item = ?2",
              {QString("%_"), QString("A")}},
-        Case{"INSERT INTO T (a, b) VALUES (-2.5, '')",
-             "INSERT INTO T (a, b) VALUES (-?1, ?2)",
+        Case{"INSERT INTO T (a, [b c]) VALUES (-2.5, '')",
+             "INSERT INTO T (a, \"b c\") VALUES (__jet_store('T', 'a', -?1), __jet_store('T', "
+             "'b c', ?2))",
              {2.5, QString("")}},
+        Case{"INSERT INTO T VALUES (1, (2 + 3), f(4, 5))",
+             "INSERT INTO T VALUES (__jet_store('T', 0, ?1), __jet_store('T', 1, (?2 + ?3)), "
+             "__jet_store('T', 2, f(?4, ?5)))",
+             {1LL, 2LL, 3LL, 4LL, 5LL}},
+        Case{"UPDATE [R s] SET R.a = b & 'x', c = (SELECT 1) WHERE d = 2",
+             "UPDATE \"R s\" SET R.a = __jet_store('R s', 'a', b || ?1), c = __jet_store('R s', "
+             "'c', (SELECT ?2)) WHERE d = ?3",
+             {QString("x"), 1LL, 2LL}},
         Case{"SELECT * FROM [;Database=/srv/a b/l'base.mdb].Signaletiques   ;  ",
              "SELECT * FROM \"jetdb1\".Signaletiques",
              {}},
@@ -122,7 +133,10 @@ TEST(JetSql, BrokenTextsAreClearSyntaxErrors) {
          {"SELECT * FROM T WHERE a = 'open", "SELECT * FROM [open",
           "SELECT * FROM T WHERE d = #2024/01/01", "SELECT * FROM T WHERE d = #2024/02/30#",
           "SELECT * FROM T; DROP TABLE T", "SELECT TOP x * FROM T",
-          "SELECT TOP 10 PERCENT * FROM T", " ; ", "SELECT * FROM [;Pwd=x].T"}) {
+          "SELECT TOP 10 PERCENT * FROM T", " ; ", "SELECT * FROM [;Pwd=x].T",
+          // Named parameters are not Jet SQL (SQLite would bind them).
+          "UPDATE Ini SET Valeur = @v WHERE Section = 'P'", "SELECT * FROM T WHERE a = :a",
+          "SELECT * FROM T WHERE a = $a", "SELECT * FROM T WHERE a = @"}) {
         try {
             translateJetSql(QString::fromUtf8(bad));
             ADD_FAILURE() << "accepted: " << bad;
@@ -131,6 +145,21 @@ TEST(JetSql, BrokenTextsAreClearSyntaxErrors) {
             EXPECT_FALSE(e.message().isEmpty());
         }
     }
+}
+
+TEST(JetSql, AtColonAndDollarInsideQuotesOrNamesAreText) {
+    const Translation t = translateJetSql(
+        QStringLiteral("SELECT [a:b], Left$(x, y) FROM T WHERE v = 'me@x.fr $2 :3'"));
+    EXPECT_EQ(t.sql, QStringLiteral("SELECT \"a:b\", Left$(x, y) FROM T WHERE v = ?1"));
+    EXPECT_EQ(t.parameters, QVariantList{QString("me@x.fr $2 :3")});
+}
+
+TEST_F(JetTest, ANamedParameterIsRefusedAndChangesNothing) {
+    db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('P', 'i', 'kept')");
+    EXPECT_THROW(db.execute("UPDATE Ini SET Valeur = @v WHERE Section = 'P'"), JetError);
+    EXPECT_THROW(db.prepare("UPDATE Ini SET Valeur = :v WHERE Section = ?"), JetError);
+    Recordset rs = db.openRecordset("SELECT Valeur FROM Ini WHERE Section = 'P'");
+    EXPECT_EQ(rs.value(0).toString(), "kept");
 }
 
 TEST(JetSql, DateLiterals) {

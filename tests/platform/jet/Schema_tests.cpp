@@ -129,8 +129,9 @@ TEST_F(SchemaTest, TypesSizesAndRangesAreEnforced) {
         {"INSERT INTO Signaletiques (Nom, Prenom, Numero) VALUES ('A', 'B', 1)",
          ErrorKind::Required, "Date de Naissance"},
         {"INSERT INTO Signaletiques (Nom, Prenom, [Date de Naissance], Numero, Sexe) VALUES "
-         "('A', 'B', #2000/01/01#, 1, 2)",
+         "('A', 'B', #2000/01/01#, 1, 'oui peut-être')",
          ErrorKind::TypeMismatch, "Sexe"},
+        {"INSERT INTO Regles (TypeRV) VALUES (32767.5)", ErrorKind::OutOfRange, "TypeRV"},
     };
     for (const RuleCase& c : cases) {
         const QString sql = QString::fromUtf8(c.sql).arg(longText);
@@ -179,6 +180,40 @@ TEST_F(SchemaTest, YesNoIsStoredMinusOneOrZeroAndReadAsBool) {
     EXPECT_EQ(raw.integer(0), -1);
     ASSERT_TRUE(raw.step());
     EXPECT_EQ(raw.integer(0), 0);
+}
+
+// Values written through SQL texts are converted as a recordset converts
+// them, as the engine does.
+TEST_F(SchemaTest, SqlWritesConvertValuesToTheColumnType) {
+    db.execute("INSERT INTO Signaletiques (Nom, Prenom, [Date de Naissance], Numero, Sexe) VALUES "
+               "('A', 'B', '15/03/2024', '7', 1)");
+    db.execute("INSERT INTO Signaletiques VALUES ('C', 'D', #2024/03/15#, -1, 2.5, Null, 'x', "
+               "Null)");
+    db.execute("INSERT INTO Regles (JourNumero, Semaine, TypeColor, DateDebut, HeureDebut) "
+               "VALUES (2.5, '2', ' 16777215 ', '2024/03/15', '08:30:00')");
+    db.execute("UPDATE Regles SET TypeRV = 3.5, DateFin = '#2024/03/16#', Jour = 12");
+    Statement raw = db.prepare(
+        "SELECT Sexe, Numero, typeof(Numero), [Date de Naissance] FROM Signaletiques ORDER BY Nom");
+    ASSERT_TRUE(raw.step());
+    EXPECT_EQ(raw.integer(0), -1); // 1 is True
+    EXPECT_EQ(raw.value(1), QVariant(7));
+    EXPECT_EQ(raw.text(2), "integer");
+    EXPECT_DOUBLE_EQ(raw.real(3), 45366.0);
+    ASSERT_TRUE(raw.step());
+    EXPECT_EQ(raw.integer(0), -1); // -1 is True too
+    EXPECT_EQ(raw.integer(1), 2);  // 2.5 as an integer: 2, half to even
+    raw.reset();
+    Statement rule = db.prepare("SELECT JourNumero, Semaine, TypeColor, DateDebut, HeureDebut, "
+                                "TypeRV, DateFin, Jour FROM Regles");
+    ASSERT_TRUE(rule.step());
+    EXPECT_EQ(rule.value(0), QVariant(2)); // half to even
+    EXPECT_EQ(rule.value(1), QVariant(2));
+    EXPECT_EQ(rule.integer(2), 16777215);
+    EXPECT_DOUBLE_EQ(rule.real(3), 45366.0);
+    EXPECT_DOUBLE_EQ(rule.real(4), 8.5 / 24);
+    EXPECT_EQ(rule.value(5), QVariant(4));
+    EXPECT_DOUBLE_EQ(rule.real(6), 45367.0);
+    EXPECT_EQ(rule.text(7), "12");
 }
 
 TEST_F(SchemaTest, AutoNumberRisesAndIsNeverReused) {

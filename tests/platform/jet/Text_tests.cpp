@@ -119,4 +119,24 @@ TEST_F(JetTextSql, UniqueIndexRefusesAnotherCaseButNotAnotherAccent) {
         db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('s', 'Résèrvation', 'x')"), 1);
 }
 
+// A control character in a key is part of it: "A" and "A" followed by
+// \x01 are two keys (ICU alone would ignore it), in a stable order.
+TEST_F(JetTextSql, ControlCharactersCountInKeys) {
+    const QString withControl = QStringLiteral("A") + QChar(1);
+    for (const QString& section : {QStringLiteral("A"), withControl, QStringLiteral("a\tb"),
+                                   QStringLiteral("ab")})
+        db.execute(QStringLiteral("INSERT INTO Ini (Section, Item, Valeur) VALUES ('%1', 'k', '%2')")
+                       .arg(section, QString::number(section.size())));
+    EXPECT_EQ(items("SELECT Item FROM Ini WHERE Section = 'a'").size(), 1);
+    Recordset rs = db.openRecordset("SELECT Section FROM Ini WHERE Item = 'k' ORDER BY Section");
+    QStringList order;
+    for (; !rs.eof(); rs.moveNext())
+        order << rs.value(0).toString();
+    EXPECT_EQ(order, (QStringList{"A", withControl, "a\tb", "ab"}));
+    EXPECT_LT(compareText(u"A", withControl), 0);
+    EXPECT_GT(compareText(withControl, u"a"), 0);
+    EXPECT_EQ(compareText(u"é\x01x", u"É\x01X"), 0);
+    EXPECT_NE(compareText(u"a\x01b", u"ab\x01"), 0);
+}
+
 } // namespace

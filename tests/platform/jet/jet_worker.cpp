@@ -1,7 +1,9 @@
 // A second "workstation" for the tests of the storage layer: a separate
 // process that works on the same files as the test.
 //
-//   jet_worker create PATH DELAY_MS     create Config-like database atomically
+//   jet_worker create PATH DELAY_MS     create Config-like database atomically; the
+//                                       build says "building" and waits DELAY_MS
+//                                       inside a write transaction
 //   jet_worker write PATH COUNT TAG     COUNT inserts, one transaction each
 //   jet_worker hang PATH                write inside an open transaction, then wait
 //   jet_worker lock PATH                hold the file locked (exclusive), then wait
@@ -52,10 +54,13 @@ int main(int argc, char** argv) {
             const int delay = args.value(3).toInt();
             const bool created = createDatabaseAtomically(path, {}, [&](Database& db) {
                 db.createTable(settingsTable());
+                db.beginTrans();
                 db.execute(QStringLiteral("INSERT INTO Ini (Section, Item, Valeur) VALUES "
                                           "('Origine', 'pid', '%1')")
                                .arg(QCoreApplication::applicationPid()));
+                say("building");
                 QThread::msleep(delay);
+                db.commitTrans();
             });
             say(created ? "created" : "exists");
         } else if (mode == "write") {
