@@ -32,8 +32,11 @@ Store& openStore() {
 }
 
 // Runs f in one write transaction of the settings database, rolled back
-// when f throws.
+// when f throws; the whole waits at most one busy time-out for another
+// workstation. (A commit that fails has undone the transaction itself: the
+// rollback then does nothing and its reason stands.)
 template <class F> auto inWriteTransaction(jet::Database& db, F&& f) {
+    jet::BusyBudget budget(db);
     db.beginTrans();
     try {
         auto result = f();
@@ -69,11 +72,21 @@ void upsert(Store& s, const QString& section, const QString& item, const QString
 // storage index on the weekday, newest rule first, lets it read only the
 // rules of that weekday and stop at the first that matches. It is not part of
 // the table's declared indexes (the schema read back does not show it), and
-// a file that cannot take it (read-only, older layout) works without it.
+// a file that cannot take it (read-only, older layout, another workstation
+// writing) works without it. It is made only when a read shows it missing,
+// and without waiting: opening the settings writes nothing, and never waits
+// for another workstation's write.
 static void addLookupIndex(jet::Database& db) {
     try {
-        jet::Statement create = db.prepare(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS __jet_regles_lookup ON Regles (JourNumero, Compteur)"));
+        jet::Statement known = db.prepare(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
+            "'__jet_regles_lookup'"));
+        if (known.step() && known.integer(0) > 0)
+            return;
+        known.reset();
+        jet::BusyBudget never(db, jet::BusyBudget::Wait::Never);
+        jet::Statement create = db.prepare(
+            QStringLiteral("CREATE INDEX __jet_regles_lookup ON Regles (JourNumero, Compteur)"));
         create.step();
     } catch (const std::exception&) {
     }
@@ -128,6 +141,7 @@ jet::Database& ConfigDatabase() {
 
 QString ReadConfigValue(const QString& section, const QString& item, const QString& defaultValue) {
     Store& s = openStore();
+    jet::BusyBudget budget(s.db);
     s.read.bind(1, section);
     s.read.bind(2, item);
     QString value;
@@ -190,6 +204,7 @@ SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
 
 qint64 ReleaseSlotReservations(const QString& holder) {
     Store& s = openStore();
+    jet::BusyBudget budget(s.db);
     jet::Statement del =
         s.db.prepare(QStringLiteral("DELETE FROM Ini WHERE Item = ? AND Valeur = ?"));
     del.bind(1, kReservationItem);

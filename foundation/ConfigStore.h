@@ -16,8 +16,9 @@
 // Several workstations write at once, so every change is one transaction:
 // WriteConfigValue is one insert-or-update (the last writer of a pair wins,
 // and two writers of a new pair never collide on the unique index), and
-// the slot reservation is one insert against that index. Busy answers of
-// the shared file are waited for inside the storage layer.
+// the slot reservation is one insert against that index. Each call waits
+// for another workstation's lock at most the busy time-out (5 seconds) in
+// all, then fails with jet::JetError (Busy). Opening writes nothing.
 //
 // Errors of the database (file gone, a value longer than 255 characters, a
 // row held too long by another workstation) reach the caller as
@@ -33,7 +34,9 @@
 namespace cadrelle::foundation {
 
 // Opens the database at path (normally DataFolder + "Config.mdb") for the
-// whole run and checks that it holds table Ini. True when both succeeded;
+// whole run and checks that it holds table Ini; writes nothing to the file
+// (the lookup's storage index is added only when a read shows it missing,
+// and only when no other workstation is writing). True when both succeeded;
 // false on any error (missing, unreadable or non-database file, no Ini
 // table), nothing reported and the file left unchanged. A database opened
 // before is closed first.

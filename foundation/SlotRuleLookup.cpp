@@ -5,12 +5,17 @@
 
 namespace cadrelle::foundation {
 
-SlotRule GetSlotRule(const QDateTime& moment) {
+namespace {
+
+SlotRule lookUp(const QDateTime& moment, jet::BusyBudget::Wait wait) {
+    if (!moment.isValid())
+        return SlotRule{};
     SlotRule rule = emptySlotRule(moment);
     // The statement that slotRuleQuery() writes out, kept prepared with its
     // values bound: the lookup runs for every painted cell of the calendar.
     // Both ends of the date period and of the time range belong to the rule.
     jet::Statement& query = SlotRuleStatement();
+    jet::BusyBudget budget(ConfigDatabase(), wait);
     const QDate date = moment.date();
     const QTime time(moment.time().hour(), moment.time().minute(), moment.time().second());
     query.bind(1, date);
@@ -42,6 +47,22 @@ SlotRule GetSlotRule(const QDateTime& moment) {
     }
     query.reset(); // no read lock held between two look-ups
     return rule;
+}
+
+} // namespace
+
+SlotRule GetSlotRule(const QDateTime& moment) {
+    return lookUp(moment, jet::BusyBudget::Wait::UpToTimeOut);
+}
+
+std::optional<SlotRule> GetSlotRuleWithoutWaiting(const QDateTime& moment) {
+    try {
+        return lookUp(moment, jet::BusyBudget::Wait::Never);
+    } catch (const jet::JetError& e) {
+        if (e.kind() == jet::ErrorKind::Busy)
+            return std::nullopt;
+        throw;
+    }
 }
 
 } // namespace cadrelle::foundation

@@ -13,6 +13,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <optional>
 
 namespace cadrelle::foundation {
 
@@ -59,9 +60,16 @@ SlotRule emptySlotRule(const QDateTime& moment);
 // The rule that applies at the moment, looked up in table Regles of the open
 // settings database (OpenConfigDatabase). No matching row is no failure: the
 // record of emptySlotRule comes back. A matching row with empty (Null)
-// columns reads as 0 and "". A database that cannot be read throws
-// jet::JetError; a caller that paints catches it and
-// paints "no rule".
+// columns reads as 0 and "". An empty (invalid) moment gives the empty
+// record SlotRule{} without a look-up. A database that cannot be read
+// throws jet::JetError, after at most the busy time-out when another
+// workstation holds it.
 SlotRule GetSlotRule(const QDateTime& moment);
+
+// The same look-up for painting, which never waits: nothing when another
+// workstation holds the settings database at this instant (the caller
+// paints with what it read before and tries again later). Other failures
+// throw as GetSlotRule does.
+std::optional<SlotRule> GetSlotRuleWithoutWaiting(const QDateTime& moment);
 
 } // namespace cadrelle::foundation

@@ -3,6 +3,7 @@
 // database, and two processes working on one data folder at once.
 #include "foundation/ConfigStore.h"
 
+#include "StorageFixture.h"
 #include "TestSupport.h"
 #include "databases/modCreerBaseConfig.h"
 #include "databases/modCreerBasePatients.h"
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 using namespace cadrelle;
 using namespace cadrelle::foundation;
+using cadrelle::testing::LockHolder;
 using cadrelle::testing::TempFolder;
 
 namespace {
@@ -234,4 +238,70 @@ TEST(SettingsStoreProcesses, TwoWorkstationsOnOneDataFolder) {
     EXPECT_EQ(reservedSlots, 100);
     EXPECT_EQ(iniRows(QStringLiteral("Item = 'Réservation'")), 100);
     CloseConfigDatabase();
+}
+
+// Another workstation holds Config.mdb (BEGIN EXCLUSIVE) past the busy
+// time-out: each settings call gives up after that time-out once, with the
+// reason, instead of seven times over.
+TEST_F(SettingsStore, ALockedFileCostsOneBusyTimeOutPerCall) {
+    WriteConfigValue("RDV", "Duree", "15");
+    LockHolder holder(path(), LockHolder::Mode::Exclusive, 120);
+    ASSERT_TRUE(holder.holding());
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"ReadConfigValue", [] { ReadConfigValue("RDV", "Duree", "0"); }},
+        {"WriteConfigValue", [] { WriteConfigValue("RDV", "Duree", "30"); }},
+        {"TryReserveSlot", [] { TryReserveSlot("15/03/2024 08:00:00", "PC - moi"); }},
+    };
+    for (const auto& [name, call] : calls) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(failureOf(call), jet::ErrorKind::Busy) << name;
+        EXPECT_GE(clock.elapsed(), 4900) << name;
+        EXPECT_LT(clock.elapsed(), 15000) << name;
+    }
+}
+
+// A reader on another workstation keeps the commit from finishing: the
+// write fails once, with the lock as its reason (not "rollback without a
+// transaction"), and nothing of it stays.
+TEST_F(SettingsStore, AFailedCommitIsReportedWithItsOwnReason) {
+    {
+        LockHolder reader(path(), LockHolder::Mode::Shared, 120);
+        ASSERT_TRUE(reader.holding());
+        for (const auto& call : std::initializer_list<std::function<void()>>{
+                 [] { WriteConfigValue("RDV", "Duree", "30"); },
+                 [] { TryReserveSlot("15/03/2024 08:00:00", "PC - moi"); }}) {
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                call();
+                ADD_FAILURE() << "a write went through a reader's lock";
+            } catch (const jet::JetError& e) {
+                EXPECT_EQ(e.kind(), jet::ErrorKind::Busy) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains("in use by another workstation"))
+                    << e.message().toStdString();
+            }
+            EXPECT_LT(clock.elapsed(), 15000);
+        }
+    }
+    EXPECT_EQ(iniRows(), 0);
+}
+
+// Opening reads only: a workstation that starts while another is writing
+// opens at once, and the file is not touched.
+TEST_F(SettingsStore, OpeningWritesNothing) {
+    CloseConfigDatabase();
+    const QByteArray before = cadrelle::testing::readBytes(path());
+    const QDateTime modified = QFileInfo(path()).lastModified();
+    ASSERT_TRUE(OpenConfigDatabase(path()));
+    CloseConfigDatabase();
+    EXPECT_EQ(cadrelle::testing::readBytes(path()), before);
+    EXPECT_EQ(QFileInfo(path()).lastModified(), modified);
+    LockHolder writer(path(), LockHolder::Mode::Immediate, 120);
+    ASSERT_TRUE(writer.holding());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(OpenConfigDatabase(path()));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(ReadConfigValue("A", "B", "d"), "d");
 }

@@ -4,8 +4,11 @@
 #include "foundation/SlotRules.h"
 #include "foundation/modCadrelle.h"
 
+#include "StorageFixture.h"
 #include "TestSupport.h"
 #include "databases/modCreerBaseConfig.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -146,4 +149,29 @@ TEST_F(SlotRuleLookup, NoRuleKeepsDayAndWeek) {
 TEST_F(SlotRuleLookup, ClosedDatabaseIsAnErrorForTheCaller) {
     CloseConfigDatabase();
     EXPECT_THROW(GetSlotRule(QDateTime(QDate(2024, 3, 15), QTime(9, 0))), jet::JetError);
+}
+
+TEST_F(SlotRuleLookup, AnEmptyMomentGivesTheEmptyRecord) {
+    addRule("1899/12/30", "2100/12/31", "00:00:00", "23:59:59", 1, 3, "Dr Toujours", 255);
+    EXPECT_EQ(GetSlotRule(QDateTime()), SlotRule{});
+}
+
+// Painting never waits: while another workstation holds Config.mdb, the
+// look-up without waiting answers at once that it has nothing, and the
+// rule comes back once the file is free.
+TEST_F(SlotRuleLookup, PaintingLookUpNeverWaits) {
+    addRule("2024/03/01", "2024/03/31", "08:00:00", "12:00:00", 6, 3, "Dr Matin", 255);
+    const QDateTime friday(QDate(2024, 3, 15), QTime(9, 0));
+    ASSERT_EQ(GetSlotRuleWithoutWaiting(friday)->Praticien, "Dr Matin");
+    {
+        cadrelle::testing::LockHolder holder(dir.file("Config.mdb"),
+                                             cadrelle::testing::LockHolder::Mode::Exclusive, 120);
+        ASSERT_TRUE(holder.holding());
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 50; ++i)
+            EXPECT_FALSE(GetSlotRuleWithoutWaiting(friday.addSecs(60 * i)));
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+    EXPECT_EQ(GetSlotRuleWithoutWaiting(friday)->Praticien, "Dr Matin");
 }
