@@ -10,9 +10,9 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
     return settings::readProfileString(section, key, defaultValue, fileName);
 }
 
-void WriteIniValue(const QString& section, const QString& key, const QString& value,
+bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& fileName) {
-    settings::writeProfileString(section, key, value, fileName);
+    return settings::writeProfileString(section, key, value, fileName);
 }
 
 QString agendaIniPath() {
@@ -23,8 +23,8 @@ QString ReadAgendaIni(const QString& section, const QString& key, const QString&
     return ReadIniValue(section, key, defaultValue, agendaIniPath());
 }
 
-void WriteAgendaIni(const QString& section, const QString& key, const QString& value) {
-    WriteIniValue(section, key, value, agendaIniPath());
+bool WriteAgendaIni(const QString& section, const QString& key, const QString& value) {
+    return WriteIniValue(section, key, value, agendaIniPath());
 }
 
 } // namespace cadrelle::foundation

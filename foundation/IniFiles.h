@@ -5,8 +5,10 @@
 //
 // Reads never fail: a missing file, section or key, or a file that cannot be
 // read, gives the default; values come back cut to 254 characters. Writes
-// create file, section and key as needed; a write that cannot be done is
-// dropped without a word, as the program has always done.
+// create file, section and key as needed (a writable file in a folder the
+// user may not write is rewritten in place); a write that cannot be done
+// changes nothing and returns false, which the program's callers, as they
+// always did, may ignore.
 
 #include <QString>
 
@@ -18,8 +20,8 @@ namespace cadrelle::foundation {
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue,
                      const QString& fileName);
 
-// Writes the key into the INI file; a failure is ignored.
-void WriteIniValue(const QString& section, const QString& key, const QString& value,
+// Writes the key into the INI file; false when it could not be stored.
+bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& fileName);
 
 // Path of Agenda.ini: the program folder + "Agenda.ini".
@@ -27,6 +29,6 @@ QString agendaIniPath();
 
 // ReadIniValue and WriteIniValue on Agenda.ini.
 QString ReadAgendaIni(const QString& section, const QString& key, const QString& defaultValue);
-void WriteAgendaIni(const QString& section, const QString& key, const QString& value);
+bool WriteAgendaIni(const QString& section, const QString& key, const QString& value);
 
 } // namespace cadrelle::foundation

@@ -38,6 +38,18 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Section and key names lose blanks and tabs at both ends, the same way
+// when they are written and when they are looked for (and as the file's own
+// lines are read), so that a key written can always be read back.
+QString trimName(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
+        ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
+        --e;
+    return s.mid(b, e - b);
+}
+
 bool hasLineBreak(const QString& s) {
     return s.contains(u'\n') || s.contains(u'\r');
 }
@@ -113,10 +125,10 @@ int IniDocument::findKey(int header, const QString& key) const {
 }
 
 std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
-    const int header = findSection(section);
+    const int header = findSection(trimName(section));
     if (header < 0)
         return std::nullopt;
-    const int line = findKey(header, key);
+    const int line = findKey(header, trimName(key));
     if (line < 0)
         return std::nullopt;
     QByteArray name, raw;
@@ -133,8 +145,8 @@ QByteArray IniDocument::lineEnd() const {
 }
 
 bool IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
-    const QString trimmedSection = section.trimmed();
-    const QString trimmedKey = key.trimmed();
+    const QString trimmedSection = trimName(section);
+    const QString trimmedKey = trimName(key);
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
         trimmedSection.isEmpty() || trimmedKey.isEmpty() || section.contains(u']') ||
         key.contains(u'=') || trimmedKey.startsWith(u'[') || trimmedKey.startsWith(u';'))

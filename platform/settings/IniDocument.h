@@ -11,7 +11,8 @@
 //   value is removed;
 // - lines starting with ";" and lines without "=" are never keys;
 // - section and key names match without regard to letter case; the first
-//   section and the first key of a name win;
+//   section and the first key of a name win; names asked for or written
+//   lose blanks and tabs at both ends (only those), as the file's lines do;
 // - lines before the first section belong to no section.
 // Bytes are Windows-1252, one byte a character.
 

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace cadrelle::settings {
 
 QString profileFilePath(const QString& fileName) {
@@ -25,6 +28,28 @@ QString readProfileString(const QString& section, const QString& key, const QStr
     return result.left(kProfileValueMax);
 }
 
+namespace {
+
+// The file rewritten where it is: for a writable file in a folder where no
+// temporary file can be made (an installation folder that belongs to the
+// administrator, with a shared Agenda.ini the users may write). The new
+// text, then the length cut, then the data synced to the disk.
+bool rewriteInPlace(const QString& path, const QByteArray& text) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), done);
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ok && ::ftruncate(fd, text.size()) == 0 && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& fileName) {
     const QString path = profileFilePath(fileName);
@@ -42,10 +67,10 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     IniDocument doc(bytes);
     if (!doc.setValue(section, key, value))
         return false;
+    const QByteArray text = doc.toBytes();
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = doc.toBytes();
+        return QFile::exists(path) && rewriteInPlace(path, text);
     if (out.write(text) != text.size()) {
         out.cancelWriting();
         return false;

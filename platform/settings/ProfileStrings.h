@@ -11,9 +11,12 @@
 //   255-character buffer of the original calls did.
 // - A write creates file, section and key as needed and replaces the file
 //   atomically (a temporary file in the same folder, renamed over it), so a
-//   crash never leaves half a file; every other line keeps its bytes. A
-//   write that cannot be done (missing folder, read-only file, a name or
-//   value with a line break, see IniDocument::setValue) changes nothing.
+//   crash never leaves half a file; every other line keeps its bytes. When
+//   no temporary file can be made beside an existing, writable file (a
+//   folder the user may not write, a file the user may), the file is
+//   rewritten in place and synced instead. A write that cannot be done
+//   (missing folder, read-only file, a name or value with a line break, see
+//   IniDocument::setValue) changes nothing and returns false.
 
 #include <QString>
 
@@ -25,8 +28,8 @@ inline constexpr int kProfileValueMax = 254;
 QString readProfileString(const QString& section, const QString& key, const QString& defaultValue,
                           const QString& fileName);
 
-// True when the file now holds the value. Callers that follow the original
-// program ignore the result.
+// True when the file now holds the value; false tells the caller the value
+// was not stored (callers that follow the original program may ignore it).
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& fileName);
 

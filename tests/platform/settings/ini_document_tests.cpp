@@ -110,3 +110,29 @@ TEST(IniDocument, RefusesWhatCannotStandInTheFormatAndChangesNothing) {
         EXPECT_EQ(doc.toBytes(), kMessy);
     }
 }
+
+// A key or section is trimmed the same way (blanks and tabs only) when it is
+// written and when it is looked for, so a key written reads back.
+TEST(IniDocument, NamesAreTrimmedAlikeWhenWrittenAndRead) {
+    const QString nbsp = QString(QChar(0xA0));
+    const struct {
+        QString section, key;
+    } cases[] = {
+        {" Agenda1\t", "\tPathDB1 "},
+        {"Agenda1", "Cl\u00e9" + nbsp},
+        {"S" + nbsp, "k"},
+        {"S", "k\f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        IniDocument doc;
+        ASSERT_TRUE(doc.setValue(c.section, c.key, "v"));
+        EXPECT_EQ(doc.value(c.section, c.key), QStringLiteral("v"));
+        const IniDocument reread(doc.toBytes());
+        EXPECT_EQ(reread.value(c.section, c.key), QStringLiteral("v"));
+    }
+    IniDocument doc;
+    ASSERT_TRUE(doc.setValue(" Agenda1 ", " PathDB1\t", "/srv/"));
+    EXPECT_EQ(doc.toBytes(), QByteArray("[Agenda1]\r\nPathDB1=/srv/\r\n"));
+    EXPECT_EQ(doc.value("Agenda1", "PathDB1"), QStringLiteral("/srv/"));
+}

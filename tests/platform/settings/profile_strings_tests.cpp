@@ -2,12 +2,15 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -85,13 +88,55 @@ TEST(ProfileStrings, AFailedWriteChangesNothing) {
     writeBytes(ini, "[A]\r\nk=v\r\n");
     EXPECT_FALSE(writeProfileString("A", "k", "x\r\n[B]\r\ny=z", ini));
     EXPECT_EQ(readBytes(ini), QByteArray("[A]\r\nk=v\r\n"));
+}
 
-    // A folder that cannot be written: the file keeps its bytes.
-    if (getuid() != 0) {
-        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        EXPECT_FALSE(writeProfileString("A", "k", "changed", ini));
-        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
-        EXPECT_EQ(readBytes(ini), QByteArray("[A]\r\nk=v\r\n"));
-    }
+// Run only as a child of the test below, as a user who may write the file
+// CADRELLE_INI but not its folder: writes one key and prints the result.
+TEST(ProfileStringsHelper, DISABLED_WriteBesideNoTemporaryFile) {
+    const QString ini = qEnvironmentVariable("CADRELLE_INI");
+    std::printf("written=%d\n", writeProfileString("Cabinet", "RemindersManEnabled", "Vrai", ini));
+}
+
+// A root-owned program folder with a shared Agenda.ini the users may write:
+// no temporary file can be made beside it, so the file is rewritten in
+// place; a file that cannot be written at all is reported and unchanged.
+TEST(ProfileStrings, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
+    TempFolder tmp;
+    const QString folder = tmp.file("program");
+    QDir().mkpath(folder);
+    const QString ini = folder + "/Agenda.ini";
+    const QByteArray before = "[Cabinet]\r\nRemindersManEnabled=Faux\r\nMAILS=Oui\r\n";
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                     QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(tmp.path(), all);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    auto writeAsUser = [&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CADRELLE_INI", ini);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        // As root, as an ordinary user; otherwise as ourselves (the folder is
+        // read-only to its owner too).
+        p.setChildProcessModifier([] {
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+        });
+        p.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=ProfileStringsHelper.*"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    writeBytes(ini, before);
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther);
+    EXPECT_TRUE(writeAsUser().contains("written=1"));
+    EXPECT_EQ(readBytes(ini), QByteArray("[Cabinet]\r\nRemindersManEnabled=Vrai\r\nMAILS=Oui\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Agenda.ini"});
+
+    writeBytes(ini, before);
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    EXPECT_TRUE(writeAsUser().contains("written=0"));
+    EXPECT_EQ(readBytes(ini), before);
+    QFile::setPermissions(folder, all);
 }
