@@ -4,8 +4,10 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace cadrelle::foundation {
 
@@ -49,31 +51,63 @@ QString trimSpaces(const QString& s) {
     return s.mid(b, e - b);
 }
 
-// The decimal number at the head of the number part: optional sign, digits,
-// one point, digits; no digits reads 0.
-double readNumber(const QString& s) {
+// The decimal number at the head of the number part (optional sign,
+// digits, one point, digits; no digits reads 0) times factor, brought to
+// the nearest whole number with a half going to the even number, clamped to
+// 32 bits. The number is read as the decimal it is written as: "0.375" is
+// exactly 3/8, so 0.375 h is 22.5 minutes exactly and gives 22. The product
+// is worked out digit by digit, exactly, whatever the number of digits.
+std::int32_t decimalTimes(const QString& s, int factor) {
     qsizetype i = 0;
-    double sign = 1;
+    bool negative = false;
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-        if (s[i] == u'-')
-            sign = -1;
+        negative = s[i] == u'-';
         ++i;
     }
-    double value = 0;
-    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
-        value = value * 10 + (s[i].unicode() - u'0');
-        ++i;
-    }
+    auto isDigit = [&](qsizetype k) {
+        return k < s.size() && s[k].unicode() >= u'0' && s[k].unicode() <= u'9';
+    };
+    std::vector<int> digits; // of the number without its point, most significant first
+    qsizetype fraction = 0;  // how many of them follow the point
+    while (isDigit(i))
+        digits.push_back(s[i++].unicode() - u'0');
     if (i < s.size() && s[i] == u'.') {
         ++i;
-        double scale = 0.1;
-        while (i < s.size() && s[i].unicode() >= u'0' && s[i].unicode() <= u'9') {
-            value += (s[i].unicode() - u'0') * scale;
-            scale /= 10;
-            ++i;
+        while (isDigit(i)) {
+            digits.push_back(s[i++].unicode() - u'0');
+            ++fraction;
         }
     }
-    return sign * value;
+    // digits × factor, exactly, least significant digit first.
+    std::vector<int> product;
+    int carry = 0;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+        const int v = *d * factor + carry;
+        product.push_back(v % 10);
+        carry = v / 10;
+    }
+    for (; carry > 0; carry /= 10)
+        product.push_back(carry % 10);
+    while (product.size() < std::size_t(fraction) + 1)
+        product.push_back(0);
+    // Whole part, saturating well above the 32-bit range.
+    constexpr std::int64_t kCap = std::int64_t{1} << 40;
+    std::int64_t whole = 0;
+    for (std::size_t k = product.size(); k-- > std::size_t(fraction);)
+        whole = std::min(kCap, whole * 10 + product[k]);
+    // The fraction against one half: its first digit, then any other digit.
+    if (fraction > 0) {
+        const int first = product[std::size_t(fraction) - 1];
+        bool rest = false;
+        for (qsizetype k = 0; k + 1 < fraction; ++k)
+            rest = rest || product[std::size_t(k)] != 0;
+        if (first > 5 || (first == 5 && (rest || whole % 2 == 1)))
+            ++whole;
+    }
+    const std::int64_t result = negative ? -whole : whole;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(result, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
 }
 
 int unitFactor(const QString& unit) {
@@ -150,15 +184,7 @@ bool ParseDuration(const QString& text, std::int32_t& minutes) {
         ++n;
     if (n == 0)
         return false;
-    const double total = readNumber(t.left(n)) * unitFactor(trimSpaces(t.mid(n)));
-    constexpr double maxMinutes = std::numeric_limits<std::int32_t>::max();
-    constexpr double minMinutes = std::numeric_limits<std::int32_t>::min();
-    if (total >= maxMinutes)
-        minutes = std::numeric_limits<std::int32_t>::max();
-    else if (total <= minMinutes)
-        minutes = std::numeric_limits<std::int32_t>::min();
-    else
-        minutes = static_cast<std::int32_t>(text::roundHalfEven(total));
+    minutes = decimalTimes(t.left(n), unitFactor(trimSpaces(t.mid(n))));
     return true;
 }
 

@@ -82,6 +82,13 @@ TEST(Durations, ParseDuration) {
         {"7 xyz", true, 7},
         {"1.5 m", true, 2},
         {"2.5 m", true, 2},
+        // Exact halves read as the decimals they are written as.
+        {"0.375 h", true, 22},
+        {"0.175 h", true, 10},
+        {"0.625 h", true, 38},
+        {"0.003125 j", true, 4},
+        {"2.50000000000000000000001 m", true, 3},
+        {"2.49999999999999999999999 m", true, 2},
         {"3.5", true, 4},
         {"1,5 h", true, 60},
         {"-10 minutes", true, -10},
