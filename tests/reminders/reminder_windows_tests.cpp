@@ -498,3 +498,21 @@ TEST(ReminderWindows, OpenGivesTheSelectedAppointmentToTheWindowsOwnDialog) {
     EXPECT_TRUE(w.rows().isEmpty());
     EXPECT_TRUE(p.peerDue(p.now).isEmpty());
 }
+
+TEST(ReminderBatch, ABodyWithTooFewFieldsIsAMailErrorAndItsSmsStillGoesOut) {
+    RecordingUi ui;
+    FakeModem modem(QStringLiteral("echo on\n") + QString::fromLatin1(kModem));
+    ASSERT_TRUE(modem.started()) << modem.error().toStdString();
+    ReminderPractice p;
+    p.setCom(modem.portPath());
+    p.add("Ancien", at(10, 0), 60, u("DUPONT§Jean§§§0611111111§rue§"));
+    ASSERT_TRUE(p.reminders.check());
+    Window w(p, true, p.services());
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+    EXPECT_EQ(w.text("lblStatus"), u("Erreur Mail RdV :1; / Envois SMS OK"));
+    EXPECT_EQ(w.results(), QStringList{u("1. Ancien — Mail : erreur (fiche du rendez-vous "
+                                         "incomplète) — SMS : envoyé")});
+    EXPECT_EQ(cmgsNumbers(modem.received()), QStringList{"0611111111"});
+    EXPECT_EQ(p.peerDue(p.now), QStringList{"Ancien"});
+}
