@@ -58,15 +58,6 @@ void showStoredText(QWidget* box, QString text) {
     forms::setTextOf(box, text);
 }
 
-void enable(QWidget* control, bool on) {
-    if (!control)
-        return;
-    if (control->metaObject()->indexOfProperty("Enabled") >= 0)
-        control->setProperty("Enabled", on);
-    else
-        control->setEnabled(on);
-}
-
 QLabel* caption(QWidget* parent, const QString& text, const TwipsRect& at) {
     return forms::addLabel(parent, {}, text, at);
 }
@@ -333,7 +324,7 @@ void frmMailSMSConfig::setBusy(bool busy) {
     busy_ = busy;
     if (isLoaded()) {
         for (QWidget* control : {cmdConnect, cmdRefresh, cmdSend, Btn_Mail, Btn_Valider})
-            enable(control, !busy);
+            forms::setEnabled(control, !busy);
     }
     if (!busy && closeRequested_) {
         closeRequested_ = false;

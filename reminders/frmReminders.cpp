@@ -36,17 +36,6 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& capt
     return button;
 }
 
-// Knobwell buttons take their Enabled property (their look follows it),
-// other controls the widget's state.
-void enable(QWidget* control, bool on) {
-    if (!control)
-        return;
-    if (control->metaObject()->indexOfProperty("Enabled") >= 0)
-        control->setProperty("Enabled", on);
-    else
-        control->setEnabled(on);
-}
-
 } // namespace
 
 frmReminders::frmReminders(bool mailAndSms, ReminderServices services, QObject* parent)
@@ -209,7 +198,7 @@ void frmReminders::UpdateReminderControls() {
     const calendar::CalendarReminderPtr reminder = selectedReminder();
     for (QWidget* control : {btnDismissAll, btnDismiss, btnOpenItem, btnSnooze,
                              static_cast<QWidget*>(cmbSnooze)})
-        enable(control, reminder && !sending_);
+        forms::setEnabled(control, reminder && !sending_);
     if (!reminder) {
         txtDescription1->clear();
         txtDescription2->setText(noSelectionText(static_cast<int>(rows_.size())));
@@ -297,8 +286,8 @@ void frmReminders::Btn_Ok_Click() {
 
 void frmReminders::setBatchControls(bool sending) {
     for (QWidget* control : {Btn_Ok, btnSnooze, btnDismissAll, btnOpenItem, btnCancel})
-        enable(control, !sending);
-    enable(cmbSnooze, !sending);
+        forms::setEnabled(control, !sending);
+    forms::setEnabled(cmbSnooze, !sending);
 }
 
 void frmReminders::runBatch() {

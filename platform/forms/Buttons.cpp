@@ -102,4 +102,14 @@ void setCaption(QWidget* button, const QString& text) {
         button->setProperty("Caption", text);
 }
 
+void setEnabled(QWidget* control, bool on) {
+    if (!control)
+        return;
+    if (qobject_cast<activex::UserControl*>(control) &&
+        control->metaObject()->indexOfProperty("Enabled") >= 0)
+        control->setProperty("Enabled", on);
+    else
+        control->setEnabled(on);
+}
+
 } // namespace cadrelle::forms

@@ -35,4 +35,9 @@ void click(QWidget* button);
 QString caption(const QWidget* button);
 void setCaption(QWidget* button, const QString& text);
 
+// Enables or disables a control whatever its kind: a control of the
+// control libraries through its Enabled property (so that it draws its
+// disabled look), any other widget directly. A null control is ignored.
+void setEnabled(QWidget* control, bool on);
+
 } // namespace cadrelle::forms
