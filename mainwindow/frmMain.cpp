@@ -4,6 +4,7 @@
 #include "MainLayout.h"
 #include "StartupValues.h"
 
+#include "databases/frmCalendarDataChooser.h"
 #include "databases/modCreerBaseConfig.h"
 #include "databases/modCreerBasePatients.h"
 #include "databases/sqlstore/providerMySQL.h"
@@ -13,7 +14,9 @@
 #include "foundation/OperationsFichiers.h"
 #include "foundation/modAPI.h"
 #include "foundation/modCadrelle.h"
+#include "frmResourcesManager.h"
 #include "platform/calendar/reminders/CalendarReminders.h"
+#include "platform/calendar/resources/ResourcesManager.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/DatePicker.h"
@@ -131,6 +134,7 @@ void frmMain::createControls() {
     connectNotices();
     createCommands();
     createAppointmentCommands();
+    createHiddenCommands();
 }
 
 bool frmMain::Initialize(const QString& commandLine) {

@@ -80,12 +80,17 @@ class IndexedToolBar;
 }
 namespace cadrelle::databases {
 class SqlCalendarProvider;
-}
+class frmCalendarDataChooser;
+} // namespace cadrelle::databases
+namespace cadrelle::calendar {
+class ResourcesManager;
+} // namespace cadrelle::calendar
 
 namespace cadrelle::mainwindow {
 
 struct LunchBreak;
 class MenuTree;
+class frmResourcesManager;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -203,6 +208,29 @@ class frmMain : public QMainWindow {
     // patient loop, 14-16 page setup, preview, print; then the edit refresh.
     void ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text);
 
+    // --- dialogs and hidden commands (frmMainHidden.cpp) ---------------------
+    // The Monday of the date's week (Monday to Sunday) at the same time of
+    // day. (Friday to Sunday give that week's Monday too.)
+    static QDateTime GetMonday(const QDateTime& dtDate);
+    // The calendar kit's resources manager of the samples and of the
+    // resources manager dialog; made at its first use, kept for the run.
+    calendar::ResourcesManager& g_DataResourcesMan();
+    // The dialogs of the hidden commands, each loaded afresh at every
+    // showing, kept for the run.
+    databases::frmCalendarDataChooser& CalendarDataChooser();
+    frmResourcesManager& ResourcesManagerForm();
+    // The hidden standard tool bar's click (1-4 views, 6-8 cut, copy and
+    // paste, 12 the data-provider chooser, 14-16 page setup, preview,
+    // print); then the edit refresh.
+    void Toolbar_ButtonClick(std::int16_t index, const QString& text);
+    // The calendar's edit-operation query: the two rules whose switches are
+    // DisableDragging_ForRecurrenceEvents and
+    // DisableInPlaceCreateEvents_ForSaSu.
+    void CalendarControl_IsEditOperationDisabled(calendar::EditOperation& operation,
+                                                 const calendar::CalendarEventPtr& event);
+    // The calendar's before-draw notice (the dynamic customisation).
+    void CalendarControl_BeforeDrawThemeObject(int kind, const QVariantMap& parameter);
+
     // The window's controls (objectName = the member's name).
     forms::IndexedToolBar* ZentaToolbar1 = nullptr; // 16 slots across the top, Label1 on it
     // The hidden standard tool bar at the bottom edge, once its builder
@@ -227,6 +255,17 @@ class frmMain : public QMainWindow {
   private:
     void createControls();
     void connectNotices();
+    // frmMainHidden.cpp
+    void createHiddenCommands();
+    void createStandardToolBar();
+    void mnuOpenDataProvider_Click();
+    void mnuMultiSchedulesSimple_Click();
+    void mnuMultiSchedulesExtended_Click();
+    void mnuResourcesManager_Click();
+    void mnuShowDynamicCustomization_Click();
+    void mnuCustomIcons_Click();
+    void mnuEnableMarkup_Click();
+    void mnuCustomText_Click();
     // frmMainMenus.cpp
     void createToolBar(QWidget* client);
     void createCommands();
@@ -290,6 +329,9 @@ class frmMain : public QMainWindow {
     std::unique_ptr<ReminderWindow> reminderSmsWindow_;
     std::unique_ptr<calendar::CalendarKitDialogs> kitReminders_;
     std::unique_ptr<databases::SqlCalendarProvider> SqlStoreHandler;
+    std::unique_ptr<calendar::ResourcesManager> resourcesManager_;
+    std::unique_ptr<databases::frmCalendarDataChooser> dataChooser_;
+    std::unique_ptr<frmResourcesManager> resourcesManagerForm_;
 };
 
 } // namespace cadrelle::mainwindow

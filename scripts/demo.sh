@@ -19,6 +19,9 @@ mkdir -p "$DEMO/System"
 # So does the postal-code base that the patient forms read (built from the
 # codes-postaux data); it is replaced when the build has a newer one.
 cp -u "$BIN/System/cp.mdb" "$DEMO/System/cp.mdb"
+# And the bitmaps of the custom-icons example.
+mkdir -p "$DEMO/Icons"
+cp -u "$BIN"/Icons/*.bmp "$DEMO/Icons/"
 # The launcher's command line: the agenda number, enciphered with the key of
 # demo/Agenda.ini.
 ARG=$(CADRELLE_HOME="$DEMO" "$BIN/cadrelle-cipher" encrypt 1)

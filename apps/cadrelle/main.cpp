@@ -11,6 +11,7 @@
 
 #include "TestHooks.h"
 
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/frmMain.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/ui/RecordingUi.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Cadrelle"));
     const auto boxLog = cadrelle::apps::installBoxLog();
 
+    // Every subsystem plugs its windows in before the main window opens.
+    cadrelle::mainwindow::registerMainWindowDialogs();
     cadrelle::reminders::registerReminderWindows();
     cadrelle::mainwindow::frmMain window;
     if (!window.Initialize(QApplication::arguments().mid(1).join(QLatin1Char(' '))))

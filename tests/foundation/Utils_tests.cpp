@@ -1,6 +1,10 @@
 #include "foundation/Utils.h"
 
+#include "platform/ui/RecordingUi.h"
+
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +159,50 @@ TEST(CheckValues, BothWays) {
     EXPECT_TRUE(CheckValueToBool(2));
     EXPECT_TRUE(CheckValueToBool(-1));
     EXPECT_FALSE(CheckValueToBool(0));
+}
+
+// --- list procedures of the resources manager ----------------------------------
+
+TEST(ListProcedures, ExtentOfTheLongestLinePlusFour) {
+    cadrelle::ui::RecordingUi ui;
+    QListWidget list;
+    // Three characters each: the first of the longest lines is measured.
+    for (const QString& text : {QStringLiteral("ab"), QStringLiteral("WWW"), QStringLiteral("iii")})
+        list.addItem(text);
+    const int wide = cadrelle::foundation::mlStringLenInControl(&list, QStringLiteral("WWW"));
+    ASSERT_GT(wide, cadrelle::foundation::mlStringLenInControl(&list, QStringLiteral("iii")));
+    cadrelle::foundation::mListBoxAdjustHScroll(&list);
+    EXPECT_EQ(cadrelle::foundation::horizontalExtent(&list), wide + 4);
+    EXPECT_EQ(list.item(0)->sizeHint().width(), wide + 4);
+
+    QComboBox combo;
+    combo.addItems({QStringLiteral("iii"), QStringLiteral("WWW")});
+    cadrelle::foundation::mListBoxAdjustHScroll(&combo);
+    EXPECT_EQ(cadrelle::foundation::horizontalExtent(&combo),
+              cadrelle::foundation::mlStringLenInControl(&combo, QStringLiteral("iii")) + 4);
+    // An empty list gets no extent.
+    QListWidget empty;
+    cadrelle::foundation::mListBoxAdjustHScroll(&empty);
+    EXPECT_EQ(cadrelle::foundation::horizontalExtent(&empty), 0);
+    EXPECT_TRUE(ui.messages().empty());
+    // A character without a Windows-1252 byte is measured as "?".
+    EXPECT_EQ(cadrelle::foundation::mlStringLenInControl(&list, QStringLiteral("a\u0101")),
+              cadrelle::foundation::mlStringLenInControl(&list, QStringLiteral("a?")));
+}
+
+TEST(ListProcedures, FailuresAreShown) {
+    cadrelle::ui::RecordingUi ui;
+    QLineEdit notAList;
+    cadrelle::foundation::mListBoxAdjustHScroll(&notAList);
+    EXPECT_EQ(cadrelle::foundation::mlStringLenInControl(nullptr, QStringLiteral("x")), 0);
+    cadrelle::foundation::mShowWinApiError(QStringLiteral("Essai"), 2);
+    cadrelle::foundation::mShowWinApiError(QStringLiteral("Essai"), 99999);
+    ASSERT_EQ(ui.messages().size(), 4u);
+    EXPECT_EQ(ui.messages()[0].text,
+              "mListBoxAdjustHScroll: Invalid argument value for ctlControl.");
+    EXPECT_EQ(ui.messages()[0].style, cadrelle::ui::vbOKOnly);
+    EXPECT_TRUE(ui.messages()[1].text.startsWith("WinAPI (mlStringLenInControl): "));
+    EXPECT_EQ(ui.messages()[2].text, "WinAPI (Essai): No such file or directory");
+    EXPECT_EQ(ui.messages()[3].text,
+              "WinAPI (Essai): 99999 - No description exists for this error number.");
 }
