@@ -112,7 +112,8 @@ void frmMain::createStandardToolBar() {
     connect(Toolbar, &forms::IndexedToolBar::buttonClick, this, &frmMain::Toolbar_ButtonClick);
 }
 
-// --- the dialogs of the hidden commands -----------------------------------------------------------------
+// --- the dialogs of the hidden commands
+// -----------------------------------------------------------------
 
 calendar::ResourcesManager& frmMain::g_DataResourcesMan() {
     if (!resourcesManager_)
