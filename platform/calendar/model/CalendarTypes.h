@@ -1,6 +1,8 @@
 #pragma once
 // Shared handles and small enumerations of the calendar model.
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace cadrelle::calendar {
@@ -24,5 +26,11 @@ enum PatternEndMethodValue : int {
     PatternEndAfterCount = 1,
     PatternNoEnd = 2,
 };
+
+// Whether two date-times show the same date and time on the wall clock
+// (whatever instance of a repeated autumn hour each one is).
+inline bool sameWallClock(const QDateTime& a, const QDateTime& b) {
+    return a.date() == b.date() && a.time() == b.time();
+}
 
 } // namespace cadrelle::calendar

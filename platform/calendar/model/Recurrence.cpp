@@ -185,9 +185,25 @@ QList<QDate> occurrenceDates(const RecurrencePattern& pattern, const QDate& from
     return result;
 }
 
+QDateTime wallClockTime(const QDate& date, const QTime& time) {
+    QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // In the spring gap: the next whole minutes until the clock exists again
+    // (a gap lasts an hour or two; a day bounds the search).
+    QTime probe(time.hour(), time.minute());
+    for (int step = 0; step < 1440 && probe.addSecs(60) > probe; ++step) {
+        probe = probe.addSecs(60);
+        local = QDateTime(date, probe);
+        if (local.isValid())
+            return local;
+    }
+    return QDateTime(date.addDays(1), QTime(0, 0));
+}
+
 QDateTime wallClockAdd(const QDateTime& start, qint64 minutes) {
     const QDateTime naive = QDateTime(start.date(), start.time(), Qt::UTC).addSecs(minutes * 60);
-    return QDateTime(naive.date(), naive.time());
+    return wallClockTime(naive.date(), naive.time());
 }
 
 bool overlapsRange(const QDateTime& start, const QDateTime& end, const QDateTime& from,
@@ -206,8 +222,12 @@ QList<CalendarEventPtr> expandSeries(const CalendarEventPtr& master, const QDate
     const qint64 duration = std::max(0, pattern->EventDuration);
     const QDate firstDate = from.date().addDays(-(duration / 1440) - 1);
     for (const QDate& date : occurrenceDates(*pattern, firstDate, to.date(), settings)) {
-        const QDateTime start(date, pattern->EventStartTime);
-        const QDateTime end = wallClockAdd(start, duration);
+        // Start and end as the wall clock says (the end counted from the
+        // pattern's time, also when the start fell in the spring gap).
+        const QDateTime start = wallClockTime(date, pattern->EventStartTime);
+        const QDateTime naiveEnd =
+            QDateTime(date, pattern->EventStartTime, Qt::UTC).addSecs(duration * 60);
+        const QDateTime end = wallClockTime(naiveEnd.date(), naiveEnd.time());
         if (!overlapsRange(start, end, from, to) || pattern->findException(start))
             continue;
         auto occurrence = CalendarEvent::create();

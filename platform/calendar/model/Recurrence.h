@@ -21,7 +21,8 @@
 //
 // Occurrence times are wall-clock: EventStartTime on each date, and the end
 // EventDuration minutes later on the wall clock, so a series keeps its time
-// across daylight-saving changes.
+// across daylight-saving changes; a start or end that the spring change
+// skips falls on the first valid time after the gap.
 
 #include "platform/calendar/model/CalendarTypes.h"
 
@@ -31,9 +32,12 @@
 
 namespace cadrelle::calendar {
 
+// The calendar's week as the series see it: the days of "every work day",
+// and the day that starts the weeks an every-N-weeks series counts.
 struct ExpansionSettings {
     int workWeekMask = 62;  // day-mask bits of the work week (Monday to Friday)
     int firstDayOfWeek = 2; // Sunday = 1 ... Saturday = 7; Monday by default
+    bool operator==(const ExpansionSettings&) const = default;
 };
 
 // Hard cap on the dates one call returns or walks through.
@@ -48,7 +52,14 @@ QDate nthDayOfMonth(int year, int month, int ordinal, int dayMask);
 QList<QDate> occurrenceDates(const RecurrencePattern& pattern, const QDate& from, const QDate& to,
                              const ExpansionSettings& settings = {});
 
-// Wall-clock end of an occurrence: start plus `minutes` on the wall clock.
+// The local date-time that shows `time` on `date`: a time that the spring
+// change of daylight saving skips (02:00 to 03:00 in France) becomes the
+// first time after the gap (03:00), never an invalid date-time; a time the
+// autumn change repeats is always the same one of its two instances.
+QDateTime wallClockTime(const QDate& date, const QTime& time);
+
+// Wall-clock end of an occurrence: start plus `minutes` on the wall clock
+// (a result in the spring gap as wallClockTime says).
 QDateTime wallClockAdd(const QDateTime& start, qint64 minutes);
 
 // The series of a master as shown in [from, to): new occurrence events

@@ -24,7 +24,7 @@ void RecurrencePattern::addException(const CalendarEventPtr& exception) {
     for (int i = 0; i < exceptions_.size(); ++i) {
         const CalendarEventPtr& existing = exceptions_[i];
         if (existing == exception ||
-            existing->RExceptionStartTimeOrig == exception->RExceptionStartTimeOrig) {
+            sameWallClock(existing->RExceptionStartTimeOrig, exception->RExceptionStartTimeOrig)) {
             exceptions_[i] = exception;
             exception->attachPattern(shared_from_this(), false);
             return;
@@ -44,7 +44,7 @@ void RecurrencePattern::removeAllExceptions() {
 
 CalendarEventPtr RecurrencePattern::findException(const QDateTime& originalStart) const {
     for (const CalendarEventPtr& exception : exceptions_)
-        if (exception->RExceptionStartTimeOrig == originalStart)
+        if (sameWallClock(exception->RExceptionStartTimeOrig, originalStart))
             return exception;
     return nullptr;
 }

@@ -48,6 +48,9 @@ class RecurrencePattern : public std::enable_shared_from_this<RecurrencePattern>
     void removeException(const CalendarEventPtr& exception);
     void removeAllExceptions();
     // The exception whose occurrence started at originalStart, or null.
+    // Starts are compared as the wall clock shows them (date and time), so
+    // either instance of a time the autumn change repeats names the one
+    // occurrence at that time.
     CalendarEventPtr findException(const QDateTime& originalStart) const;
 
     // Copies every field but the id, the master and the exceptions.

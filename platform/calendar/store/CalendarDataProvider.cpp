@@ -141,6 +141,13 @@ bool CalendarDataProvider::isOpen() const {
     return open_;
 }
 
+void CalendarDataProvider::setExpansionSettings(const ExpansionSettings& settings) {
+    if (settings == expansion_)
+        return;
+    expansion_ = settings;
+    shownStamp_.reset(); // the shown series are expanded again
+}
+
 CalendarEventPtr CalendarDataProvider::createEvent() const {
     return CalendarEvent::create();
 }

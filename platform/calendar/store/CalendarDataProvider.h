@@ -66,7 +66,11 @@ class CalendarDataProvider : public QObject {
     EventLabels& labels() { return labels_; }
     // The store's schedules, read at open; save() writes them back.
     Schedules& schedules() { return schedules_; }
-    ExpansionSettings& expansionSettings() { return expansion_; }
+    // The calendar's work week and first day of the week, which its series
+    // follow (the calendar control gives its own); a change makes the next
+    // re-read expand the series again.
+    const ExpansionSettings& expansionSettings() const { return expansion_; }
+    void setExpansionSettings(const ExpansionSettings& settings);
 
     // A new, empty appointment object (not in the store: EventID 0).
     CalendarEventPtr createEvent() const;

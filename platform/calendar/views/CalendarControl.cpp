@@ -35,6 +35,8 @@ CalendarControl::CalendarControl(QWidget* parent)
         populate();
         emit viewChanged();
     });
+    // The series follow the calendar's work week and first day of the week.
+    connect(view_, &CalendarView::viewRangeChanged, this, [this] { populate(); });
     connect(view_, &CalendarView::selectionChanged, this, &CalendarControl::selectionChanged);
     connect(view_, &CalendarView::contextMenuRequested, this, &CalendarControl::contextMenu);
     connect(view_, &CalendarView::doubleClicked, this, &CalendarControl::dblClick);
@@ -154,9 +156,12 @@ bool CalendarControl::populate() {
     }
     const QDateTime from(first, QTime(0, 0));
     const QDateTime to(last.isValid() ? last.addDays(1) : QDate(), QTime(0, 0));
+    const ExpansionSettings week{view_->viewRange().workWeekMask,
+                                 view_->viewRange().firstDayOfWeek};
     bool ok = true;
     bool changed = false;
     for (CalendarDataProvider* p : providers) {
+        p->setExpansionSettings(week);
         if (days.isEmpty() || !p->isOpen()) {
             ok = false;
             changed = true;

@@ -438,8 +438,8 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
             if (!cell.intersects(clip))
                 continue;
             const QTime t = QTime(0, 0).addSecs(qint64(row) * scale * 60);
-            const QDateTime begin(c.date, t);
-            const QDateTime end = begin.addSecs(qint64(scale) * 60);
+            const QDateTime begin = cellStartTime(c.date, row * scale);
+            const QDateTime end = cellStartTime(c.date, row * scale + scale);
             const bool work = workDay && t >= v.workDayStart() && t < v.workDayEnd();
             beforeDraw(v, DrawDayViewCell,
                        {{QStringLiteral("Index"), row}, {QStringLiteral("WorkCell"), work}});

@@ -86,6 +86,7 @@ void CalendarView::setAnchorDate(const QDate& date) {
 void CalendarView::setViewRange(const ViewRange& range) {
     range_ = range;
     refreshDays();
+    emit viewRangeChanged();
 }
 
 void CalendarView::refreshDays() {
@@ -281,6 +282,7 @@ CalendarView::Hit CalendarView::hitTest(const QPoint& point) const {
     out.date = h.date;
     out.cellStart = h.cellStart;
     out.allDay = h.allDay;
+    out.group = h.group;
     out.key = keyOfIndex(h.itemIndex);
     return out;
 }
@@ -366,7 +368,7 @@ void CalendarView::mousePressEvent(QMouseEvent* event) {
     s.begin = s.allDay ? QDateTime(hit.date, QTime(0, 0)) : hit.cellStart;
     s.end = s.allDay ? QDateTime(hit.date.addDays(1), QTime(0, 0))
                      : hit.cellStart.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
-    s.group = calendar::hitTest(geometry_, pos).group;
+    s.group = hit.group;
     pressTime_ = s.begin;
     pressAllDay_ = s.allDay;
     drag_ = event->button() == Qt::LeftButton ? Drag::Select : Drag::None;

@@ -133,7 +133,8 @@ class CalendarView : public QWidget {
         QDate date;
         QDateTime cellStart;
         bool allDay = false;
-        ItemKey key; // appointment under the point, null for none
+        int group = 0; // resource column (0 with a single resource)
+        ItemKey key;   // appointment under the point, null for none
     };
     Hit hitTest(const QPoint& point) const;
     const ViewGeometry& geometry() const {
@@ -173,6 +174,8 @@ class CalendarView : public QWidget {
     void mouseMoved(int button, int shift, int x, int y);
     void mouseUp(int button, int shift, int x, int y);
     void viewTypeChanged();
+    // The work week or the first day of the week changed (setViewRange).
+    void viewRangeChanged();
     // An edit about to happen: a handler may cancel it.
     void editOperationQuery(cadrelle::calendar::EditOperation& operation);
     // An edit that nobody cancelled: the owner applies it.

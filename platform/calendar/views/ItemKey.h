@@ -29,16 +29,18 @@ struct ItemKey {
         return ItemKey{group, eventId, occurrence};
     }
     bool isNull() const { return group < 0; }
+    // Occurrences compare as the wall clock shows them (see sameWallClock).
     bool operator==(const ItemKey& other) const {
         return group == other.group && eventId == other.eventId &&
-               occurrence == other.occurrence;
+               occurrence.date() == other.occurrence.date() &&
+               occurrence.time() == other.occurrence.time();
     }
     bool operator!=(const ItemKey& other) const { return !(*this == other); }
 };
 
 inline size_t qHash(const ItemKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.group, key.eventId,
-                      key.occurrence.isValid() ? key.occurrence.toMSecsSinceEpoch() : 0);
+    return qHashMulti(seed, key.group, key.eventId, key.occurrence.date().toJulianDay(),
+                      key.occurrence.time().msecsSinceStartOfDay());
 }
 
 } // namespace cadrelle::calendar

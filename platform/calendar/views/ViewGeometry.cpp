@@ -1,5 +1,7 @@
 #include "ViewGeometry.h"
 
+#include "platform/calendar/model/Recurrence.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,7 @@ void mirrorAll(ViewGeometry& g) {
     g.bandArea = mirrored(g.bandArea, w);
     g.gridArea = mirrored(g.gridArea, w);
     for (DayColumn& c : g.columns) {
+        c.dayHeader = mirrored(c.dayHeader, w);
         c.header = mirrored(c.header, w);
         c.band = mirrored(c.band, w);
         c.grid = mirrored(c.grid, w);
@@ -234,6 +237,11 @@ void layoutMonth(ViewGeometry& g, const QList<DisplayItem>& items) {
 
 } // namespace
 
+QDateTime cellStartTime(const QDate& day, int minutes) {
+    const int clamped = std::clamp(minutes, 0, 1440);
+    return wallClockTime(day.addDays(clamped / 1440), QTime(0, 0).addSecs((clamped % 1440) * 60));
+}
+
 int ViewGeometry::rowCount() const {
     return static_cast<int>(timeCellStarts(options.timeScaleMinutes).size());
 }
@@ -304,30 +312,31 @@ HitInfo hitTest(const ViewGeometry& g, const QPoint& p) {
             const int row =
                 g.options.scrollRow + (p.y() - g.gridArea.top()) / std::max(1, g.options.rowHeight);
             if (!g.days.isEmpty())
-                hit.cellStart =
-                    QDateTime(g.days.first(), QTime(0, 0)).addSecs(qint64(g.rowMinutes(row)) * 60);
+                hit.cellStart = cellStartTime(g.days.first(), g.rowMinutes(row));
             return hit;
         }
         for (int d = 0; d < g.columns.size(); ++d) {
+            // The column under the point: its own width, from the headers
+            // down (a resource's name spans its days; the day is the one
+            // below the point).
             const DayColumn& c = g.columns[d];
-            if (c.dayHeader.contains(p) || c.header.contains(p) || c.band.contains(p) ||
-                c.grid.contains(p)) {
+            if (p.x() >= c.grid.left() && p.x() <= c.grid.right() && p.y() >= 0 &&
+                p.y() <= c.grid.bottom()) {
                 hit.dayIndex = static_cast<int>(g.days.indexOf(c.date));
                 hit.group = c.group;
                 hit.date = c.date;
                 if (c.grid.contains(p)) {
                     const int row = g.options.scrollRow +
                                     (p.y() - c.grid.top()) / std::max(1, g.options.rowHeight);
-                    hit.cellStart =
-                        QDateTime(c.date, QTime(0, 0)).addSecs(qint64(g.rowMinutes(row)) * 60);
+                    hit.cellStart = cellStartTime(c.date, g.rowMinutes(row));
                 } else {
                     hit.allDay = true;
                     hit.cellStart = QDateTime(c.date, QTime(0, 0));
                 }
                 if (hit.itemIndex < 0)
-                    hit.code = c.header.contains(p) || c.dayHeader.contains(p) ? HitDayHeader
-                               : c.band.contains(p)                            ? HitAllDayBand
-                                                                               : HitTimeCell;
+                    hit.code = p.y() < c.band.top()   ? HitDayHeader
+                               : p.y() < c.grid.top() ? HitAllDayBand
+                                                      : HitTimeCell;
                 return hit;
             }
         }

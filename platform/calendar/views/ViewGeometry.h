@@ -97,6 +97,12 @@ struct ViewGeometry {
 ViewGeometry computeGeometry(ViewType view, const QSize& size, const QList<QDate>& days,
                              const QList<DisplayItem>& items, const GeometryOptions& options);
 
+// The moment a time-grid cell starts: `minutes` after the day's midnight
+// as the wall clock counts them (the cell drawn 10:00 is 10:00 on a
+// daylight-saving Sunday too; a cell in the spring gap starts at the first
+// time after it). 1440 minutes is the next midnight.
+QDateTime cellStartTime(const QDate& day, int minutes);
+
 struct HitInfo {
     int code = HitNone;
     int group = 0; // resource column

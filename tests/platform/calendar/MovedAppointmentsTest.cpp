@@ -153,3 +153,22 @@ TEST_P(MovedAppointments, ADismissedReminderFallsDueAgainAfterAMoveOrANewLead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MovedAppointments, testing::Values("mdb", "xml", "custom"));
+
+TEST_P(MovedAppointments, AnExceptionInTheAutumnsRepeatedHourReplacesItsOccurrence) {
+    // Europe/Paris: on 25 October 2026 the hour from 02:00 to 03:00 comes twice.
+    TempFolder folder;
+    Workstation w(GetParam(), folder);
+    auto series = reminded("Garde", at(10, 23, 2, 30)); // every day at 02:30
+    series->createRecurrence()->Options.type = RecurrenceDaily;
+    ASSERT_TRUE(w.provider.addEvent(series));
+    auto day = w.read(at(10, 25, 0), at(10, 26, 0));
+    ASSERT_EQ(day.size(), 1);
+    day[0]->Subject = "Garde (Martin)";
+    ASSERT_TRUE(w.provider.changeEvent(day[0]));
+    Workstation again(GetParam(), folder);
+    day = again.read(at(10, 25, 0), at(10, 26, 0));
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_EQ(day[0]->Subject, "Garde (Martin)");
+    EXPECT_EQ(day[0]->RecurrenceState, RecurrenceException);
+    EXPECT_EQ(day[0]->StartDateTime.time(), QTime(2, 30));
+}

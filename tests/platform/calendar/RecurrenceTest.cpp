@@ -231,3 +231,79 @@ TEST(Recurrence, CopyOfAnOccurrenceMadeIntoAnExceptionLeavesTheSeriesAlone) {
     EXPECT_TRUE(master->recurrencePattern()->exceptions().isEmpty());
     EXPECT_EQ(master->recurrencePattern()->masterEvent(), master);
 }
+
+TEST(Recurrence, AnOccurrenceInTheSpringGapMovesToTheFirstTimeAfterIt) {
+    // Europe/Paris: on 29 March 2026 the clocks go from 02:00 to 03:00.
+    struct Gap {
+        QTime start;
+        int minutes;
+        const char* expected; // start - end on 29 March
+    } cases[] = {
+        {QTime(2, 30), 60, "03:00 - 03:30"}, // start in the gap; its end as the wall clock says
+        {QTime(1, 30), 45, "01:30 - 03:00"}, // end in the gap
+        {QTime(2, 0), 0, "03:00 - 03:00"},
+        {QTime(10, 0), 30, "10:00 - 10:30"},
+    };
+    for (const Gap& c : cases) {
+        auto master = weeklyMaster(d("2026-03-22"), PatternNoEnd, 0);
+        master->recurrencePattern()->Options.type = RecurrenceDaily;
+        master->recurrencePattern()->EventStartTime = c.start;
+        master->recurrencePattern()->EventDuration = c.minutes;
+        const auto shown = expandSeries(master, QDateTime(d("2026-03-29"), QTime(0, 0)),
+                                        QDateTime(d("2026-03-30"), QTime(0, 0)));
+        ASSERT_EQ(shown.size(), 1) << c.expected;
+        EXPECT_TRUE(shown[0]->StartDateTime.isValid());
+        EXPECT_TRUE(shown[0]->EndDateTime.isValid());
+        EXPECT_EQ(shown[0]->StartDateTime.toString("hh:mm") + " - " +
+                      shown[0]->EndDateTime.toString("hh:mm"),
+                  c.expected);
+        EXPECT_EQ(shown[0]->StartDateTime.date(), d("2026-03-29"));
+    }
+    EXPECT_EQ(wallClockTime(d("2026-03-29"), QTime(2, 59, 30)).toString("hh:mm:ss"), "03:00:00");
+    EXPECT_EQ(wallClockAdd(QDateTime(d("2026-03-29"), QTime(1, 0)), 90).toString("hh:mm"),
+              "03:00");
+}
+
+TEST(Recurrence, EveryWorkDayAndWeekParityFollowTheCalendarsWeek) {
+    auto master = weeklyMaster(d("2026-12-07"), PatternNoEnd, 0); // a Monday
+    auto pattern = master->recurrencePattern();
+    pattern->Options.type = RecurrenceDaily;
+    pattern->Options.everyWorkDay = true;
+    ExpansionSettings openOnSaturday;
+    openOnSaturday.workWeekMask = 2 | 4 | 8 | 16 | 32 | 64;
+    EXPECT_EQ(joined(occurrenceDates(*pattern, d("2026-12-11"), d("2026-12-14"), openOnSaturday)),
+              "2026-12-11 2026-12-12 2026-12-14");
+    // Every two weeks on Sunday and Monday, from Monday 7 December: a week
+    // from Monday holds 7 and 13; a week from Sunday holds 6 (before the
+    // start) and 7, then 20 and 21.
+    pattern->Options = opt(RecurrenceWeekly, 2, 1 | 2);
+    ExpansionSettings fromSunday;
+    fromSunday.firstDayOfWeek = 1;
+    EXPECT_EQ(joined(occurrenceDates(*pattern, d("2026-12-07"), d("2026-12-27"))),
+              "2026-12-07 2026-12-13 2026-12-21 2026-12-27");
+    EXPECT_EQ(joined(occurrenceDates(*pattern, d("2026-12-07"), d("2026-12-27"), fromSunday)),
+              "2026-12-07 2026-12-20 2026-12-21");
+}
+
+TEST(Recurrence, AnExceptionInTheAutumnsRepeatedHourMatchesItsOccurrence) {
+    // Europe/Paris: on 25 October 2026 02:30 comes twice; an original start
+    // reached by arithmetic (midnight plus two and a half hours) is the
+    // first 02:30, one read from a store the second. Both name one occurrence.
+    auto master = weeklyMaster(d("2026-10-18"), PatternNoEnd, 0);
+    master->recurrencePattern()->Options.type = RecurrenceDaily;
+    master->recurrencePattern()->EventStartTime = QTime(2, 30);
+    const QDateTime computed = QDateTime(d("2026-10-25"), QTime(0, 0)).addSecs(9000);
+    ASSERT_EQ(computed.time(), QTime(2, 30));
+    auto changed = CalendarEvent::create(30);
+    changed->Subject = QStringLiteral("changé");
+    changed->RExceptionStartTimeOrig = computed;
+    changed->RExceptionEndTimeOrig = computed.addSecs(1800);
+    changed->StartDateTime = QDateTime(d("2026-10-25"), QTime(4, 0));
+    changed->EndDateTime = changed->StartDateTime.addSecs(1800);
+    master->recurrencePattern()->addException(changed);
+    const auto shown = expandSeries(master, QDateTime(d("2026-10-25"), QTime(0, 0)),
+                                    QDateTime(d("2026-10-26"), QTime(0, 0)));
+    EXPECT_EQ(starts(shown), QStringList{"2026-10-25 04:00x"});
+    EXPECT_EQ(master->recurrencePattern()->findException(QDateTime(d("2026-10-25"), QTime(2, 30))),
+              changed);
+}

@@ -2,6 +2,7 @@
 // through the provider with one notice each, and the pre-populate notice
 // lets the owner set the icons that are drawn.
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 
@@ -217,4 +218,45 @@ TEST(CalendarControl, ARebuiltLabelListRecoloursTheShownAppointments) {
     f.provider->labels().add(3, "Praticien 1:Visite", 0xFF0000);
     f.control.labelsChanged();
     EXPECT_EQ(f.control.activeView()->items()[0].labelColor, 0xFF0000u);
+}
+
+TEST(CalendarControl, TheCalendarsWorkWeekAndFirstDayReachItsSeries) {
+    Fixture f;
+    CalendarEventPtr e = f.provider->createEvent();
+    e->Subject = "Ouvré";
+    e->StartDateTime = QDateTime(QDate(2026, 12, 7), QTime(9, 0));
+    e->EndDateTime = e->StartDateTime.addSecs(1800);
+    auto pattern = e->createRecurrence();
+    pattern->Options.type = RecurrenceDaily;
+    pattern->Options.everyWorkDay = true;
+    ASSERT_TRUE(f.provider->addEvent(e));
+    CalendarEventPtr fortnight = f.provider->createEvent();
+    fortnight->Subject = "Quinzaine";
+    fortnight->StartDateTime = QDateTime(QDate(2026, 12, 7), QTime(11, 0));
+    fortnight->EndDateTime = fortnight->StartDateTime.addSecs(1800);
+    auto every2 = fortnight->createRecurrence();
+    every2->Options.interval = 2;
+    every2->Options.dayMask = 1 | 2; // Sunday and Monday
+    ASSERT_TRUE(f.provider->addEvent(fortnight));
+    auto shownOn = [&](const QString& subject) {
+        QStringList days;
+        const QList<QDate> shown = f.control.activeView()->shownDays();
+        for (const auto& it : f.control.activeView()->items())
+            if (it.subject == subject && shown.contains(it.start.date()))
+                days << it.start.toString("dd");
+        days.sort();
+        return days.join(" ").toStdString();
+    };
+    // A practice open on Saturdays, whose weeks begin on Sunday.
+    ViewRange range;
+    range.workWeekMask = 2 | 4 | 8 | 16 | 32 | 64;
+    range.firstDayOfWeek = 1;
+    f.control.setViewType(ViewType::Week);
+    f.control.activeView()->setViewRange(range);
+    f.control.activeView()->setAnchorDate(QDate(2026, 12, 16));
+    EXPECT_EQ(shownOn("Ouvré"), "14 15 16 17 18 19");
+    f.control.activeView()->setAnchorDate(QDate(2026, 12, 9));
+    EXPECT_EQ(shownOn("Quinzaine"), "07");
+    f.control.activeView()->setAnchorDate(QDate(2026, 12, 23));
+    EXPECT_EQ(shownOn("Quinzaine"), "20 21");
 }

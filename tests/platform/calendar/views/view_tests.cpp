@@ -334,3 +334,49 @@ TEST(CalendarView, BeforeDrawChangesTheThemePartAboutToBeDrawn) {
     f.view.grab();
     EXPECT_TRUE(kinds.isEmpty()); // without a theme object, nothing is raised
 }
+
+TEST(CalendarView, TheHitTestGivesTheWallClockTimeOfTheCellOnDaylightSavingSundays) {
+    // Europe/Paris: 29 March 2026 has 23 hours, 25 October 25.
+    for (const QDate day : {QDate(2026, 3, 29), QDate(2026, 10, 25)}) {
+        CalendarView view;
+        view.resize(400, 500);
+        view.setViewType(ViewType::Day);
+        view.setAnchorDate(day);
+        view.scrollToTime(QTime(9, 0));
+        const auto& g = view.geometry();
+        const int scale = g.options.timeScaleMinutes;
+        for (const QTime t : {QTime(9, 0), QTime(10, 0), QTime(11, 30)}) {
+            const QPoint cell = g.cellRect(0, (t.hour() * 60 + t.minute()) / scale).center();
+            const auto hit = view.hitTest(cell);
+            EXPECT_EQ(hit.cellStart.date(), day);
+            EXPECT_EQ(hit.cellStart.time(), t) << day.toString().toStdString();
+            EXPECT_EQ(view.hitTest(QPoint(10, cell.y())).cellStart.time(), t); // the time scale
+        }
+        view.scrollToTime(QTime(1, 0));
+        const auto gap = view.hitTest(view.geometry().cellRect(0, 150 / scale).center()); // 02:30
+        EXPECT_TRUE(gap.cellStart.isValid());
+        EXPECT_EQ(gap.cellStart.date(), day);
+    }
+}
+
+TEST(CalendarView, RightToLeftMirrorsTheDayHeadersWithTheDays) {
+    CalendarView view;
+    view.resize(652, 400);
+    view.setAnchorDate(QDate(2026, 12, 17));
+    view.setResourceNames({"John", "Jane"});
+    view.setRightToLeft(true);
+    const auto& g = view.geometry();
+    ASSERT_EQ(g.columns.size(), 10);
+    // The first day of John stands on the right.
+    EXPECT_GT(g.columns[0].grid.left(), g.columns[9].grid.left());
+    for (const DayColumn& c : g.columns) {
+        EXPECT_TRUE(c.dayHeader.left() <= c.grid.left() && c.dayHeader.right() >= c.grid.right())
+            << c.date.toString().toStdString();
+        const auto onDay = view.hitTest(c.header.center());
+        EXPECT_EQ(onDay.date, c.date);
+        EXPECT_EQ(onDay.code, HitDayHeader);
+        const auto onName = view.hitTest(QPoint(c.grid.center().x(), c.dayHeader.center().y()));
+        EXPECT_EQ(onName.group, c.group) << c.groupName.toStdString();
+        EXPECT_EQ(onName.date, c.date);
+    }
+}
