@@ -39,7 +39,12 @@ void DataControl::refresh() {
         close();
         return;
     }
-    jet::Recordset fresh = database().openRecordset(recordSource_, type_);
+    emit validating();
+    QString source = recordSource_.trimmed();
+    if ((options_ & AppendOnly) && !source.contains(QLatin1Char(' ')) &&
+        !source.startsWith(QLatin1Char('['))) // a table name: no row of it is read
+        source = QStringLiteral("SELECT * FROM [%1] WHERE False").arg(source);
+    jet::Recordset fresh = database().openRecordset(source, type_);
     fresh.recordCount(); // every row read now: no read lock left behind
     rs_ = std::move(fresh);
     emit rowsReset();
@@ -49,6 +54,7 @@ void DataControl::refresh() {
 void DataControl::close() {
     if (!rs_)
         return;
+    emit validating();
     rs_.reset();
     emit rowsReset();
     emit currentRowChanged(-1);
@@ -94,6 +100,7 @@ void DataControl::moved(int before) {
 bool DataControl::setCurrentRow(int row) {
     if (!rs_ || row < 0 || row >= recordCount())
         return false;
+    emit validating();
     const int before = currentRow();
     const jet::EditMode mode = rs_->editMode();
     rs_->setAbsolutePosition(row);
@@ -112,24 +119,28 @@ bool DataControl::bof() const {
 }
 
 void DataControl::moveFirst() {
+    emit validating();
     const int before = currentRow();
     recordset().moveFirst();
     moved(before);
 }
 
 void DataControl::moveLast() {
+    emit validating();
     const int before = currentRow();
     recordset().moveLast();
     moved(before);
 }
 
 void DataControl::moveNext() {
+    emit validating();
     const int before = currentRow();
     recordset().moveNext();
     moved(before);
 }
 
 void DataControl::movePrevious() {
+    emit validating();
     const int before = currentRow();
     recordset().movePrevious();
     moved(before);
@@ -198,6 +209,7 @@ void DataControl::update() {
         rs.update(); // throws: nothing to write
         return;
     }
+    emit validating();
     emit aboutToUpdate();
     const int row = currentRow();
     rs.update();

@@ -69,6 +69,12 @@ class DataControl : public QObject {
     // Dynaset (the default, updatable when it reads one table) or Snapshot.
     jet::RecordsetType recordsetType() const { return type_; }
     void setRecordsetType(jet::RecordsetType type) { type_ = type; }
+    // The data control's options: 0 (normal) or dbAppendOnly (8): a
+    // record source that names a table then reads none of its rows, the
+    // recordset only takes additions (a new patient's form).
+    static constexpr int AppendOnly = 8;
+    int options() const { return options_; }
+    void setOptions(int options) { options_ = options; }
     // The field whose value names a row for findKey() and currentKey()
     // (usually the table's AutoNumber).
     QString keyField() const { return keyField_; }
@@ -143,6 +149,9 @@ class DataControl : public QObject {
     void editModeChanged();
     // A value of the buffer was set.
     void bufferChanged(const QString& field);
+    // The recordset is about to move, be written, read again or closed
+    // (the Validate event of the original).
+    void validating();
     // update() is about to write the buffer: bound boxes set their values.
     void aboutToUpdate();
 
@@ -155,6 +164,7 @@ class DataControl : public QObject {
     QString recordSource_;
     QString keyField_;
     jet::RecordsetType type_ = jet::RecordsetType::Dynaset;
+    int options_ = 0;
     std::optional<jet::Recordset> rs_;
 };
 
