@@ -66,6 +66,9 @@ class DataControl : public QObject {
     // changes nothing until refresh().
     QString recordSource() const { return recordSource_; }
     void setRecordSource(const QString& jetSql) { recordSource_ = jetSql; }
+    // The files that the record source's [;Database=name] parts stand for
+    // (jet::LinkedFiles): with a list, no path is read from the text.
+    void setLinkedFiles(const jet::LinkedFiles& linked) { linked_ = linked; }
     // Dynaset (the default, updatable when it reads one table) or Snapshot.
     jet::RecordsetType recordsetType() const { return type_; }
     void setRecordsetType(jet::RecordsetType type) { type_ = type; }
@@ -91,6 +94,9 @@ class DataControl : public QObject {
 
     // Whether refresh() has given a recordset.
     bool hasRecordset() const { return rs_.has_value(); }
+    // The database the control works on (opened when needed). Throws
+    // jet::JetError when it cannot be opened.
+    jet::Database& database();
     // The recordset itself (for what this class does not offer). Throws
     // jet::JetError (InvalidOperation) when there is none.
     jet::Recordset& recordset();
@@ -156,7 +162,6 @@ class DataControl : public QObject {
     void aboutToUpdate();
 
   private:
-    jet::Database& database();
     void moved(int before);
 
     QString databaseName_;
@@ -165,6 +170,7 @@ class DataControl : public QObject {
     QString keyField_;
     jet::RecordsetType type_ = jet::RecordsetType::Dynaset;
     int options_ = 0;
+    jet::LinkedFiles linked_;
     std::optional<jet::Recordset> rs_;
 };
 

@@ -229,6 +229,28 @@ void Connection::detach(const QString& alias) {
     accessAliases_.removeAll(alias);
 }
 
+void Connection::attachPersistent(const QString& name, const QString& given) {
+    QStringList tables;
+    const QString path = checkedAttachPath(given);
+    if (AccessFile::isAccessFile(path)) {
+        const AccessFile file(path);
+        for (const TableDef& t : file.tables())
+            tables << t.name;
+    }
+    attach(name, path, tables);
+    persistent_ << name;
+}
+
+void Connection::detachPersistent(const QString& name) {
+    for (const QString& n : persistent_) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            detach(n);
+            persistent_.removeAll(n);
+            return;
+        }
+    }
+}
+
 QString Connection::linkedPath(const QString& named, const LinkedFiles& linked) const {
     if (linked.isEmpty())
         return named;

@@ -187,6 +187,11 @@ class Connection {
     void detach(const QString& alias);
     // Whether an attached alias holds an Access file's copy.
     bool attachedAccess(const QString& alias) const;
+    // Attachments that stay until detached (Database::attach): every table
+    // of an Access file is copied.
+    void attachPersistent(const QString& name, const QString& path);
+    void detachPersistent(const QString& name);
+    QStringList attachedNames() const { return persistent_; }
 
     // A genuine Access file opened read-only (openAccess).
     bool isAccessFile() const { return access_ != nullptr; }
@@ -215,6 +220,7 @@ class Connection {
     struct AccessSource;
     std::shared_ptr<AccessSource> access_;
     QStringList accessAliases_; // attached aliases holding an Access copy
+    QStringList persistent_;    // names attached until detached
 
     sqlite3* db_ = nullptr;
     QString path_;

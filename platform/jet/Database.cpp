@@ -171,6 +171,27 @@ Statement Database::prepare(const QString& sql) {
     return Statement(std::make_unique<detail::StatementImpl>(conn_, tr.sql));
 }
 
+void Database::attach(const QString& name, const QString& path) {
+    auto& c = must(conn_);
+    if (c.depth() > 0)
+        c.fail(ErrorKind::InvalidOperation,
+               QStringLiteral("a database cannot be attached inside a transaction"));
+    if (!c.attachedNames().contains(name, Qt::CaseInsensitive) &&
+        name.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0 &&
+        name.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
+        c.attachPersistent(name, path);
+    else
+        c.fail(ErrorKind::AlreadyExists, QStringLiteral("the name %1 is in use").arg(name));
+}
+
+void Database::detach(const QString& name) {
+    auto& c = must(conn_);
+    if (c.depth() > 0)
+        c.fail(ErrorKind::InvalidOperation,
+               QStringLiteral("a database cannot be detached inside a transaction"));
+    c.detachPersistent(name);
+}
+
 void Database::beginTrans() {
     must(conn_).begin(true);
 }

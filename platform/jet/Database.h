@@ -137,6 +137,19 @@ class Database {
     // its literals stay in the text. Same collation and policies.
     Statement prepare(const QString& sql);
 
+    // Attaches another database file under a name, for the statements that
+    // follow, until detach(): their text names its tables [name].[Table]
+    // (readable, and written by Execute). Statements on it take part in
+    // this connection's transactions, so one transaction changes both files
+    // or neither (a write transaction holds both). The path is bound, never
+    // put in SQL text; the file must exist (it is never created) and be a
+    // database of this program, or a genuine Access file (read-only). Not
+    // inside a transaction (InvalidOperation); a name in use throws
+    // AlreadyExists.
+    void attach(const QString& name, const QString& path);
+    // Detaches it; a name not attached is ignored. Not inside a transaction.
+    void detach(const QString& name);
+
     // Transactions, nestable (inner levels are savepoints). beginTrans
     // starts a write transaction (BEGIN IMMEDIATE); beginReadTrans a read
     // transaction that sees one state of the file. commitTrans retries a
