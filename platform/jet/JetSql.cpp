@@ -656,8 +656,14 @@ bool Translator::tryUnion(qsizetype b, qsizetype e, QString& out) {
         tail = k;
         break;
     }
-    if (members.size() < 2)
-        return false;
+    if (members.size() < 2) {
+        // One parenthesised SELECT and nothing after it: the SELECT itself
+        // (a union query built for a number of bases may have one member).
+        if (tail < e)
+            return false;
+        emitRange(members[0].open + 1, members[0].close, out, nullptr);
+        return true;
+    }
     for (size_t m = 0; m < members.size(); ++m) {
         QString body;
         Shape shape;

@@ -88,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
              {QString("D*")}},
         Case{"(SELECT a FROM t) UNION (SELECT a FROM u)",
              "SELECT * FROM (SELECT a FROM t) UNION SELECT * FROM (SELECT a FROM u)",
-             {}}));
+             {}},
+        // A union of one member (the search over one linked base) is its SELECT.
+        Case{"(SELECT Nom FROM [;Database=/a.mdb].S WHERE Nom LIKE 'D*' ORDER BY Nom ) ",
+             "SELECT Nom FROM \"jetdb1\".S WHERE Nom LIKE ?1 ORDER BY Nom ",
+             {QString("D*")}}));
 
 TEST(JetSql, SameQueryWithOtherValuesHasTheSameShape) {
     const Translation a = translateJetSql(
