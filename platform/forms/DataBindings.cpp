@@ -146,7 +146,7 @@ void DataBindings::setControl(Binding& b, const QVariant& value) {
 }
 
 void DataBindings::fill() {
-    if (!data_ || filling_)
+    if (!data_ || filling_ || hold_)
         return;
     filling_ = true;
     const bool hasRow = data_->hasRecordset() &&

@@ -69,6 +69,12 @@ class DataBindings : public QObject {
 
     // Fills every control again from the current row or buffer.
     void fill();
+    // While held, the controls are not filled again (a save that may be
+    // undone keeps what the user typed whatever the data control does);
+    // releasing fills nothing either: the controls keep their texts, and
+    // those changed since the last fill are written by the next update.
+    void setHold(bool hold) { hold_ = hold; }
+    bool isHeld() const { return hold_; }
     // Puts the changed controls' values into the buffer now (update()
     // does it by itself).
     void writeChanged();
@@ -91,6 +97,7 @@ class DataBindings : public QObject {
     QPointer<DataControl> data_;
     QList<Binding> bindings_;
     bool filling_ = false;
+    bool hold_ = false;
 };
 
 } // namespace cadrelle::forms
