@@ -35,6 +35,12 @@ struct ProgramValues {
     QString LinkedBasePath1, LinkedBasePath2, LinkedBasePath3, LinkedBasePath4;
     QString LinkedBaseIdentity1, LinkedBaseIdentity2, LinkedBaseIdentity3, LinkedBaseIdentity4;
     QString LinkedBaseUserFile1, LinkedBaseUserFile2, LinkedBaseUserFile3, LinkedBaseUserFile4;
+    // The patient-records program's folder (its user files "*.mrb"), set by
+    // the settings dialog; the user file last chosen in the link dialogs'
+    // chooser, and whether the chooser ended with a choice.
+    QString MirabethFolder;
+    QString ChosenUserFile;
+    bool UserFileChosen = false;
 
     ColorGrid ColorTable{};                        // filled by InitDefaults
     std::array<QString, 8> AppointmentTypeNames{}; // entries 0..6; entry 7 stays empty

@@ -94,6 +94,7 @@ inline const QString RecherchePatientAgenda = QStringLiteral("Recherche_patient_
 inline const QString RecherchePatientAG = QStringLiteral("Recherche_patient_AG");
 inline const QString frmSignaletiquesAG = QStringLiteral("frmSignaletiques_AG");
 inline const QString frmSignaletiques2AG = QStringLiteral("frmSignaletiques2_AG");
+inline const QString frmMBAG2 = QStringLiteral("frmMB_AG2"); // the patient-base link dialog
 } // namespace windowNames
 
 class WindowRegistry {

@@ -13,6 +13,7 @@
 
 #include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/frmMain.h"
+#include "patients/PatientWindowsRegistration.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/ui/RecordingUi.h"
 #include "reminders/registration/ReminderWindowsRegistration.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     // Every subsystem plugs its windows in before the main window opens.
     cadrelle::mainwindow::registerMainWindowDialogs();
     cadrelle::reminders::registerReminderWindows();
+    cadrelle::patients::registerPatientWindows();
     cadrelle::mainwindow::frmMain window;
     if (!window.Initialize(QApplication::arguments().mid(1).join(QLatin1Char(' '))))
         return 1;

@@ -14,6 +14,8 @@
 #include "platform/jet/Database.h"
 #include "platform/richtext/NotesEditor.h"
 
+#include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
 
@@ -289,4 +291,26 @@ TEST_F(AgendaFormTest, SexKeysColoursAndHiddenTabs) {
     jet::Database db = jet::Database::open(agenda);
     for (const jet::TableDef& t : db.tableDefs())
         EXPECT_TRUE(t.name != "Annuatire" && t.name != "Patients_champslibres");
+}
+
+TEST_F(AgendaFormTest, TwoWorkstationsCreatingPatientsAtOnceGetDistinctNumbers) {
+    QProcess a, b;
+    for (QProcess* p : {&a, &b})
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+    a.start(ct::binFolder() + "/identity_peer", {agendaFolder, "POSTE-A-", "50"});
+    b.start(ct::binFolder() + "/identity_peer", {agendaFolder, "POSTE-B-", "50"});
+    QSet<int> numbers;
+    for (QProcess* p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                numbers.insert(line.trimmed().toInt());
+    }
+    EXPECT_EQ(numbers.size(), 100);
+    EXPECT_EQ(column("SELECT count(*) FROM Signaletiques"), QVariant(100));
+    EXPECT_EQ(column("SELECT count(*) FROM Notes"), QVariant(100));
+    EXPECT_EQ(column("SELECT count(*) FROM Notes WHERE Numero IN (SELECT Numero FROM "
+                     "Signaletiques)"),
+              QVariant(100));
 }
