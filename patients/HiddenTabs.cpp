@@ -153,7 +153,7 @@ void IdentityForm::grdDataGrid_Pick() {
         QString text = QStringLiteral("Erreur %1 lors de l'insertion du correspondant")
                            .arg(e.number());
         if (linkedVariant_)
-            text += QStringLiteral("\r\n") + e.message();
+            text += QStringLiteral("\r\n") + e.userText();
         ui::Ui::instance().msgBox(text, ui::vbOKOnly);
     };
     auto step = [&](const std::function<void()>& f) {

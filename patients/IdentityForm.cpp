@@ -688,7 +688,7 @@ void IdentityForm::DoctorLookup() {
         Data1->refresh();
     } catch (const jet::JetError& e) {
         ui::Ui::instance().setBusyCursor(false);
-        dataError(e.message());
+        dataError(e.userText());
         return;
     }
     ui::Ui::instance().setBusyCursor(false);
@@ -726,7 +726,7 @@ void IdentityForm::LookupPostalCode(int index) {
     try {
         rows = postalRows(code->text());
     } catch (const jet::JetError& e) {
-        ui::Ui::instance().msgBox(e.message(), ui::vbExclamation);
+        ui::Ui::instance().msgBox(e.french(), ui::vbExclamation);
         return;
     }
     if (rows.isEmpty()) {

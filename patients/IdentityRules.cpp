@@ -120,6 +120,8 @@ QStringList postalRows(const QString& prefix) {
     const QString path = text::resolvePath(postalBasePath());
     if (!QFileInfo(path).isFile())
         throw jet::JetError(jet::ErrorKind::CannotOpen,
+                            QStringLiteral("System/cp.mdb: the postal-code base is missing (%1)")
+                                .arg(path),
                             QStringLiteral("La base des codes postaux est introuvable : ") +
                                 postalBasePath());
     // Read-only: the base comes with the installation and is never written.

@@ -291,7 +291,7 @@ void PatientSearchDialog::Btn_Rechercher_Click(int index) {
     } catch (const jet::JetError& e) {
         ui::Ui::instance().msgBox(QStringLiteral("Erreur %1 lors de la recherche d'une fiche")
                                           .arg(e.number()) +
-                                      QStringLiteral("\r\n") + e.message(),
+                                      QStringLiteral("\r\n") + e.userText(),
                                   ui::vbOKOnly);
         return;
     }

@@ -259,7 +259,7 @@ void LinkedIdentityForm::onLoad() {
                           .arg(basePath_)
                           .arg(numero);
     } catch (const jet::JetError& e) {
-        failure = e.message();
+        failure = e.userText();
     }
     if (!failure.isEmpty()) {
         // Nothing half loaded: no patient shown, nothing to save.

@@ -252,7 +252,7 @@ void AgendaIdentityForm::onLoad() {
     try {
         data_Sign->setDatabase(jet::Database::open(text::resolvePath(agendaBase())));
     } catch (const jet::JetError& e) {
-        dataError(e.message());
+        dataError(e.userText());
     }
     for (int tab : {2, 3, 4, 5})
         Onglets->setTabVisible(tab, false);
@@ -284,7 +284,7 @@ void AgendaIdentityForm::loadNew(bool withCurrentNames) {
         data_Sign->refresh();
         data_Sign->addNew();
     } catch (const jet::JetError& e) {
-        dataError(e.message());
+        dataError(e.userText());
     }
     window()->setWindowTitle(QStringLiteral("Signalétique"));
     Vitale2->hide();
@@ -321,7 +321,7 @@ void AgendaIdentityForm::loadExisting(std::int32_t numero) {
     try {
         data_Sign->refresh();
     } catch (const jet::JetError& e) {
-        dataError(e.message());
+        dataError(e.userText());
     }
     // The notes document (errors ignored: an empty document).
     loadedNotes_.clear();
@@ -340,7 +340,7 @@ void AgendaIdentityForm::loadExisting(std::int32_t numero) {
                                  QStringLiteral(" ORDER BY DateRv DESC, HeureRV DESC ;"));
         DataRDV->refresh();
     } catch (const jet::JetError& e) {
-        dataError(e.message());
+        dataError(e.userText());
     }
     V2_Nom->setText(CurrentPatient().Nom);
     V2_prenom->setText(CurrentPatient().Prenom);
@@ -440,7 +440,7 @@ void AgendaIdentityForm::btn_enregistrer_Click() {
         ui::Ui::instance().setBusyCursor(false);
         ui::Ui::instance().msgBox(
             QStringLiteral("Cette fiche ne peut être crée : vérifiez votre saisie\r\n") +
-                e.message(),
+                e.userText(),
             ui::vbCritical);
         return;
     }
@@ -497,7 +497,7 @@ void AgendaIdentityForm::FamilyLookup() {
         Data3->refresh();
     } catch (const jet::JetError& e) {
         ui::Ui::instance().setBusyCursor(false);
-        dataError(e.message());
+        dataError(e.userText());
         return;
     }
     ui::Ui::instance().setBusyCursor(false);

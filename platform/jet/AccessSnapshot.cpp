@@ -178,6 +178,13 @@ QString Connection::readOnlyText(const QString& path) const {
         .arg(QFileInfo(path).fileName(), path);
 }
 
+void Connection::refuseAccessWrite(const QString& path) const {
+    throw JetError(ErrorKind::NotUpdatable, readOnlyText(path),
+                   QStringLiteral("%1 est un fichier Access d'un autre logiciel, en lecture "
+                                  "seule ici : rien n'a été écrit.")
+                       .arg(QFileInfo(path).fileName()));
+}
+
 void Connection::attach(const QString& alias, const QString& given, const QStringList& tables) {
     const QString path = checkedAttachPath(given);
     const bool access = AccessFile::isAccessFile(path);

@@ -457,7 +457,7 @@ void Connection::run(const char* sql) {
 
 void Connection::begin(bool write) {
     if (write && access_)
-        throw JetError(ErrorKind::NotUpdatable, readOnlyText());
+        refuseAccessWrite();
     if (depth_ == 0) {
         BusyScope scope(*this);
         undoneByCommit_ = false;

@@ -199,6 +199,9 @@ class Connection {
     // (path)", for any write refused on one.
     QString readOnlyText(const QString& path) const;
     QString readOnlyText() const { return readOnlyText(path_); }
+    // Throws that refusal (NotUpdatable), with its French sentence.
+    [[noreturn]] void refuseAccessWrite(const QString& path) const;
+    [[noreturn]] void refuseAccessWrite() const { refuseAccessWrite(path_); }
 
   private:
     Connection(sqlite3* db, const QString& path);

@@ -105,8 +105,7 @@ qint64 Database::execute(const QString& jetSql) {
             attached << alias;
             // An Access file is only read, even through another database.
             if (tr.writes && c.attachedAccess(alias))
-                throw JetError(ErrorKind::NotUpdatable,
-                               c.readOnlyText(c.checkedAttachPath(tr.attachments[i])));
+                c.refuseAccessWrite(c.checkedAttachPath(tr.attachments[i]));
         }
         const bool cache = tr.attachments.isEmpty();
         auto run = [&] {

@@ -12,7 +12,7 @@ namespace cadrelle::jet::detail {
 
 void RecordsetImpl::refuseWrite() const {
     if (conn->isAccessFile())
-        throw JetError(ErrorKind::NotUpdatable, conn->readOnlyText());
+        conn->refuseAccessWrite();
     fail(ErrorKind::NotUpdatable, QStringLiteral("the recordset cannot be written"));
 }
 
