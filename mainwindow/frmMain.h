@@ -268,6 +268,7 @@ class frmMain : public QMainWindow {
     void mnuCustomText_Click();
     // frmMainMenus.cpp
     void createToolBar(QWidget* client);
+    void toolBarClick(int index, const std::function<void()>& button12);
     void createCommands();
     void setThemeCommands();
     void themeCommand(const char* item, int paintTheme);

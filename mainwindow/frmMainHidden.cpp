@@ -226,38 +226,7 @@ void frmMain::mnuResourcesManager_Click() {
 // --- the hidden tool bar, the date operation and the edit-operation rules -------------
 
 void frmMain::Toolbar_ButtonClick(std::int16_t index, const QString&) {
-    switch (index) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        CalendarControl->setViewType(static_cast<calendar::ViewType>(index - 1));
-        break;
-    case 6:
-        CalendarControl->cut();
-        break;
-    case 7:
-        CalendarControl->copy();
-        break;
-    case 8:
-        CalendarControl->paste();
-        break;
-    case 12:
-        mnuOpenDataProvider_Click();
-        break;
-    case 14:
-        menuClick(QStringLiteral("mnuPageSetup"));
-        break;
-    case 15:
-        menuClick(QStringLiteral("mnuPrintPreview"));
-        break;
-    case 16:
-        menuClick(QStringLiteral("mnuPrintCalendar"));
-        break;
-    default:
-        break;
-    }
-    UpdateEditCommands();
+    toolBarClick(index, [this] { mnuOpenDataProvider_Click(); });
 }
 
 QDateTime frmMain::GetMonday(const QDateTime& dtDate) {

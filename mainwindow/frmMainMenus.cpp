@@ -52,8 +52,8 @@ const char* const kThemeItems[] = {
 QList<forms::ToolButtonSpec> zentaButtons() {
     using forms::ToolSeparator;
     auto button = [](const char* tip, const char* key, int group = 0, bool pressed = false) {
-        return forms::ToolButtonSpec{forms::ToolButton, QString::fromUtf8(tip),
-                                     QString::fromUtf8(key), group, pressed, 0};
+        return forms::ToolButtonSpec{
+            forms::ToolButton, QString::fromUtf8(tip), QString::fromUtf8(key), group, pressed, 0};
     };
     const forms::ToolButtonSpec separator{ToolSeparator, {}, {}, 0, false, 0};
     const forms::ToolButtonSpec wideSeparator{ToolSeparator, {}, {}, 0, false, 16};
@@ -142,7 +142,9 @@ void frmMain::createCommands() {
         QAction* item = menuItem(QStringLiteral("mnuTimeScale"), i);
         setMenuCommand(
             QStringLiteral("mnuTimeScale"),
-            [this, item] { CalendarControl->activeView()->setTimeScaleMinutes(item->data().toInt()); },
+            [this, item] {
+                CalendarControl->activeView()->setTimeScaleMinutes(item->data().toInt());
+            },
             i);
     }
 
@@ -287,6 +289,11 @@ void frmMain::UpdateEditCommands() {
 }
 
 void frmMain::ZentaToolbar1_ButtonClick(std::int16_t index, const QString&) {
+    toolBarClick(index, [this] { OpenPatientSearch(); });
+}
+
+// The commands both tool bars share; button 12 is each bar's own.
+void frmMain::toolBarClick(int index, const std::function<void()>& button12) {
     switch (index) {
     case 1:
     case 2:
@@ -304,7 +311,7 @@ void frmMain::ZentaToolbar1_ButtonClick(std::int16_t index, const QString&) {
         CalendarControl->paste();
         break;
     case 12:
-        OpenPatientSearch();
+        button12();
         break;
     case 14:
         menuClick(QStringLiteral("mnuPageSetup"));

@@ -124,39 +124,38 @@ void frmResourcesManager::design(forms::FormWindow& w) {
     button(&w, "btnCancel", "Cancel", {4050, 6990, 1335, 420},
            &frmResourcesManager::unloadAsCancel);
 
-    forms::onPick(lstResources, this, [this](int) {
-        if (!m_bUpdating)
-            showSelectedResource();
-    });
-    connect(txtResourceName, &QLineEdit::textChanged, this, [this] {
-        if (!m_bUpdating)
-            txtResourceName_Change();
-    });
-    connect(chkNameAuto, &QCheckBox::toggled, this, [this] {
-        if (m_bUpdating)
-            return;
-        applyAuto();
-        updateAutoName();
-    });
-    forms::onPick(cmbResDP, this, [this](int) {
-        if (!m_bUpdating)
-            cmbResDP_Click();
-    });
+    // The handlers of the lists, the boxes and the combo box do nothing
+    // while the dialog fills its controls itself.
+    const auto guarded = [this](void (frmResourcesManager::*handler)()) {
+        return [this, handler] {
+            if (!m_bUpdating)
+                (this->*handler)();
+        };
+    };
+    forms::onPick(lstResources, this,
+                  [show = guarded(&frmResourcesManager::showSelectedResource)](int) { show(); });
+    connect(txtResourceName, &QLineEdit::textChanged, this,
+            guarded(&frmResourcesManager::txtResourceName_Change));
+    connect(chkNameAuto, &QCheckBox::toggled, this,
+            guarded(&frmResourcesManager::chkNameAuto_Click));
+    forms::onPick(cmbResDP, this,
+                  [pick = guarded(&frmResourcesManager::cmbResDP_Click)](int) { pick(); });
     // A click on a schedule line picks it or turns its check mark over.
-    forms::onPick(lstSchedules, this, [this](int) {
-        if (!m_bUpdating)
-            lstSchedules_Click();
-    });
-    connect(lstSchedules, &QListWidget::itemChanged, this, [this] {
-        if (!m_bUpdating)
-            lstSchedules_Click();
-    });
-    connect(chkSchedulesShowAll, &QCheckBox::toggled, this, [this] {
-        if (m_bUpdating)
-            return;
-        applyScheduleFilter();
-        updateAutoName();
-    });
+    const auto scheduleClick = guarded(&frmResourcesManager::lstSchedules_Click);
+    forms::onPick(lstSchedules, this, [scheduleClick](int) { scheduleClick(); });
+    connect(lstSchedules, &QListWidget::itemChanged, this, scheduleClick);
+    connect(chkSchedulesShowAll, &QCheckBox::toggled, this,
+            guarded(&frmResourcesManager::chkSchedulesShowAll_Click));
+}
+
+void frmResourcesManager::chkNameAuto_Click() {
+    applyAuto();
+    updateAutoName();
+}
+
+void frmResourcesManager::chkSchedulesShowAll_Click() {
+    applyScheduleFilter();
+    updateAutoName();
 }
 
 void frmResourcesManager::unloadAsCancel() {

@@ -87,7 +87,9 @@ class frmResourcesManager : public forms::Form {
     void btnResRemove_Click();
     void txtResourceName_Change();
     void cmbResDP_Click();
+    void chkNameAuto_Click();
     void lstSchedules_Click();
+    void chkSchedulesShowAll_Click();
     void btnScheduleAdd_Click();
     void btnScheduleChange_Click();
     void btnScheduleRemove_Click();

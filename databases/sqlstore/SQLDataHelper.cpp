@@ -4,11 +4,9 @@
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 
 #include <limits>
 #include <stdexcept>
@@ -215,20 +213,6 @@ class RowReader {
     QSqlQuery& query_;
     QSqlRecord record_;
 };
-
-void readExceptions(SQLDataHelper& helper, const RecurrencePatternPtr& pattern, QSqlQuery& query) {
-    query.setForwardOnly(true);
-    const QString text = QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF +
-                         QStringLiteral(" RecurrenceState = 3 AND ") + CRLF +
-                         QStringLiteral(" RecurrencePatternID = ") +
-                         QString::number(pattern->RecurrencePatternID);
-    if (!query.exec(text))
-        throw std::runtime_error(query.lastError().text().toStdString());
-    while (query.next()) {
-        if (const CalendarEventPtr exception = helper.CreateEventFromRS(query, true))
-            pattern->addException(exception);
-    }
-}
 
 } // namespace
 
@@ -449,7 +433,8 @@ bool SQLDataHelper::PutEventToRS(const CalendarEvent& pEvent, QSqlRecord& pEvent
     return true;
 }
 
-RecurrencePatternPtr SQLDataHelper::CreateRPatternFromRS(QSqlQuery& pRPatternRS) {
+RecurrencePatternPtr SQLDataHelper::CreateRPatternFromRS(QSqlQuery& pRPatternRS,
+                                                         const QSqlDatabase& pConnection) {
     lastFailure_.clear();
     if (!pRPatternRS.isValid())
         return nullptr;
@@ -480,9 +465,7 @@ RecurrencePatternPtr SQLDataHelper::CreateRPatternFromRS(QSqlQuery& pRPatternRS)
         if (!p->customProperties.loadFromXml(row.text(QStringLiteral("CustomPropertiesXMLData")),
                                              &problem))
             throw std::runtime_error("unreadable custom properties: " + problem.toStdString());
-        // The exceptions come over the connection the row was read on.
-        QSqlQuery exceptions(pRPatternRS.driver()->createResult());
-        readExceptions(*this, p, exceptions);
+        ReadRPatternExceptions(p, pConnection);
         return p;
     } catch (const std::exception& failure) {
         lastFailure_ = QStringLiteral("CalendarRecurrencePatterns row skipped: ") +
@@ -508,7 +491,17 @@ bool SQLDataHelper::PutRPatternToRS(const RecurrencePattern& pRPattern, QSqlReco
 void SQLDataHelper::ReadRPatternExceptions(const RecurrencePatternPtr& pPattern,
                                            const QSqlDatabase& pConnection) {
     QSqlQuery query(pConnection);
-    readExceptions(*this, pPattern, query);
+    query.setForwardOnly(true);
+    const QString text = QStringLiteral("SELECT * FROM CalendarEvents WHERE ") + CRLF +
+                         QStringLiteral(" RecurrenceState = 3 AND ") + CRLF +
+                         QStringLiteral(" RecurrencePatternID = ") +
+                         QString::number(pPattern->RecurrencePatternID);
+    if (!query.exec(text))
+        throw std::runtime_error(query.lastError().text().toStdString());
+    while (query.next()) {
+        if (const CalendarEventPtr exception = CreateEventFromRS(query, true))
+            pPattern->addException(exception);
+    }
 }
 
 QString SQLDataHelper::MakeUpdateEventSQL(const CalendarEvent& pEvent) {

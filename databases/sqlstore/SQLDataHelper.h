@@ -28,9 +28,11 @@
 // pattern's id for a master (1) or an exception (3), 0 for any other state.
 //
 // Decisions of this implementation:
-// - A record set is a QSqlQuery positioned on a row (or past its end); the
-//   calendar is reached through its data provider, which makes the new
-//   event and pattern objects bearing a given id.
+// - A record set is a QSqlQuery positioned on a row (or past its end); a
+//   Qt query does not name its connection, so the reader of a pattern is
+//   given it beside the row. The calendar is reached through its data
+//   provider, which makes the new event and pattern objects bearing a
+//   given id.
 // - A date-time that is not set (an event's exception times when it is no
 //   exception) is written as the kit's zero date, 30 December 1899 00:00:00,
 //   and that value reads back as "not set". EventStartTime, a time of day,
@@ -78,7 +80,6 @@ class SQLDataHelper {
     // The data provider of the calendar whose objects the readers make (a
     // later call replaces it). Not owned.
     void SetCalendar(calendar::CalendarDataProvider* pCalendar);
-    calendar::CalendarDataProvider* calendar() const { return calendar_; }
 
     // "{ts'2024-03-05 09:07:03'}": an ODBC timestamp, no fraction.
     static QString MakeSQLDateTime(const QDateTime& dtDate);
@@ -97,10 +98,11 @@ class SQLDataHelper {
     // column order. False when the copy stopped short (a column missing
     // from the record): the record must then not be stored.
     bool PutEventToRS(const calendar::CalendarEvent& pEvent, QSqlRecord& pEventRS);
-    // A new pattern from the current row, with its exceptions read from
-    // the query's connection; null as CreateEventFromRS, or when the
-    // exceptions cannot be read.
-    calendar::RecurrencePatternPtr CreateRPatternFromRS(QSqlQuery& pRPatternRS);
+    // A new pattern from the current row, with its exceptions read over
+    // the connection the row was read on; null as CreateEventFromRS, or
+    // when the exceptions cannot be read.
+    calendar::RecurrencePatternPtr CreateRPatternFromRS(QSqlQuery& pRPatternRS,
+                                                        const QSqlDatabase& pConnection);
     // The 12 written columns of the pattern, both end columns whatever the
     // end method. False when the copy stopped short.
     bool PutRPatternToRS(const calendar::RecurrencePattern& pRPattern, QSqlRecord& pRPatternRS);

@@ -224,7 +224,7 @@ void SqlCalendarProvider::onReadPattern(int patternId, RecurrencePatternPtr& pat
             fail(query.lastError());
         return;
     }
-    pattern = m_pHelper.CreateRPatternFromRS(query);
+    pattern = m_pHelper.CreateRPatternFromRS(query, m_pConnection);
     if (!pattern)
         throw std::runtime_error(m_pHelper.lastFailure().toStdString());
 }
