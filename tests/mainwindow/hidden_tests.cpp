@@ -5,6 +5,7 @@
 // examples, and the About box and time-zone dialog behind their menu items.
 #include "AgendaFixture.h"
 #include "ModalScript.h"
+#include "TestSupport.h"
 
 #include "databases/frmCalendarDataChooser.h"
 #include "mainwindow/CustomDrawing.h"
@@ -306,10 +307,12 @@ TEST(HiddenCommands, DynamicCustomizationOnAndOff) {
 
 TEST(HiddenCommands, CustomIconsOnThenOff) {
     Agenda a;
+    // The build puts the bitmaps in "Icons" of its program folder.
+    const QString built = cadrelle::testing::binFolder() + "/Icons/";
     QDir().mkpath(a.folder.programFolder() + "Icons");
-    for (const QString& name : QDir(CADRELLE_ICONS_DIR).entryList(QDir::Files))
-        QFile::copy(QStringLiteral(CADRELLE_ICONS_DIR "/") + name,
-                    a.folder.programFolder() + "Icons/" + name);
+    for (const char* name :
+         {"Reminder.bmp", "Occ.bmp", "Exc.bmp", "Private.bmp", "EventCustomIcons.bmp"})
+        ASSERT_TRUE(QFile::copy(built + name, a.folder.programFolder() + "Icons/" + name)) << name;
     a.click("mnuCustomIcons"); // no theme object: nothing happens
     EXPECT_FALSE(a.item("mnuCustomIcons")->isChecked());
     a.styleLook();
