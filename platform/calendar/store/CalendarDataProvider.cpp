@@ -7,7 +7,10 @@
 #include "platform/calendar/store/SqliteStore.h"
 #endif
 #include "platform/calendar/store/XmlStore.h"
+#include "platform/text/Files.h"
 #include "platform/text/OleDate.h"
+
+#include <QFileInfo>
 
 #include <QSet>
 
@@ -111,8 +114,14 @@ bool CalendarDataProvider::create() {
         return fail(QStringLiteral("No calendar data provider is set"));
     close();
     QString error;
-    if (!backend_->create(&error))
+    if (!backend_->create(&error)) {
+        // The file is there: another workstation made it meanwhile (the
+        // creation race of a first start), or it existed and failed to open.
+        // Open it: the reason given, if any, is the open's own.
+        if (!info_.dataSource.isEmpty() && QFileInfo::exists(text::resolvePath(info_.dataSource)))
+            return open();
         return fail(error);
+    }
     backend_->close();
     return open();
 }
@@ -420,7 +429,10 @@ std::optional<qint64> CalendarDataProvider::stamp() {
     const std::optional<qint64> store = backend_->changeStamp();
     if (!store)
         return std::nullopt;
-    return *store * 1000003 + ownWrites_;
+    // Mixed in unsigned arithmetic: a store's stamp may use all 63 bits
+    // (a hash), and only equality matters.
+    return static_cast<qint64>(static_cast<quint64>(*store) * 1000003u +
+                               static_cast<quint64>(ownWrites_));
 }
 
 CalendarEventPtr CalendarDataProvider::liveEvent(const CalendarEventPtr& fresh) {

@@ -53,7 +53,9 @@ class CalendarDataProvider : public QObject {
     // existing store is never changed by a failed open.
     bool open();
     // Creates the store when it does not exist and opens it; an existing
-    // file (even an unreadable one) is never replaced.
+    // file (even an unreadable one) is never replaced. When the file turns
+    // out to exist (another workstation made it first), it is opened, and a
+    // failure gives the open's reason (damaged, empty, not a database...).
     bool create();
     bool save();
     void close();

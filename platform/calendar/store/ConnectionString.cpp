@@ -13,9 +13,20 @@ QString dataSourceOf(const QString& text) {
         return {};
     int begin = at + key.size();
     QString path;
-    if (begin < text.size() && text[begin] == QLatin1Char('\'')) {
-        const int end = text.indexOf(QLatin1Char('\''), begin + 1);
-        path = end < 0 ? text.mid(begin + 1) : text.mid(begin + 1, end - begin - 1);
+    if (begin < text.size() && (text[begin] == QLatin1Char('\'') || text[begin] == QLatin1Char('"'))) {
+        // A quoted value: a quote of the same kind doubled stands for itself.
+        const QChar quote = text[begin];
+        for (int i = begin + 1; i < text.size(); ++i) {
+            if (text[i] == quote) {
+                if (i + 1 < text.size() && text[i + 1] == quote) {
+                    path += quote;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            path += text[i];
+        }
     } else {
         path = text.mid(begin);
     }
@@ -23,6 +34,17 @@ QString dataSourceOf(const QString& text) {
 }
 
 } // namespace
+
+QString quotedConnectionValue(const QString& value) {
+    QString doubled = value;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+QString accessConnectionString(const QString& path) {
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+           quotedConnectionValue(path) + QLatin1Char(';');
+}
 
 ConnectionInfo parseConnectionString(const QString& connection) {
     ConnectionInfo info;

@@ -6,8 +6,11 @@
 //   "Provider=XML;Data Source=path"  (the path runs to the end of the text)
 //   "Provider=Custom;..."  -> requests answered by a handler
 //   "Provider=MAPI;"       -> no such store on this system
-// The path keeps what was given, with "\" turned into "/". The XML store
-// writes UTF-8 whatever Encoding says, so no character is ever lost.
+// The path keeps what was given, with "\" turned into "/". A quoted path
+// ('...' or "...") may hold its own quote doubled, as connection strings
+// quote values, so a folder named "Cabinet d'Orthophonie" (or holding ";"
+// and "=") reads back exactly. The XML store writes UTF-8 whatever Encoding
+// says, so no character is ever lost.
 
 #include <QString>
 
@@ -22,5 +25,11 @@ struct ConnectionInfo {
 };
 
 ConnectionInfo parseConnectionString(const QString& connection);
+
+// value between apostrophes, its own apostrophes doubled: "'d''Orthophonie'".
+QString quotedConnectionValue(const QString& value);
+// The Access provider's connection string of the file at path:
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + path quoted + "';".
+QString accessConnectionString(const QString& path);
 
 } // namespace cadrelle::calendar

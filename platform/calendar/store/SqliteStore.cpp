@@ -137,7 +137,8 @@ bool SqliteStore::open(QString* error) {
              {"Event", "RecurrencePattern", "Schedules", "ReminderState", "SchemaInfo"}) {
             if (!db.tableDef(QLatin1String(table))) {
                 db.close();
-                *error = QStringLiteral("%1 is not a calendar store (no table %2)")
+                *error = QStringLiteral("%1 n'est pas un calendrier de ce programme (la table %2 "
+                                        "manque).\r\n%1 is not a calendar store (no table %2)")
                              .arg(QFileInfo(path_).fileName(), QLatin1String(table));
                 return false;
             }
@@ -146,7 +147,8 @@ bool SqliteStore::open(QString* error) {
             db.prepare(QStringLiteral("SELECT Value FROM SchemaInfo WHERE Name = 'Version'"));
         if (!version.step() || version.integer(0) > SchemaVersion) {
             db.close();
-            *error = QStringLiteral("%1 was written by a newer version of the program")
+            *error = QStringLiteral("%1 a été écrit par une version plus récente du programme."
+                                    "\r\n%1 was written by a newer version of the program")
                          .arg(QFileInfo(path_).fileName());
             return false;
         }
@@ -154,7 +156,7 @@ bool SqliteStore::open(QString* error) {
         db_ = db;
         return true;
     } catch (const jet::JetError& failure) {
-        *error = failure.message();
+        *error = failure.userText(); // what went wrong in French, the detail after
     }
     return false;
 }
@@ -168,7 +170,7 @@ bool SqliteStore::create(QString* error) {
         }
         return true;
     } catch (const jet::JetError& failure) {
-        *error = failure.message();
+        *error = failure.userText();
     }
     return false;
 }
