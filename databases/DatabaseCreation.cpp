@@ -9,29 +9,14 @@
 namespace cadrelle::databases {
 
 int engineErrorNumber(const std::exception& error) {
-    const auto* jetError = dynamic_cast<const jet::JetError*>(&error);
-    if (!jetError)
-        return 3000;
-    switch (jetError->kind()) {
-    case jet::ErrorKind::CannotOpen:
-        return 3044;
-    case jet::ErrorKind::Busy:
-        return 3051;
-    case jet::ErrorKind::Io:
-        return 3026;
-    case jet::ErrorKind::AlreadyExists:
-        return 3204;
-    default:
-        return 3000;
-    }
+    return jet::errorNumber(error);
 }
 
 QString reportCreationFailure(const std::exception& error) {
-    const auto* jetError = dynamic_cast<const jet::JetError*>(&error);
-    const QString description =
-        jetError ? jetError->message() : QString::fromLocal8Bit(error.what());
-    const QString text =
-        QString::number(engineErrorNumber(error)) + QStringLiteral("\r\n\r\n") + description;
+    // What went wrong in French, the technical detail on its own line; the
+    // file named is the one to be made, never the temporary one.
+    const QString text = QString::number(engineErrorNumber(error)) +
+                         QStringLiteral("\r\n\r\n") + jet::userText(error);
     ui::Ui::instance().msgBox(text, ui::vbOKOnly | ui::vbCritical);
     return text;
 }

@@ -36,13 +36,14 @@ struct CreationResult {
 };
 
 // The engine's error number of an error of the storage layer (3044 path not
-// valid, 3051 no permission, 3026 disk full, 3204 database exists, 3000
-// for any other), as the failure message shows it.
+// valid, 3051 no permission, 3026 disk full, 3204 database exists... 3000
+// for any other, jet::JetError::number), as the failure message shows it.
 int engineErrorNumber(const std::exception& error);
 
 // The failure message: the error number in decimal, CR LF twice, then the
-// description; shown with the critical icon, an OK button and no title of
-// its own. Returns the text shown.
+// description (what went wrong in French, then the technical detail on its
+// own line); shown with the critical icon, an OK button and no title of its
+// own. Returns the text shown.
 QString reportCreationFailure(const std::exception& error);
 
 // Makes the database file at path: AlreadyThere at once when a file of that

@@ -121,6 +121,9 @@ AccessFile::AccessFile(const QString& path) : h_(std::make_unique<Handle>()), pa
     if (!h_->mdb || !mdb_read_catalog(h_->mdb, MDB_TABLE))
         throw JetError(ErrorKind::NotADatabase,
                        QStringLiteral("%1: the Access file cannot be read (%2)")
+                           .arg(info.fileName(), path),
+                       QStringLiteral("%1 est un fichier Access d'un autre logiciel, qui ne peut "
+                                      "pas être lu (endommagé ?) : %2")
                            .arg(info.fileName(), path));
     const bool jet4 = h_->mdb->f->jet_version != MDB_VER_JET3;
     for (unsigned i = 0; i < h_->mdb->num_catalog; ++i) {

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -163,9 +162,14 @@ TEST(CreateConfigDatabase, FolderThatCannotTakeTheFileGivesAClearError) {
         EXPECT_EQ(box.text, r.error);
         EXPECT_EQ(box.style, ui::vbOKOnly | ui::vbCritical);
         EXPECT_TRUE(box.title.isEmpty());
-        EXPECT_TRUE(QRegularExpression("^\\d+\r\n\r\n\\S").match(box.text).hasMatch())
+        // The number, what went wrong in French naming the file to be made,
+        // then the technical detail; never the temporary file's name.
+        EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(
+            "3044\r\n\r\nLe dossier de Config.mdb n'existe pas : ") + folder.chopped(1)))
             << box.text.toStdString();
-        EXPECT_TRUE(box.text.contains("Config.mdb")) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("\r\nConfig.mdb: the database cannot be created: "))
+            << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(".tmp")) << box.text.toStdString();
     }
     EXPECT_FALSE(QDir(dir.file("missing")).exists());
     EXPECT_EQ(filesIn(dir.path()), QStringList{"plain-file"});
