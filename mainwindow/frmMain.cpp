@@ -1,7 +1,9 @@
 #include "frmMain.h"
 
+#include "DataFolderCheck.h"
 #include "DisplayAnswers.h"
 #include "MainLayout.h"
+#include "RuleColours.h"
 #include "StartupValues.h"
 
 #include "databases/frmCalendarDataChooser.h"
@@ -21,7 +23,9 @@
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/DatePicker.h"
 #include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
+#include "platform/calendar/store/ConnectionString.h"
 #include "platform/forms/IndexedToolBar.h"
+#include "platform/jet/Database.h"
 #include "platform/mail/SmtpSender.h"
 #include "platform/richtext/HighEdit.h"
 #include "platform/richtext/PrinterFormat.h"
@@ -32,7 +36,9 @@
 #include "platform/ui/Ui.h"
 #include "reminders/modSMSGsmModem.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
@@ -113,6 +119,15 @@ void frmMain::createControls() {
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(px(255));
     StatusBar->setSizeGripEnabled(false);
+    lblSettingsBusy = new QLabel(QStringLiteral("Paramètres occupés"), StatusBar);
+    lblSettingsBusy->setObjectName(QStringLiteral("lblSettingsBusy"));
+    StatusBar->addPermanentWidget(lblSettingsBusy);
+    lblSettingsBusy->hide();
+    ruleColours_ = new RuleColours(this);
+    connect(ruleColours_, &RuleColours::busyChanged, lblSettingsBusy, &QLabel::setVisible);
+    connect(ruleColours_, &RuleColours::freed, this, [this] { CalendarControl->redrawControl(); });
+    // Key preview: the window sees the keys of its controls first.
+    qApp->installEventFilter(this);
 
     HighEdit = new richtext::HighEdit(this);
     HighEdit->setObjectName(QStringLiteral("HighEdit"));
@@ -165,6 +180,10 @@ bool frmMain::Load() {
     Label1->setText(p.AgendaName);
     setWindowTitle(QStringLiteral("Cadrelle : ") + p.AgendaName);
 
+    // What creations that died left in the folders goes first, so that it is
+    // never taken for a database.
+    jet::removeCreationLitter(p.DataFolder);
+    jet::removeCreationLitter(p.PatientFolder);
     const QString configPath = p.DataFolder + QStringLiteral("Config.mdb");
     if (!foundation::FileExists(configPath))
         configCreated_ = databases::CreateConfigDatabase(p.DataFolder).createdNow();
@@ -190,13 +209,32 @@ bool frmMain::Load() {
     // The label list belongs to the provider, not to the store: it is built
     // before the store is read, so that the first layout has its colours.
     buildEventLabels(CalendarControl->dataProvider()->labels(), &foundation::ReadConfigValue);
-    if (!OpenProvider(ProviderAccess, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data "
-                                                     "Source='") +
-                                          p.DataFolder + QStringLiteral("Events.mdb';")))
+    // The folder is quoted as connection strings quote a value, so that any
+    // folder name reads back exactly; a store path that would not be this
+    // folder's Events.mdb is never opened, let alone created.
+    const QString store = p.DataFolder + QStringLiteral("Events.mdb");
+    const QString connection = calendar::accessConnectionString(store);
+    if (calendar::parseConnectionString(connection).dataSource !=
+        text::normaliseSeparators(store)) {
+        ui::Ui::instance().msgBox(
+            QStringLiteral("Le chemin du calendrier ne peut pas être lu : \r\n  ") + store,
+            ui::vbCritical, kTitle);
+        return false;
+    }
+    if (!OpenProvider(ProviderAccess, connection))
         return false;
     setUpCalendar();
     InitHighEdit();
     Timer1->start();
+    // Said now, not when the first appointment cannot be saved.
+    const QString problem =
+        dataFolderProblem(p.DataFolder, {QStringLiteral("Config.mdb"), QStringLiteral("Events.mdb")});
+    if (!problem.isEmpty()) {
+        StatusBar->showMessage(problem);
+        ui::Ui::instance().msgBox(
+            QStringLiteral("Les rendez-vous ne pourront pas être enregistrés.\r\n") + problem,
+            ui::vbExclamation, kTitle);
+    }
     return true;
 }
 
@@ -382,6 +420,23 @@ void frmMain::Unload() {
                           QStringLiteral("RemindersEnabled"), word);
     foundation::WriteAgendaIni(program().AgendaName, QStringLiteral("RemindersManEnabled"), word);
     foundation::CloseConfigDatabase();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Once per key: an event the focus widget leaves goes on to its parents.
+        if (key != previewedKey_ || key->timestamp() != previewedKeyTime_) {
+            previewedKey_ = key;
+            previewedKeyTime_ = key->timestamp();
+            const Qt::KeyboardModifiers m = key->modifiers();
+            emit KeyUp(key->key(), (m & Qt::ShiftModifier ? 1 : 0) |
+                                       (m & Qt::ControlModifier ? 2 : 0) |
+                                       (m & Qt::AltModifier ? 4 : 0));
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -26,7 +26,13 @@
 //   failure is shown on the status bar, the calendar change stands, no log
 //   line is written, and the next change mirrors as usual.
 // - A booking-rule lookup that fails while a cell is drawn counts as "no
-//   rule": painting never throws.
+//   rule": painting never throws. Painting never waits either: while
+//   another workstation holds Config.mdb, cells take the colours last read
+//   (RuleColours.h), the status bar shows "Paramètres occupés"
+//   (lblSettingsBusy), and the calendar is repainted once the file is free.
+// - The window sees the keys before its controls (key preview): KeyUp is
+//   raised for a key let go anywhere in the window, before the control
+//   that has the focus gets it; nothing is done with it.
 // - The kit's resource file and the display switches that have no role in
 //   this calendar (the switch around the view type, the display sub-object's
 //   colour and value, the print-option switch, the data provider's mode)
@@ -91,6 +97,7 @@ namespace cadrelle::mainwindow {
 struct LunchBreak;
 class MenuTree;
 class frmResourcesManager;
+class RuleColours;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -246,8 +253,16 @@ class frmMain : public QMainWindow {
     richtext::HighEdit* HighEdit = nullptr; // never shown
     QTimer* Timer1 = nullptr;               // 10 s: re-read the store
     QTimer* timerRMDForm = nullptr;         // 1 s, off as designed
+    QLabel* lblSettingsBusy = nullptr;      // status bar: "Paramètres occupés"
+
+  signals:
+    // A key let go in the window, seen before the control that has the
+    // focus (key preview): Qt's key code and the shift state (1 Shift,
+    // 2 Ctrl, 4 Alt). The window itself does nothing with it.
+    void KeyUp(int KeyCode, int Shift);
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -315,6 +330,10 @@ class frmMain : public QMainWindow {
     void reportMirrorFailure(const QString& why);
 
     MenuTree* menus_ = nullptr;
+    RuleColours* ruleColours_ = nullptr;
+    // The key event last previewed (an event reaches each parent in turn).
+    const QEvent* previewedKey_ = nullptr;
+    quint64 previewedKeyTime_ = 0;
     int toolTipsMode_ = 0;
     bool configCreated_ = false;
     bool unloaded_ = false;

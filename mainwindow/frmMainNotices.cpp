@@ -4,6 +4,7 @@
 
 #include "AppointmentMirror.h"
 #include "DisplayAnswers.h"
+#include "RuleColours.h"
 
 #include "foundation/ActivityLog.h"
 #include "foundation/SlotRules.h"
@@ -11,6 +12,7 @@
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
+#include "platform/jet/JetError.h"
 #include "platform/ui/Ui.h"
 
 #include <QLabel>
@@ -46,12 +48,8 @@ void frmMain::connectNotices() {
 }
 
 void frmMain::onBeforeDrawCell(calendar::CellDrawInfo& cell) {
-    const auto colour = cellColour(cell.begin, cell.selected, *pause_, [](const QDateTime& at) {
-        try {
-            return foundation::GetSlotRule(at).TypeColor;
-        } catch (...) {
-            return std::int32_t{0}; // settings unreachable while painting: no rule
-        }
+    const auto colour = cellColour(cell.begin, cell.selected, *pause_, [this](const QDateTime& at) {
+        return ruleColours_->colourAt(at); // never waits, never throws
     });
     if (colour)
         cell.backgroundColor = *colour;
@@ -80,7 +78,7 @@ void frmMain::mirrorAddedOrChanged(const CalendarEventPtr& event, int action) {
             mirrorRowOf(*event, program().CurrentSlotRule.Praticien, QDateTime::currentDateTime());
         writeMirrorRow(patientsDatabasePath(program().PatientFolder), row);
     } catch (const std::exception& e) {
-        reportMirrorFailure(QString::fromUtf8(e.what()));
+        reportMirrorFailure(jet::userText(e).replace(QStringLiteral("\r\n"), QStringLiteral(" — ")));
         return;
     }
     foundation::ActivityEntry entry{event->StartDateTime, event->IsMeeting, event->IsPrivate,
@@ -94,7 +92,7 @@ void frmMain::mirrorDeleted(const CalendarEventPtr& event) {
     try {
         deleteMirrorRow(patientsDatabasePath(program().PatientFolder), event->EventID);
     } catch (const std::exception& e) {
-        reportMirrorFailure(QString::fromUtf8(e.what()));
+        reportMirrorFailure(jet::userText(e).replace(QStringLiteral("\r\n"), QStringLiteral(" — ")));
         return;
     }
     foundation::ActivityEntry entry{event->StartDateTime, event->IsMeeting, event->IsPrivate,

@@ -7,11 +7,14 @@
 //
 // Exit status: 0 after a normal close; 1 when start-up ended the program
 // after its message (agenda not configured, settings database not found,
-// calendar store not opened).
+// calendar store not opened) or when an error nothing caught was reported
+// (its number and text, mainwindow/UnexpectedError.h), whether it came
+// during creation, loading, the first layout or later in an event.
 
 #include "TestHooks.h"
 
 #include "mainwindow/MainWindowDialogs.h"
+#include "mainwindow/UnexpectedError.h"
 #include "mainwindow/frmMain.h"
 #include "patients/PatientWindowsRegistration.h"
 #include "platform/calendar/views/CalendarControl.h"
@@ -21,11 +24,36 @@
 #include <QApplication>
 #include <QScreen>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Cadrelle"));
-    const auto boxLog = cadrelle::apps::installBoxLog();
+namespace {
 
+// Errors that escape an event handler are reported, and the program ends.
+class AgendaApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            fail(&e);
+        } catch (...) {
+            fail(nullptr);
+        }
+        return false;
+    }
+    bool failed() const { return failed_; }
+    void fail(const std::exception* error) {
+        if (failed_)
+            return;
+        failed_ = true;
+        cadrelle::mainwindow::ReportUnexpectedError(error);
+        QCoreApplication::exit(1);
+    }
+
+  private:
+    bool failed_ = false;
+};
+
+int run(AgendaApplication& app) {
     // Every subsystem plugs its windows in before the main window opens.
     cadrelle::mainwindow::registerMainWindowDialogs();
     cadrelle::reminders::registerReminderWindows();
@@ -39,5 +67,25 @@ int main(int argc, char* argv[]) {
     // The whole screen even where no window manager maximises windows.
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
-    return QApplication::exec();
+    if (app.failed()) // the first layout failed
+        return 1;
+    const int status = QApplication::exec();
+    return app.failed() ? 1 : status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    AgendaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Cadrelle"));
+    const auto boxLog = cadrelle::apps::installBoxLog();
+
+    try {
+        return run(app);
+    } catch (const std::exception& e) {
+        app.fail(&e);
+    } catch (...) {
+        app.fail(nullptr);
+    }
+    return 1;
 }

@@ -3,6 +3,7 @@
 // (CADRELLE_BOX_LOG) and a close after the first paint
 // (CADRELLE_QUIT_AFTER_PAINT).
 #include "AgendaFixture.h"
+#include "ProgramRun.h"
 
 #include "foundation/IniFiles.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
@@ -10,61 +11,16 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 using namespace cadrelle;
 using cadrelle::testing::AgendaFolder;
+using cadrelle::testing::Box;
+using cadrelle::testing::ProgramRun;
+using cadrelle::testing::runProgram;
 
 namespace {
-
-struct Box {
-    QString title;
-    int style = 0;
-    QString text;
-};
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::vector<Box> boxes;
-    QString userSettings; // the per-user settings file's text
-};
-
-ProgramRun runProgram(const AgendaFolder& folder, const QString& commandLine) {
-    cadrelle::testing::TempFolder scratch;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CADRELLE_HOME", folder.programFolder());
-    env.insert("CADRELLE_BOX_LOG", scratch.file("boxes.jsonl"));
-    env.insert("CADRELLE_QUIT_AFTER_PAINT", "1");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", scratch.file("config"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(cadrelle::testing::binFolder() + "/cadrelle", {commandLine});
-    ProgramRun run;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "the program did not end";
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    QFile log(scratch.file("boxes.jsonl"));
-    if (log.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : log.readAll().split('\n'))
-            if (!line.isEmpty()) {
-                const QJsonObject o = QJsonDocument::fromJson(line).object();
-                run.boxes.push_back(
-                    {o["title"].toString(), o["style"].toInt(), o["text"].toString()});
-            }
-    QFile user(scratch.file("config/Cadrelle/UserSettings.ini"));
-    if (user.open(QIODevice::ReadOnly))
-        run.userSettings = QString::fromLatin1(user.readAll());
-    return run;
-}
 
 QStringList tablesOf(const QString& path) {
     QStringList names;
