@@ -197,8 +197,8 @@ void IdentityForm::buildAmoFrame(QWidget* parent, const TwipsRect& at, bool with
     auto* frame = forms::addFrame(parent, QStringLiteral("Frame4"), QStringLiteral("AMO"), at);
     double top = 270;
     auto row = [&](int index, const char* label, int length, double width) {
-        caption(frame, QString::fromUtf8(label), {60, top + 30, 1500, 360});
-        txtFields.add(index, forms::addTextBox(frame, QString(), {1600, top, width, 380}))
+        caption(frame, QString::fromUtf8(label), {60, top + 30, 1700, 360});
+        txtFields.add(index, forms::addTextBox(frame, QString(), {1800, top, width, 380}))
             ->setMaxLength(length);
         top += 400;
     };
@@ -208,18 +208,18 @@ void IdentityForm::buildAmoFrame(QWidget* parent, const TwipsRect& at, bool with
     }
     row(19, "Code CPAM:", 8, 1100);
     row(20, "Code Centre:", 8, 1100);
-    caption(frame, QStringLiteral("Debut ALD:"), {60, top + 30, 1500, 360});
+    caption(frame, QStringLiteral("Debut ALD:"), {60, top + 30, 1700, 360});
     ALDDebut = forms::addMaskedEdit(frame, QStringLiteral("ALDDebut"), QStringLiteral("##/##/####"),
-                                    {1600, top, 1400, 380});
-    txtFields.add(21, forms::addTextBox(frame, QString(), {1600, top, 1400, 380}))->hide();
+                                    {1800, top, 1500, 380});
+    txtFields.add(21, forms::addTextBox(frame, QString(), {1800, top, 1500, 380}))->hide();
     top += 400;
-    caption(frame, QStringLiteral("Fin ALD:"), {60, top + 30, 1500, 360});
+    caption(frame, QStringLiteral("Fin ALD:"), {60, top + 30, 1700, 360});
     ALDFin = forms::addMaskedEdit(frame, QStringLiteral("ALDFin"), QStringLiteral("##/##/####"),
-                                  {1600, top, 1400, 380});
-    txtFields.add(22, forms::addTextBox(frame, QString(), {1600, top, 1400, 380}))->hide();
+                                  {1800, top, 1500, 380});
+    txtFields.add(22, forms::addTextBox(frame, QString(), {1800, top, 1500, 380}))->hide();
     top += 400;
-    row(23, "Fin de droit:", 12, 1400);
-    row(17, "Prise en charge:", 12, 1400);
+    row(23, "Fin de droit:", 12, 1500);
+    row(17, "Prise en charge:", 12, 1500);
     caption(frame, QStringLiteral("Le patient est l'assuré :"), {60, top + 30, 2400, 360},
             Qt::AlignLeft | Qt::AlignVCenter);
     auto* yes = forms::addOption(frame, QStringLiteral("OptionAssure"), QStringLiteral("Oui"),

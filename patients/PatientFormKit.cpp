@@ -10,6 +10,7 @@ namespace cadrelle::patients {
 activex::PropertyBag knobLook(std::uint32_t back, std::uint32_t fore, const QFont& font,
                               std::uint32_t foreOver) {
     activex::PropertyBag bag;
+    bag.writeLong(QStringLiteral("COLTYPE"), 2); // the colours below, not the system's
     bag.writeLong(QStringLiteral("BCOL"), std::int32_t(back));
     bag.writeLong(QStringLiteral("BCOLO"), std::int32_t(back));
     bag.writeLong(QStringLiteral("FCOL"), std::int32_t(fore));

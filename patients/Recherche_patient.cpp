@@ -13,6 +13,7 @@
 #include "platform/text/VbValues.h"
 #include "platform/ui/Ui.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLineEdit>
@@ -195,6 +196,10 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
                        {QStringLiteral("Numéro de fiche"), QStringLiteral("Numero"), {}},
                        {QStringLiteral("N° Agenda"), QStringLiteral("Agenda"), {}}});
     grid_->setDataControl(data_);
+    grid_->horizontalHeader()->setFont(forms::formFont(QStringLiteral("Arial"), 8));
+    const int widths[] = {56, 100, 90, 100, 120, 92};
+    for (int c = 0; c < 6; ++c)
+        grid_->setColumnWidth(c, widths[c]);
     grid_->hide();
     connect(grid_, &forms::DataGrid::dblClick, this, [this] { Btn_Ouvrir_Fiche_Click(); });
 

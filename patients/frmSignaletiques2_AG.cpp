@@ -122,7 +122,7 @@ void LinkedIdentityForm::buildInsuranceStrip(QWidget* page, const TwipsRect& at)
         b->setFont(narrow);
         b->setValidator(noSeparators);
         amcControls_[item] = b;
-        top += 370;
+        top += 350;
     };
     auto date = [&](QWidget* p, int item, const char* name, const char* text) {
         label(p, text);
@@ -131,7 +131,7 @@ void LinkedIdentityForm::buildInsuranceStrip(QWidget* page, const TwipsRect& at)
                                                     {2300, top, 1300, 340});
         d->setFont(narrow);
         amcControls_[item] = d;
-        top += 370;
+        top += 350;
     };
     auto list = [&](QWidget* p, int item, const char* name, const char* text,
                     const QList<const char*>& entries) {
@@ -144,7 +144,7 @@ void LinkedIdentityForm::buildInsuranceStrip(QWidget* page, const TwipsRect& at)
             forms::addItem(c, QString::fromUtf8(e));
         forms::setListIndex(c, -1);
         amcControls_[item] = c;
-        top += 370;
+        top += 350;
     };
     const QList<const char*> sts = {"", "4 ; Service Tarification FFSA",
                                     "8 ; Service Tarification TCIP",
@@ -407,9 +407,12 @@ void LinkedIdentityForm::Onglets_Click(int) {
     if (Onglets->Tab() != 1)
         return;
     SSIndexTab1->setTab(txtFields(60)->text().isEmpty() ? 0 : 1);
-    for (const char* name : {"Combo2", "Combo3", "Combo4", "Combo5"})
-        if (auto* c = control<QComboBox>(QString::fromLatin1(name)); c && c->lineEdit())
+    for (const char* name : {"Combo2", "Combo3", "Combo4", "Combo5"}) {
+        if (auto* c = control<QComboBox>(QString::fromLatin1(name)); c && c->lineEdit()) {
             c->lineEdit()->deselect();
+            c->lineEdit()->setCursorPosition(0); // the text shown from its start
+        }
+    }
 }
 
 // --- save and abandon -------------------------------------------------------------------------
