@@ -19,6 +19,8 @@ mkdir -p "$DEMO/System"
 # So does the postal-code base that the patient forms read (built from the
 # codes-postaux data); it is replaced when the build has a newer one.
 cp -u "$BIN/System/cp.mdb" "$DEMO/System/cp.mdb"
+# And the map page's template.
+cp -u "$BIN/System/Maps.htm" "$DEMO/System/Maps.htm"
 # And the bitmaps of the custom-icons example.
 mkdir -p "$DEMO/Icons"
 cp -u "$BIN"/Icons/*.bmp "$DEMO/Icons/"
