@@ -314,3 +314,54 @@ TEST_F(AgendaFormTest, TwoWorkstationsCreatingPatientsAtOnceGetDistinctNumbers) 
                      "Signaletiques)"),
               QVariant(100));
 }
+
+TEST_F(AgendaFormTest, ALinkedPatientNeverOpensTheAgendaRowThatMerelySharesItsNumber) {
+    ct::addPatientRow(agenda, ct::patientRow("AUTRE", "Personne", QDate(1960, 1, 1), 5));
+    ct::addPatientRow(agenda, ct::patientRow("MARTIN", "Léa", QDate(1990, 7, 14), 9));
+    // Chosen in a linked base (F1 in the agenda's search): number 5 there.
+    auto& p = CurrentPatient();
+    p = foundation::PatientRecord();
+    p.Nom = "DUBOIS";
+    p.Prenom = "Hugo";
+    p.DateNaissance = "03/11/1982";
+    p.Numero = 5;
+    p.Base = "Cabinet";
+    PatientChoice() = foundation::PatientChoiceKeepCurrent;
+    form().load();
+    EXPECT_TRUE(form().isNewRecord());
+    EXPECT_EQ(box(0)->text(), "DUBOIS");
+    EXPECT_EQ(box(1)->text(), "Hugo");
+    EXPECT_EQ(dn()->maskedText(), "03/11/1982");
+    form().btn_enregistrer_Click();
+    EXPECT_FALSE(form().isLoaded());
+    EXPECT_EQ(column("SELECT Nom FROM Signaletiques WHERE Numero = 5"), QVariant("AUTRE"));
+    EXPECT_EQ(CurrentPatient().Nom, "DUBOIS");
+    EXPECT_EQ(CurrentPatient().Numero, 10);
+    // The same patient already in the agenda base: that row, whatever its number.
+    p = foundation::PatientRecord();
+    p.Nom = "martin";
+    p.Prenom = "LÉA";
+    p.DateNaissance = "14/07/1990";
+    p.Numero = 5;
+    p.Base = "Cabinet";
+    PatientChoice() = foundation::PatientChoiceKeepCurrent;
+    form().load();
+    EXPECT_FALSE(form().isNewRecord());
+    EXPECT_EQ(box(0)->text(), "MARTIN");
+    EXPECT_EQ(lbl(26)->text(), "No dossier : 000000009");
+}
+
+TEST_F(AgendaFormTest, TheMapNeedsAWholeAddress) {
+    ct::addPatientRow(agenda, ct::patientRow("DUPONT", "Marie", QDate(1985, 3, 12), 7));
+    CurrentPatient().Numero = 7;
+    CurrentPatient().Base = "Agenda";
+    PatientChoice() = foundation::PatientChoiceAgendaBase;
+    form().load();
+    EXPECT_FALSE(form().control("Knobwell1")->isHidden());
+    box(8)->setText("   ");
+    form().Knobwell1_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              "Veuillez saisir une adresse complète (Adresse, code postal et ville)");
+    EXPECT_EQ(ui.messages()[0].title, "Erreur de saisie");
+}

@@ -9,6 +9,7 @@
 #include "patients/GestionType.h"
 #include "patients/IdentityRules.h"
 #include "patients/frmSignaletiques2_AG.h"
+#include "platform/forms/DataGrid.h"
 #include "platform/jet/Database.h"
 
 #include <QProcess>
@@ -123,6 +124,24 @@ TEST_F(LinkedFormTest, WriteBackRoundTripsAndASecondSaveAddsNothing) {
     EXPECT_FALSE(value(agenda, "SELECT Sesam_Divers FROM Signaletiques WHERE Numero = 41").isValid());
     EXPECT_EQ(value(agenda, "SELECT count(*) FROM Notes WHERE Numero = 41"), QVariant(1));
 
+    // The doctor lookup offers the names recorded in the linked base.
+    QVariantMap other = ct::patientRow("AUTRE", "X", QDate(1950, 1, 1), 1235, "Cabinet");
+    other.insert("Sesam_Divers", "MARCEL@Jean");
+    ct::addPatientRow(linked, other);
+    ct::addPatientRow(agenda, {{"Nom", "Z"}, {"Prenom", "Z"}, {"Date de Naissance", QDate(1950, 1, 1)},
+                               {"Numero", 99}, {"Sesam_Divers", "MAROT@Agenda"}});
+    open(1234);
+    form().control<QLineEdit>("txt_MTnom")->setText("MAR");
+    form().DoctorLookup();
+    auto* doctors = form().control<forms::DataGrid>("Table3");
+    ASSERT_EQ(doctors->model()->rowCount(), 2);
+    EXPECT_EQ(doctors->cellText(0, 0), "MARCEL@Jean");
+    EXPECT_EQ(doctors->cellText(1, 0), "MARTIN@Paul");
+    doctors->dataControl()->setCurrentRow(0);
+    form().Table3_Pick();
+    EXPECT_EQ(form().control<QLineEdit>("txt_MTprenom")->text(), "Jean");
+    form().Btn_abandon_Click();
+
     // Reopened: the same; a second save changes no count.
     open(1234);
     EXPECT_EQ(box(12)->text(), "06 11 22 33 44");
@@ -130,7 +149,7 @@ TEST_F(LinkedFormTest, WriteBackRoundTripsAndASecondSaveAddsNothing) {
     EXPECT_EQ(form().control<QTabWidget>("SSIndexTab1")->currentIndex(), 0);
     form().btn_enregistrer_Click();
     EXPECT_FALSE(form().isLoaded());
-    EXPECT_EQ(value(agenda, "SELECT count(*) FROM Signaletiques"), QVariant(2));
+    EXPECT_EQ(value(agenda, "SELECT count(*) FROM Signaletiques"), QVariant(3)); // with "Z"
     EXPECT_EQ(value(agenda, "SELECT count(*) FROM Notes"), QVariant(1));
     EXPECT_EQ(CurrentPatient().Numero, 41);
 }
