@@ -51,16 +51,17 @@ void IdentityForm::buildCorrespondentsPage(QWidget* page, bool linked) {
     linkedVariant_ = linked;
     forms::addLabel(page, QStringLiteral("Label2"), QString::fromUtf8("Adressé"),
                     {120, 120, 1000, 300});
-    lblLabels.add(28, forms::addLabel(page, QString(), QStringLiteral("Nom"), {1200, 120, 2200, 300}));
-    lblLabels.add(29,
-                  forms::addLabel(page, QString(), QString::fromUtf8("Prénom"), {3500, 120, 2200, 300}));
-    lblLabels.add(6,
-                  forms::addLabel(page, QString(), QStringLiteral("Profession"), {5800, 120, 3000, 300}));
+    lblLabels.add(28,
+                  forms::addLabel(page, QString(), QStringLiteral("Nom"), {1200, 120, 2200, 300}));
+    lblLabels.add(
+        29, forms::addLabel(page, QString(), QString::fromUtf8("Prénom"), {3500, 120, 2200, 300}));
+    lblLabels.add(
+        6, forms::addLabel(page, QString(), QStringLiteral("Profession"), {5800, 120, 3000, 300}));
     for (int i = 0; i < 8; ++i) {
         const double top = 480 + i * 420.0;
-        QComboBox* mark = adresse.add(
-            i, forms::addComboBox(page, QString(), forms::ComboStyle::DropDownList,
-                                  {120, top, 1000, 360}));
+        QComboBox* mark =
+            adresse.add(i, forms::addComboBox(page, QString(), forms::ComboStyle::DropDownList,
+                                              {120, top, 1000, 360}));
         for (const char* item : {"----", "à ", "par"})
             forms::addItem(mark, QString::fromUtf8(item));
         forms::setListIndex(mark, -1);
@@ -75,8 +76,9 @@ void IdentityForm::buildCorrespondentsPage(QWidget* page, bool linked) {
         no->hide();
         forms::addKnobwell(page, forms::arrayMemberName(QStringLiteral("Command4"), i),
                            QStringLiteral("..."), {8900, top, 420, 360});
-        QWidget* del = forms::addKnobwell(page, forms::arrayMemberName(QStringLiteral("Command6"), i),
-                                          QStringLiteral("X"), {9400, top, 420, 360});
+        QWidget* del =
+            forms::addKnobwell(page, forms::arrayMemberName(QStringLiteral("Command6"), i),
+                               QStringLiteral("X"), {9400, top, 420, 360});
         del->setToolTip(QStringLiteral("Supprimer ce correspondant"));
         forms::onClick(del, this, [this, i] { Command6_Click(i); });
         // The agenda base's form binds its mark to a text change that a
@@ -111,13 +113,13 @@ void IdentityForm::buildFreeFieldsPage(QWidget* page, QWidget* list1Parent, bool
     const QFont bold = forms::formFont(QStringLiteral("Arial"), 9, true);
     for (int i = 1; i <= 8; ++i) {
         const double top = 120 + (i - 1) * 440.0;
-        QLabel* title = Label1.add(i, forms::addLabel(page, QString(), QStringLiteral("----"),
-                                                      {120, top, 2600, 380}));
+        QLabel* title = Label1.add(
+            i, forms::addLabel(page, QString(), QStringLiteral("----"), {120, top, 2600, 380}));
         title->setFont(bold);
         if (linked)
             title->setToolTip(QStringLiteral("Double click pour modifier le titre du champ"));
-        QLineEdit* field = Libre_texte.add(i, forms::addTextBox(page, QString(),
-                                                                {2800, top, 7600, 380}));
+        QLineEdit* field =
+            Libre_texte.add(i, forms::addTextBox(page, QString(), {2800, top, 7600, 380}));
         field->setFrame(false);
         field->setEnabled(false);
         if (linked && i == 1)
@@ -150,8 +152,8 @@ void IdentityForm::buildFreeFieldsPage(QWidget* page, QWidget* list1Parent, bool
 
 void IdentityForm::grdDataGrid_Pick() {
     auto fail = [this](const jet::JetError& e) {
-        QString text = QStringLiteral("Erreur %1 lors de l'insertion du correspondant")
-                           .arg(e.number());
+        QString text =
+            QStringLiteral("Erreur %1 lors de l'insertion du correspondant").arg(e.number());
         if (linkedVariant_)
             text += QStringLiteral("\r\n") + e.userText();
         ui::Ui::instance().msgBox(text, ui::vbOKOnly);

@@ -62,8 +62,8 @@ void IdentityForm::buildIdentityFrames(QWidget* page, bool agendaForm) {
         return b;
     };
     caption(Frame1, QStringLiteral("Nom Prénom :"), {60, 300, 1360, 360});
-    for (QLineEdit* b : {box(Frame1, 0, {1480, 270, 3300, 420}, 64),
-                         box(Frame1, 1, {4840, 270, 3300, 420}, 64)}) {
+    for (QLineEdit* b :
+         {box(Frame1, 0, {1480, 270, 3300, 420}, 64), box(Frame1, 1, {4840, 270, 3300, 420}, 64)}) {
         b->setFont(big);
         forms::setForeColor(b, rgb(255, 0, 0));
     }
@@ -74,10 +74,10 @@ void IdentityForm::buildIdentityFrames(QWidget* page, bool agendaForm) {
     DN = forms::addMaskedEdit(Frame1, QStringLiteral("DN"), QStringLiteral("##/##/####"),
                               {1480, 780, 1400, 380});
     box(Frame1, 2, {1480, 780, 1400, 380}, 64)->hide();
-    QLabel* age = lblLabels.add(15, forms::addLabel(Frame1, QString(),
-                                                    agendaForm ? QString()
-                                                               : QStringLiteral("Age du patient"),
-                                                    {2950, 780, 1700, 380}));
+    QLabel* age =
+        lblLabels.add(15, forms::addLabel(Frame1, QString(),
+                                          agendaForm ? QString() : QStringLiteral("Age du patient"),
+                                          {2950, 780, 1700, 380}));
     age->setFont(forms::formFont(QStringLiteral("Arial"), 9.75, false, true));
     forms::setForeColor(age, rgb(0, 0, 255));
     caption(Frame1, QStringLiteral("à :"), {4650, 790, 340, 360});
@@ -114,8 +114,8 @@ void IdentityForm::buildIdentityFrames(QWidget* page, bool agendaForm) {
     }
     Combo1 = forms::addComboBox(Frame1, QStringLiteral("Combo1"), forms::ComboStyle::DropDownCombo,
                                 {4700, 1300, 2100, 380});
-    for (const char* s : {"Enfant", "Célibataire", "Concubinage", "PACS", "Marié(e)",
-                          "Divorcé(e)", "Séparé(e)", "Veuf(ve)"})
+    for (const char* s : {"Enfant", "Célibataire", "Concubinage", "PACS", "Marié(e)", "Divorcé(e)",
+                          "Séparé(e)", "Veuf(ve)"})
         forms::addItem(Combo1, QString::fromUtf8(s));
     QLineEdit* children = box(Frame1, 15, {6900, 1300, 520, 380}, 64);
     children->setFont(big);
@@ -252,8 +252,8 @@ void IdentityForm::buildDoctorFrame(QWidget* parent, const TwipsRect& at) {
     caption(Frame10, QStringLiteral("Nom"), {0, 60, 450, 360});
     txt_MTnom = forms::addTextBox(Frame10, QStringLiteral("txt_MTnom"), {500, 40, 1900, 380});
     caption(Frame10, QStringLiteral("Prénom"), {2450, 60, 700, 360});
-    txt_MTprenom = forms::addTextBox(Frame10, QStringLiteral("txt_MTprenom"),
-                                     {3200, 40, 1400, 380});
+    txt_MTprenom =
+        forms::addTextBox(Frame10, QStringLiteral("txt_MTprenom"), {3200, 40, 1400, 380});
     pictureButton(Frame10, QStringLiteral("Picture2(0)"), {4620, 40, 380, 380},
                   QStringLiteral("Médecins déjà connus"));
     Text4 = forms::addTextBox(frame, QStringLiteral("Text4"), {0, 0, 100, 100});
@@ -320,15 +320,13 @@ void IdentityForm::buildBottomBar(QWidget* parent, const TwipsRect& at) {
     forms::place(bar, QStringLiteral("picButtons"), at);
     const QFont font = forms::formFont(QStringLiteral("MS Sans Serif"), 9.75, true);
     Btn_abandon = forms::addKnobwell(bar, QStringLiteral("Btn_abandon"), QStringLiteral("&Abandon"),
-                                     {120, 90, 2400, 540},
-                                     knobLook(rgb(236, 233, 216), 0, font));
-    Btn_enregistrer = forms::addKnobwell(bar, QStringLiteral("Btn_enregistrer"),
-                                         QStringLiteral("&Enregistrer"),
-                                         {at.width - 2520, 90, 2400, 540},
-                                         knobLook(rgb(236, 233, 216), 0, font));
-    QLabel* folder = lblLabels.add(26, forms::addLabel(bar, QString(), QString(),
-                                                       {2700, 150, at.width - 5400, 420},
-                                                       Qt::AlignCenter));
+                                     {120, 90, 2400, 540}, knobLook(rgb(236, 233, 216), 0, font));
+    Btn_enregistrer =
+        forms::addKnobwell(bar, QStringLiteral("Btn_enregistrer"), QStringLiteral("&Enregistrer"),
+                           {at.width - 2520, 90, 2400, 540}, knobLook(rgb(236, 233, 216), 0, font));
+    QLabel* folder =
+        lblLabels.add(26, forms::addLabel(bar, QString(), QString(),
+                                          {2700, 150, at.width - 5400, 420}, Qt::AlignCenter));
     folder->setFont(forms::formFont(QStringLiteral("Arial"), 9.75, false, true));
     forms::setForeColor(folder, rgb(0, 0, 255));
 }
@@ -340,8 +338,8 @@ void IdentityForm::buildCardPage(QWidget* page) {
     panel->setStyleSheet(QStringLiteral("QWidget#Picture1 { background: #c8f0c8; }"));
     forms::addLabel(panel, QString(), QStringLiteral("Contenu de la carte Sesam_Vitale:"),
                     {120, 120, 5000, 330}, Qt::AlignLeft | Qt::AlignVCenter);
-    QPlainTextEdit* content = forms::addMultiLineBox(panel, QStringLiteral("text1"),
-                                                     {120, 480, 6500, 4500});
+    QPlainTextEdit* content =
+        forms::addMultiLineBox(panel, QStringLiteral("text1"), {120, 480, 6500, 4500});
     content->setReadOnly(true);
     const QFont bold = forms::formFont(QStringLiteral("Arial"), 12, true);
     for (int i : {32, 33}) {
@@ -778,8 +776,8 @@ void IdentityForm::Knobwell1_Click() {
         return;
     }
     auto page = std::make_unique<MapPageFile>(
-        mapTemplatePath(), mapAddress(street->text(), txtFields(9)->text(), code->text(),
-                                      town->text()));
+        mapTemplatePath(),
+        mapAddress(street->text(), txtFields(9)->text(), code->text(), town->text()));
     if (!page->isValid()) {
         ui::Ui::instance().msgBox(page->error(), ui::vbExclamation);
         return;

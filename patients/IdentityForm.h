@@ -74,12 +74,12 @@ class IdentityForm : public forms::Form {
     // directory table Annuatire nor Patients_champslibres: every handler
     // below stays idle in use, and when run it shows the messages of its
     // steps (or returns the storage layer's error) and writes nothing.
-    void grdDataGrid_Pick();            // a directory record into the target row
-    void adresse_Click(int row);        // the referral mark of a row stored
-    void Command6_Click(int row);       // a row's correspondent deleted
-    void SauveCorrespondant();          // link records for the rows (throws jet::JetError)
-    void sauve_champslibres();          // the changed free fields (throws jet::JetError)
-    void List1_DblClick();              // a free field's title chosen or freed
+    void grdDataGrid_Pick();      // a directory record into the target row
+    void adresse_Click(int row);  // the referral mark of a row stored
+    void Command6_Click(int row); // a row's correspondent deleted
+    void SauveCorrespondant();    // link records for the rows (throws jet::JetError)
+    void sauve_champslibres();    // the changed free fields (throws jet::JetError)
+    void List1_DblClick();        // a free field's title chosen or freed
     // Some free field changed (kept by the form's single instance).
     bool ChampsLibresModifies = false;
 

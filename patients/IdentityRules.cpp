@@ -119,11 +119,10 @@ QString postalBasePath() {
 QStringList postalRows(const QString& prefix) {
     const QString path = text::resolvePath(postalBasePath());
     if (!QFileInfo(path).isFile())
-        throw jet::JetError(jet::ErrorKind::CannotOpen,
-                            QStringLiteral("System/cp.mdb: the postal-code base is missing (%1)")
-                                .arg(path),
-                            QStringLiteral("La base des codes postaux est introuvable : ") +
-                                postalBasePath());
+        throw jet::JetError(
+            jet::ErrorKind::CannotOpen,
+            QStringLiteral("System/cp.mdb: the postal-code base is missing (%1)").arg(path),
+            QStringLiteral("La base des codes postaux est introuvable : ") + postalBasePath());
     // Read-only: the base comes with the installation and is never written.
     jet::Database cp = jet::Database::open(path, jet::OpenMode::ReadOnly);
     jet::Recordset rs = cp.openRecordset(

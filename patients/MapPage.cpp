@@ -66,8 +66,8 @@ QByteArray percentEncode(const QString& text) {
 namespace {
 
 bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == ':';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == ':';
 }
 
 // Whether position `at` of the page lies inside the value of an href or src
@@ -122,8 +122,7 @@ QByteArray fillMapTemplate(const QByteArray& page, const QString& address) {
     const QByteArray asUrl = percentEncode(address);
     QByteArray out;
     qsizetype from = 0;
-    for (qsizetype at = page.indexOf(placeholder); at >= 0;
-         at = page.indexOf(placeholder, from)) {
+    for (qsizetype at = page.indexOf(placeholder); at >= 0; at = page.indexOf(placeholder, from)) {
         out += page.mid(from, at - from);
         out += inUrlAttribute(page, at) ? asUrl : asText;
         from = at + placeholder.size();

@@ -13,13 +13,13 @@
 #include "platform/text/VbValues.h"
 #include "platform/ui/Ui.h"
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QLinearGradient>
-#include <QLineEdit>
-#include <QPainter>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <functional>
 
@@ -92,7 +92,7 @@ QString required(const forms::DataControl& data, const char* field) {
 
 PatientSearchDialog::PatientSearchDialog(Variant variant)
     : Form(variant == Variant::Agenda ? QStringLiteral("Recherche_patient_Agenda")
-                                     : QStringLiteral("Recherche_patient_AG"),
+                                      : QStringLiteral("Recherche_patient_AG"),
            Counting::Counted),
       variant_(variant) {}
 
@@ -117,18 +117,17 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
     const QFont buttonFont = forms::formFont(QStringLiteral("MS Sans Serif"), 8.25);
     const QFont boldButtonFont = forms::formFont(QStringLiteral("MS Sans Serif"), 8.25, true);
     const std::uint32_t face = rgb(236, 233, 216);
-    QWidget* create =
-        forms::addKnobwell(&w, QStringLiteral("Btn_Creer_Patient"),
-                           QStringLiteral("Créer la fiche d'un nouveau patient"),
-                           {0, 0, 2130, 2040}, knobLook(face, 0, buttonFont));
+    QWidget* create = forms::addKnobwell(&w, QStringLiteral("Btn_Creer_Patient"),
+                                         QStringLiteral("Créer la fiche d'un nouveau patient"),
+                                         {0, 0, 2130, 2040}, knobLook(face, 0, buttonFont));
     create->setToolTip(QStringLiteral("F11"));
     QWidget* keep = forms::addKnobwell(&w, QStringLiteral("Btn_Lire_carte"),
                                        QStringLiteral("Choisir le patient en cours"),
                                        {0, 2025, 2130, 2040}, knobLook(face, 0, buttonFont));
     keep->setToolTip(QStringLiteral("F12"));
-    QWidget* abandon = forms::addKnobwell(&w, QStringLiteral("Btn_Abandon"),
-                                          QStringLiteral("Abandon"), {0, 4050, 2130, 1995},
-                                          knobLook(face, 0, buttonFont));
+    QWidget* abandon =
+        forms::addKnobwell(&w, QStringLiteral("Btn_Abandon"), QStringLiteral("Abandon"),
+                           {0, 4050, 2130, 1995}, knobLook(face, 0, buttonFont));
     forms::onClick(create, this, [this] { Btn_Creer_Patient_Click(); });
     forms::onClick(keep, this, [this] { Btn_Lire_carte_Click(); });
     forms::onClick(abandon, this, [this] { Btn_Abandon_Click(); });
@@ -140,9 +139,9 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
     const char* labels[] = {"Nom :", "Prénom :", "Né(e) le :"};
     const double labelTops[] = {135, 630, 1170};
     for (int i = 0; i < 3; ++i) {
-        QLabel* l = forms::addLabel(panel, QStringLiteral("Label1(%1)").arg(i),
-                                    QString::fromUtf8(labels[i]), {315, labelTops[i], 1215, 375},
-                                    right);
+        QLabel* l =
+            forms::addLabel(panel, QStringLiteral("Label1(%1)").arg(i),
+                            QString::fromUtf8(labels[i]), {315, labelTops[i], 1215, 375}, right);
         l->setFont(labelFont);
         forms::setForeColor(l, rgb(128, 64, 0));
         l->setVisible(i < 2);
@@ -187,14 +186,14 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
     data_->setRecordsetType(jet::RecordsetType::Snapshot);
     grid_ = new forms::DataGrid(panel);
     forms::place(grid_, QStringLiteral("DBGrid1"), {405, 1710, 9615, 3420});
-    grid_->setColumns({{QStringLiteral("Base"), QStringLiteral("Base"), {}},
-                       {QStringLiteral("Nom"), QStringLiteral("Nom"), {}},
-                       {QStringLiteral("Prénom"), QStringLiteral("Prenom"), {}},
-                       {QStringLiteral("Date de Naissance"), QStringLiteral("Date de Naissance"), {}},
-                       {QStringLiteral("Dernière Consultation"), QStringLiteral("Derniere Visite"),
-                        {}},
-                       {QStringLiteral("Numéro de fiche"), QStringLiteral("Numero"), {}},
-                       {QStringLiteral("N° Agenda"), QStringLiteral("Agenda"), {}}});
+    grid_->setColumns(
+        {{QStringLiteral("Base"), QStringLiteral("Base"), {}},
+         {QStringLiteral("Nom"), QStringLiteral("Nom"), {}},
+         {QStringLiteral("Prénom"), QStringLiteral("Prenom"), {}},
+         {QStringLiteral("Date de Naissance"), QStringLiteral("Date de Naissance"), {}},
+         {QStringLiteral("Dernière Consultation"), QStringLiteral("Derniere Visite"), {}},
+         {QStringLiteral("Numéro de fiche"), QStringLiteral("Numero"), {}},
+         {QStringLiteral("N° Agenda"), QStringLiteral("Agenda"), {}}});
     grid_->setDataControl(data_);
     grid_->horizontalHeader()->setFont(forms::formFont(QStringLiteral("Arial"), 8));
     const int widths[] = {56, 100, 90, 100, 120, 92};
@@ -203,10 +202,10 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
     grid_->hide();
     connect(grid_, &forms::DataGrid::dblClick, this, [this] { Btn_Ouvrir_Fiche_Click(); });
 
-    open_ = forms::addKnobwell(panel, QStringLiteral("Btn_Ouvrir_Fiche"),
-                               QStringLiteral("Ouvrir la fiche du patient sélectionné"),
-                               {405, 5130, 9630, 825},
-                               knobLook(rgb(192, 255, 192), 0, boldButtonFont));
+    open_ =
+        forms::addKnobwell(panel, QStringLiteral("Btn_Ouvrir_Fiche"),
+                           QStringLiteral("Ouvrir la fiche du patient sélectionné"),
+                           {405, 5130, 9630, 825}, knobLook(rgb(192, 255, 192), 0, boldButtonFont));
     open_->hide();
     forms::onClick(open_, this, [this] { Btn_Ouvrir_Fiche_Click(); });
 
@@ -275,8 +274,7 @@ void PatientSearchDialog::Btn_Rechercher_Click(int index) {
         }
         sql = foundation::BuildPatientSearchSQL(names[0], names[1], names[2], names[3],
                                                 foundation::EscapeSqlQuotes(Text1_->text()),
-                                                foundation::EscapeSqlQuotes(Text2_->text()),
-                                                false);
+                                                foundation::EscapeSqlQuotes(Text2_->text()), false);
     } else {
         sql = QStringLiteral("SELECT Signaletiques.Base, Signaletiques.Nom, Signaletiques.Prenom, "
                              "Signaletiques.[Date de Naissance], Signaletiques.[Derniere Visite], "
@@ -294,10 +292,10 @@ void PatientSearchDialog::Btn_Rechercher_Click(int index) {
         data_->setRecordSource(sql);
         data_->refresh();
     } catch (const jet::JetError& e) {
-        ui::Ui::instance().msgBox(QStringLiteral("Erreur %1 lors de la recherche d'une fiche")
-                                          .arg(e.number()) +
-                                      QStringLiteral("\r\n") + e.userText(),
-                                  ui::vbOKOnly);
+        ui::Ui::instance().msgBox(
+            QStringLiteral("Erreur %1 lors de la recherche d'une fiche").arg(e.number()) +
+                QStringLiteral("\r\n") + e.userText(),
+            ui::vbOKOnly);
         return;
     }
     showResults();

@@ -54,9 +54,9 @@ void LinkDialog::design(forms::FormWindow& w) {
         DBPath.add(n, forms::addTextBox(frame, QString(), {180, top + 360, 5400, 380}));
         DBIdentity.add(n, forms::addTextBox(frame, QString(), {5640, top + 360, 1300, 380}));
         TextMRB.add(n, forms::addTextBox(frame, QString(), {7000, top + 360, 2300, 380}));
-        QWidget* pick = forms::addKnobwell(frame, forms::arrayMemberName("DBpathDialog", n),
-                                           QStringLiteral("..."), {9360, top + 360, 420, 380},
-                                           narrow);
+        QWidget* pick =
+            forms::addKnobwell(frame, forms::arrayMemberName("DBpathDialog", n),
+                               QStringLiteral("..."), {9360, top + 360, 420, 380}, narrow);
         forms::onClick(pick, this, [this, n] { DBpathDialog_Click(n); });
     }
     QWidget* cancel = forms::addKnobwell(&w, QStringLiteral("Btn_Annuler"),
@@ -100,10 +100,9 @@ void LinkDialog::Btn_Valider_Click() {
     bool written = true;
     for (int k = 0; k < 3 && written; ++k)
         for (int n = 0; n < 4 && written; ++n)
-            written = settings::writeProfileString(p.AgendaName,
-                                                   QString::fromLatin1(kKeys[k]) +
-                                                       QString::number(n + 1),
-                                                   (*boxes[k])(n)->text(), ini);
+            written = settings::writeProfileString(
+                p.AgendaName, QString::fromLatin1(kKeys[k]) + QString::number(n + 1),
+                (*boxes[k])(n)->text(), ini);
     if (!written) {
         ui::Ui::instance().msgBox(QStringLiteral("Impossible d'écrire dans ") + ini +
                                       QStringLiteral(" : la liaison n'a pas été enregistrée."),
@@ -148,13 +147,13 @@ void UserFileChooser::design(forms::FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Choisir un fichier de configuration d'Mirabeth"));
     w.setCloseBox(false);
     w.setClientSizeTwips(7200, 5400);
-    QGroupBox* chosen = forms::addFrame(&w, QStringLiteral("Frame1"),
-                                        QStringLiteral("Utilisateur sélectionné"),
-                                        {120, 60, 6960, 780});
+    QGroupBox* chosen =
+        forms::addFrame(&w, QStringLiteral("Frame1"), QStringLiteral("Utilisateur sélectionné"),
+                        {120, 60, 6960, 780});
     Label1 = forms::addLabel(chosen, QStringLiteral("Label1"), QString(), {120, 300, 6720, 380});
-    QGroupBox* users = forms::addFrame(&w, QStringLiteral("Frame2"),
-                                       QStringLiteral("Sélectionner un utilisateur"),
-                                       {120, 900, 6960, 3780});
+    QGroupBox* users =
+        forms::addFrame(&w, QStringLiteral("Frame2"), QStringLiteral("Sélectionner un utilisateur"),
+                        {120, 900, 6960, 3780});
     List1 = new QListWidget(users);
     forms::place(List1, QStringLiteral("List1"), {120, 300, 6720, 3360});
     List1->setFont(forms::formFont(QStringLiteral("Courier New"), 9.75, true));
@@ -190,8 +189,8 @@ void UserFileChooser::onLoad() {
                  ? QStringList()
                  : folder.entryList({QStringLiteral("*.mrb")}, QDir::Files, QDir::Name);
     if (files_.isEmpty()) {
-        ui::Ui::instance().msgBox(QStringLiteral("Aucune base n'a été trouvée."),
-                                  ui::vbInformation, QStringLiteral("Mirabeth"));
+        ui::Ui::instance().msgBox(QStringLiteral("Aucune base n'a été trouvée."), ui::vbInformation,
+                                  QStringLiteral("Mirabeth"));
         p.UserFileChosen = false;
         unload();
         return;

@@ -63,14 +63,13 @@ void LinkedIdentityForm::design(forms::FormWindow& w) {
     buildInsuranceStrip(admin, {60, 60, 5400, 5440});
     buildIdentifiersFrame(admin, {60, 5560, 5400, 1160}, false);
     buildDoctorFrame(admin, {5520, 60, 5280, 1960});
-    QLabel* visit = lblLabels.add(24, forms::addLabel(admin, QString(),
-                                                      QStringLiteral("Derniere Visite:"),
-                                                      {5520, 2100, 1800, 380},
-                                                      Qt::AlignRight | Qt::AlignVCenter));
+    QLabel* visit = lblLabels.add(
+        24, forms::addLabel(admin, QString(), QStringLiteral("Derniere Visite:"),
+                            {5520, 2100, 1800, 380}, Qt::AlignRight | Qt::AlignVCenter));
     visit->setFont(forms::formFont(QStringLiteral("Arial"), 9.75, true));
     forms::setForeColor(visit, 0x0000FF);
-    QLineEdit* lastVisit = forms::addTextBox(admin, QStringLiteral("DateVisite"),
-                                             {7380, 2080, 1600, 400});
+    QLineEdit* lastVisit =
+        forms::addTextBox(admin, QStringLiteral("DateVisite"), {7380, 2080, 1600, 400});
     lastVisit->setReadOnly(true);
     lastVisit->setAlignment(Qt::AlignCenter);
     lastVisit->setFont(forms::formFont(QStringLiteral("Arial"), 9.75, true));
@@ -94,7 +93,8 @@ void LinkedIdentityForm::design(forms::FormWindow& w) {
     forms::onClick(Btn_enregistrer, this, [this] { btn_enregistrer_Click(); });
     forms::onClick(Btn_abandon, this, [this] { Btn_abandon_Click(); });
     forms::setCancelButton(Btn_abandon);
-    connect(Onglets, &forms::TabStrip::Click, this, [this](int previous) { Onglets_Click(previous); });
+    connect(Onglets, &forms::TabStrip::Click, this,
+            [this](int previous) { Onglets_Click(previous); });
 }
 
 void LinkedIdentityForm::buildInsuranceStrip(QWidget* page, const TwipsRect& at) {
@@ -117,7 +117,8 @@ void LinkedIdentityForm::buildInsuranceStrip(QWidget* page, const TwipsRect& at)
     };
     auto box = [&](QWidget* p, int item, int index, const char* text, int length) {
         label(p, text);
-        QLineEdit* b = txtFields.add(index, forms::addTextBox(p, QString(), {2300, top, 2900, 340}));
+        QLineEdit* b =
+            txtFields.add(index, forms::addTextBox(p, QString(), {2300, top, 2900, 340}));
         b->setMaxLength(length);
         b->setFont(narrow);
         b->setValidator(noSeparators);
@@ -126,9 +127,8 @@ void LinkedIdentityForm::buildInsuranceStrip(QWidget* page, const TwipsRect& at)
     };
     auto date = [&](QWidget* p, int item, const char* name, const char* text) {
         label(p, text);
-        forms::MaskedEdit* d = forms::addMaskedEdit(p, QString::fromLatin1(name),
-                                                    QStringLiteral("##/##/####"),
-                                                    {2300, top, 1300, 340});
+        forms::MaskedEdit* d = forms::addMaskedEdit(
+            p, QString::fromLatin1(name), QStringLiteral("##/##/####"), {2300, top, 1300, 340});
         d->setFont(narrow);
         amcControls_[item] = d;
         top += 350;
@@ -432,9 +432,9 @@ std::int32_t LinkedIdentityForm::saveAgendaRow(jet::Database& db, const QString&
     std::int32_t agendaNo = 0;
     std::int32_t compteur = 0;
     {
-        jet::Recordset found = db.openRecordset(
-            QStringLiteral("SELECT Numero, Compteur FROM ") + table + where,
-            jet::RecordsetType::Snapshot);
+        jet::Recordset found =
+            db.openRecordset(QStringLiteral("SELECT Numero, Compteur FROM ") + table + where,
+                             jet::RecordsetType::Snapshot);
         if (!found.eof()) {
             agendaNo = found.value(0).toInt();
             compteur = found.value(1).toInt();
@@ -489,10 +489,9 @@ std::int32_t LinkedIdentityForm::saveAgendaRow(jet::Database& db, const QString&
     // of its AutoNumber and the highest number in use plus one.
     std::int32_t next = 1;
     {
-        jet::Recordset top = db.openRecordset(
-            QStringLiteral("SELECT TOP 1 Numero FROM ") + table +
-                QStringLiteral(" ORDER BY Numero DESC"),
-            jet::RecordsetType::Snapshot);
+        jet::Recordset top = db.openRecordset(QStringLiteral("SELECT TOP 1 Numero FROM ") + table +
+                                                  QStringLiteral(" ORDER BY Numero DESC"),
+                                              jet::RecordsetType::Snapshot);
         if (!top.eof() && top.value(0).isValid())
             next = top.value(0).toInt() + 1;
     }
@@ -501,10 +500,10 @@ std::int32_t LinkedIdentityForm::saveAgendaRow(jet::Database& db, const QString&
                values.join(QStringLiteral(", ")) + QStringLiteral(", ") + QString::number(next) +
                QStringLiteral(")"));
     {
-        jet::Recordset added = db.openRecordset(QStringLiteral("SELECT Compteur FROM ") + table +
-                                                    QStringLiteral(" WHERE Numero = ") +
-                                                    QString::number(next),
-                                                jet::RecordsetType::Snapshot);
+        jet::Recordset added =
+            db.openRecordset(QStringLiteral("SELECT Compteur FROM ") + table +
+                                 QStringLiteral(" WHERE Numero = ") + QString::number(next),
+                             jet::RecordsetType::Snapshot);
         compteur = added.value(0).toInt();
     }
     agendaNo = std::max(compteur, next);

@@ -68,7 +68,9 @@ class LinkedIdentityForm : public IdentityForm {
     void onActivate() override;
     void onUnload() override;
     QString doctorDatabase() const override { return basePath_; }
-    QString freeFieldsDatabase() const override { return BasePatient + QStringLiteral("Patients.mdb"); }
+    QString freeFieldsDatabase() const override {
+        return BasePatient + QStringLiteral("Patients.mdb");
+    }
 
     // The base of the current patient (see the header comment).
     virtual QString chooseBase() const;
@@ -85,9 +87,9 @@ class LinkedIdentityForm : public IdentityForm {
     std::int32_t saveAgendaRow(jet::Database& db, const QString& schema);
 
     QString basePath_;
-    bool loaded_ = false;       // a row is shown
+    bool loaded_ = false; // a row is shown
     bool photoHeldBlock_ = false;
-    bool amcChanged_ = false;   // an insurance box was changed by the user
+    bool amcChanged_ = false; // an insurance box was changed by the user
     QPointer<forms::TabStrip> SSIndexTab1;
     QList<QPointer<QWidget>> amcControls_; // items 0 to 18
 };

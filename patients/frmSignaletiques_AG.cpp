@@ -29,8 +29,8 @@ using forms::TwipsRect;
 using foundation::CurrentPatient;
 using foundation::PatientChoice;
 
-constexpr double kCardHeight = 1100;   // the card panel over the top-left corner
-constexpr double kBodyHeight = 11190;  // tabs, notes, history and buttons
+constexpr double kCardHeight = 1100;  // the card panel over the top-left corner
+constexpr double kBodyHeight = 11190; // tabs, notes, history and buttons
 constexpr double kBodyWidth = 10920;
 
 // The pictures of the four colour buttons.
@@ -178,9 +178,9 @@ void AgendaIdentityForm::design(forms::FormWindow& w) {
         forms::onGotFocus(d, this, [d] { forms::selectAllLater(d); });
 
     buildNotesFrame(body_, {60, 7140, kBodyWidth - 120, 1250});
-    auto* history = forms::addFrame(body_, QStringLiteral("Frame11"),
-                                    QStringLiteral("Rendez-vous pris "),
-                                    {60, 8430, kBodyWidth - 120, 2000});
+    auto* history =
+        forms::addFrame(body_, QStringLiteral("Frame11"), QStringLiteral("Rendez-vous pris "),
+                        {60, 8430, kBodyWidth - 120, 2000});
     DataRDV = new forms::DataControl(&w);
     DataRDV->setObjectName(QStringLiteral("DataRDV"));
     DataRDV->setRecordsetType(jet::RecordsetType::Snapshot);
@@ -217,7 +217,8 @@ void AgendaIdentityForm::design(forms::FormWindow& w) {
     forms::onLostFocus(Table4, this, [this] { Table4->hide(); });
     forms::onClick(Btn_enregistrer, this, [this] { btn_enregistrer_Click(); });
     forms::onClick(Btn_abandon, this, [this] { Btn_abandon_Click(); });
-    connect(Onglets, &forms::TabStrip::Click, this, [this](int previous) { Onglets_Click(previous); });
+    connect(Onglets, &forms::TabStrip::Click, this,
+            [this](int previous) { Onglets_Click(previous); });
     for (QLineEdit* line : {Text6.data(), Text7.data(), Text8.data()})
         forms::onGotFocus(line, this, [line] { forms::selectAllLater(line); });
 }
@@ -511,8 +512,8 @@ void AgendaIdentityForm::Table4_Pick() {
         const struct {
             const char* column;
             int box;
-        } copied[] = {{"Adresse1", 8},   {"Adresse2", 9},    {"Code Postal", 10},
-                      {"Ville", 11},     {"Telephone1", 12}, {"Telephone2", 13}};
+        } copied[] = {{"Adresse1", 8}, {"Adresse2", 9},    {"Code Postal", 10},
+                      {"Ville", 11},   {"Telephone1", 12}, {"Telephone2", 13}};
         for (const auto& c : copied) {
             try {
                 const QVariant v = Data3->value(QString::fromUtf8(c.column));

@@ -75,10 +75,10 @@ class AgendaIdentityForm : public IdentityForm {
     QPointer<forms::DataControl> DataRDV, Data3;
     QPointer<forms::DataGrid> Table4, TDBGrid1;
     QPointer<QWidget> body_;
-    bool newRecord_ = false;          // kept between loads, cleared by abandon and unload
-    std::int32_t newNumber_ = 0;      // the last new file's number
-    std::uint32_t lastColour_ = 0;    // the colour last chosen in the dialog
-    QString loadedNotes_;             // the document as it was read
+    bool newRecord_ = false;       // kept between loads, cleared by abandon and unload
+    std::int32_t newNumber_ = 0;   // the last new file's number
+    std::uint32_t lastColour_ = 0; // the colour last chosen in the dialog
+    QString loadedNotes_;          // the document as it was read
 };
 
 AgendaIdentityForm& frmSignaletiques_AG();

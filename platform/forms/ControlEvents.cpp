@@ -2,8 +2,8 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -65,9 +65,8 @@ void onClicked(QWidget* control, QObject* context, std::function<void()> handler
 }
 
 void onKeyDown(QWidget* control, QObject* context, std::function<bool(int)> handler) {
-    new EventHook(control, context, QEvent::KeyPress, [handler](QEvent* e) {
-        return handler(static_cast<QKeyEvent*>(e)->key());
-    });
+    new EventHook(control, context, QEvent::KeyPress,
+                  [handler](QEvent* e) { return handler(static_cast<QKeyEvent*>(e)->key()); });
 }
 
 void setFocusLater(QWidget* control) {

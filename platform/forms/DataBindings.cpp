@@ -180,10 +180,10 @@ void DataBindings::writeChanged() {
         QVariant value = now;
         if (b.kind == Kind::Line) {
             auto* m = qobject_cast<MaskedEdit*>(w);
-            const bool empty = m && !m->mask().isEmpty()
-                                   ? now.toString() == MaskedEdit::emptyText(m->mask(),
-                                                                             m->promptChar())
-                                   : now.toString().isEmpty();
+            const bool empty =
+                m && !m->mask().isEmpty()
+                    ? now.toString() == MaskedEdit::emptyText(m->mask(), m->promptChar())
+                    : now.toString().isEmpty();
             if (empty)
                 value = QVariant();
         } else if (b.kind == Kind::Combo && now.toString().isEmpty()) {

@@ -110,21 +110,21 @@ bool AccessFile::isAccessFile(const QString& path) {
 AccessFile::AccessFile(const QString& path) : h_(std::make_unique<Handle>()), path_(path) {
     const QFileInfo info(path);
     if (!info.isFile())
-        throw JetError(ErrorKind::CannotOpen,
-                       QStringLiteral("%1: the database file does not exist (%2)")
-                           .arg(info.fileName(), path));
+        throw JetError(
+            ErrorKind::CannotOpen,
+            QStringLiteral("%1: the database file does not exist (%2)").arg(info.fileName(), path));
     if (!isAccessFile(path))
         throw JetError(ErrorKind::NotADatabase,
                        QStringLiteral("%1: not an Access file (%2)").arg(info.fileName(), path));
     // Read only: libmdb opens the file with "r" and never writes to it.
     h_->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!h_->mdb || !mdb_read_catalog(h_->mdb, MDB_TABLE))
-        throw JetError(ErrorKind::NotADatabase,
-                       QStringLiteral("%1: the Access file cannot be read (%2)")
-                           .arg(info.fileName(), path),
-                       QStringLiteral("%1 est un fichier Access d'un autre logiciel, qui ne peut "
-                                      "pas être lu (endommagé ?) : %2")
-                           .arg(info.fileName(), path));
+        throw JetError(
+            ErrorKind::NotADatabase,
+            QStringLiteral("%1: the Access file cannot be read (%2)").arg(info.fileName(), path),
+            QStringLiteral("%1 est un fichier Access d'un autre logiciel, qui ne peut "
+                           "pas être lu (endommagé ?) : %2")
+                .arg(info.fileName(), path));
     const bool jet4 = h_->mdb->f->jet_version != MDB_VER_JET3;
     for (unsigned i = 0; i < h_->mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(h_->mdb->catalog, i));
@@ -278,17 +278,17 @@ void AccessFile::readRows(const QString& name,
                 break;
             case MDB_NUMERIC: {
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum));
-                values[to] = takeText(mdb_numeric_to_string(mdb, f.start, col->col_scale,
-                                                            col->col_prec))
-                                 .toDouble();
+                values[to] =
+                    takeText(mdb_numeric_to_string(mdb, f.start, col->col_scale, col->col_prec))
+                        .toDouble();
                 break;
             }
             case MDB_REPID:
                 values[to] = takeText(mdb_uuid_to_string(page, f.start));
                 break;
             case MDB_TEXT:
-                values[to] = takeText(mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_TEXT,
-                                                        f.siz));
+                values[to] =
+                    takeText(mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_TEXT, f.siz));
                 break;
             case MDB_MEMO: {
                 // libmdb converts into a buffer of its bind size: make it
@@ -296,8 +296,8 @@ void AccessFile::readRows(const QString& name,
                 const quint32 length =
                     f.siz >= MDB_MEMO_OVERHEAD ? readLe<quint32>(p) & 0x3fffffffu : 0;
                 mdb_set_bind_size(mdb, std::max(kDefaultBindSize, size_t(length) * 3 + 16));
-                values[to] = takeText(mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_MEMO,
-                                                        f.siz));
+                values[to] =
+                    takeText(mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_MEMO, f.siz));
                 mdb_set_bind_size(mdb, kDefaultBindSize);
                 break;
             }

@@ -56,9 +56,9 @@ void copyRows(sqlite3* db, AccessFile& file, const QString& schema, const TableD
                                .toUtf8();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK)
-        throw JetError(ErrorKind::Other, QStringLiteral("%1: table %2 cannot be copied: %3")
-                                             .arg(file.fileName(), def.name,
-                                                  QString::fromUtf8(sqlite3_errmsg(db))));
+        throw JetError(ErrorKind::Other,
+                       QStringLiteral("%1: table %2 cannot be copied: %3")
+                           .arg(file.fileName(), def.name, QString::fromUtf8(sqlite3_errmsg(db))));
     struct Finalize {
         sqlite3_stmt* s;
         ~Finalize() { sqlite3_finalize(s); }
@@ -107,7 +107,8 @@ std::shared_ptr<Connection> Connection::openAccess(const QString& given) {
         for (const IndexDef& i : def.indexes) {
             QStringList cols;
             for (const IndexField& f : i.fields)
-                cols << quoteIdentifier(f.name) + (f.descending ? QStringLiteral(" DESC") : QString());
+                cols << quoteIdentifier(f.name) +
+                            (f.descending ? QStringLiteral(" DESC") : QString());
             exec(db,
                  QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                      .arg(quoteIdentifier(sqliteIndexName(def.name, i.name)),
@@ -263,8 +264,9 @@ QString Connection::linkedPath(const QString& named, const LinkedFiles& linked) 
         return named;
     const auto it = linked.constFind(named);
     if (it == linked.constEnd())
-        fail(ErrorKind::Syntax,
-             QStringLiteral("the query names a linked database (%1) that was not given").arg(named));
+        fail(
+            ErrorKind::Syntax,
+            QStringLiteral("the query names a linked database (%1) that was not given").arg(named));
     return *it;
 }
 

@@ -16,8 +16,7 @@ namespace cadrelle::richtext {
 
 namespace {
 
-QToolButton* toggle(QWidget* parent, const QString& name, const QString& text,
-                    const QString& tip) {
+QToolButton* toggle(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
@@ -64,13 +63,13 @@ FormatBar::FormatBar(QWidget* parent) : QWidget(parent) {
     QFont f = bold_->font();
     f.setBold(true);
     bold_->setFont(f);
-    italic_ = toggle(this, QStringLiteral("italic"), QStringLiteral("I"),
-                     QStringLiteral("Italique"));
+    italic_ =
+        toggle(this, QStringLiteral("italic"), QStringLiteral("I"), QStringLiteral("Italique"));
     f = italic_->font();
     f.setItalic(true);
     italic_->setFont(f);
-    underline_ = toggle(this, QStringLiteral("underline"), QStringLiteral("S"),
-                        QStringLiteral("Souligné"));
+    underline_ =
+        toggle(this, QStringLiteral("underline"), QStringLiteral("S"), QStringLiteral("Souligné"));
     f = underline_->font();
     f.setUnderline(true);
     underline_->setFont(f);

@@ -50,9 +50,10 @@ class PatientProgramFolder : public ct::PatientFolders {
         make.start(ct::binFolder() + "/make-cp", {json, home + "/System/cp.mdb"});
         ASSERT_TRUE(make.waitForFinished(60000));
         ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
-        ct::writeBytes(home + "/System/Maps.htm",
-                       "<p>------ADRESSE------</p><a href=\"https://m.example/?q=------ADRESSE------\">"
-                       "l</a><iframe src='https://m.example/e?q=------ADRESSE------'></iframe>");
+        ct::writeBytes(
+            home + "/System/Maps.htm",
+            "<p>------ADRESSE------</p><a href=\"https://m.example/?q=------ADRESSE------\">"
+            "l</a><iframe src='https://m.example/e?q=------ADRESSE------'></iframe>");
     }
     void TearDown() override {
         frmSignaletiques_AG().unload(forms::UnloadMode::FromCode, true);
@@ -117,8 +118,8 @@ TEST_F(PatientProgramFolder, PostalCodesAreLookedUpAndPicked) {
     code->setText("69");
     form.LookupPostalCode(10);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text, "La base des codes postaux est introuvable : " + home +
-                                         "/System/cp.mdb");
+    EXPECT_EQ(ui.messages()[0].text,
+              "La base des codes postaux est introuvable : " + home + "/System/cp.mdb");
     EXPECT_FALSE(QFile::exists(home + "/System/cp.mdb"));
 }
 
@@ -143,7 +144,8 @@ TEST_F(PatientProgramFolder, TheMapPageLivesWhileItsWindowIsOpen) {
         opened = url;
         return true;
     };
-    auto page = std::make_unique<MapPageFile>(mapTemplatePath(), mapAddress("1 rue", "", "75001", "PARIS"));
+    auto page =
+        std::make_unique<MapPageFile>(mapTemplatePath(), mapAddress("1 rue", "", "75001", "PARIS"));
     ASSERT_TRUE(page->isValid()) << page->error().toStdString();
     const QString path = page->path();
     EXPECT_EQ(QFileInfo(path).fileName(), "~maps.htm");
@@ -181,7 +183,8 @@ TEST_F(PatientProgramFolder, LinkDialogsWriteTheLinksOrSayWhyNot) {
     p.MirabethFolder = tmp.path() + "/Mirabeth";
     ct::writeBytes(p.MirabethFolder + "/cabinet.dr.mrb",
                    "[Medecin]\r\nTitre=Dr\r\nNom=MARTIN\r\nPrenom=Paul\r\n[Base]\r\nPatients=" +
-                       QFile::encodeName(p.MirabethFolder) + "/Cabinet\r\nIdentifiantBase=Cabinet\r\n");
+                       QFile::encodeName(p.MirabethFolder) +
+                       "/Cabinet\r\nIdentifiantBase=Cabinet\r\n");
     ct::writeBytes(p.MirabethFolder + "/secretariat1.mrb", "[Base]\r\n");
     UserFileChooser& chooser = frm_OuvrirBase_AG();
     chooser.load();

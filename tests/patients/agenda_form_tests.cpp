@@ -39,7 +39,9 @@ class AgendaFormTest : public ct::PatientFolders {
         PatientFolders::TearDown();
     }
     AgendaIdentityForm& form() { return frmSignaletiques_AG(); }
-    QLineEdit* box(int i) { return form().control<QLineEdit>(QStringLiteral("txtFields(%1)").arg(i)); }
+    QLineEdit* box(int i) {
+        return form().control<QLineEdit>(QStringLiteral("txtFields(%1)").arg(i));
+    }
     forms::MaskedEdit* dn() { return form().control<forms::MaskedEdit>("DN"); }
     QLabel* lbl(int i) { return form().control<QLabel>(QStringLiteral("lblLabels(%1)").arg(i)); }
 
@@ -102,8 +104,8 @@ TEST_F(AgendaFormTest, BirthDatesAreCheckedOnAFixedClock) {
 TEST_F(AgendaFormTest, ANewPatientIsNumberedAndSavedWithItsNotes) {
     // Numbers 1 to 41 in use: the new patient gets 42.
     for (int n = 1; n <= 41; ++n)
-        ct::addPatientRow(agenda, ct::patientRow(QStringLiteral("P%1").arg(n), "X",
-                                                 QDate(1950, 1, 1), n));
+        ct::addPatientRow(agenda,
+                          ct::patientRow(QStringLiteral("P%1").arg(n), "X", QDate(1950, 1, 1), n));
     typeNewPatient("d'arc", "jean-pierre marc", "010203");
     form().txtFields_LostFocus(0);
     form().txtFields_LostFocus(1);
@@ -122,7 +124,8 @@ TEST_F(AgendaFormTest, ANewPatientIsNumberedAndSavedWithItsNotes) {
     notes->setTextCursor(c);
     form().ChoixCouleur_Click(8);
     form().btn_enregistrer_Click();
-    ASSERT_FALSE(form().isLoaded()) << (ui.messages().empty() ? "" : ui.messages().back().text.toStdString());
+    ASSERT_FALSE(form().isLoaded())
+        << (ui.messages().empty() ? "" : ui.messages().back().text.toStdString());
     EXPECT_EQ(CurrentPatient().Numero, 42);
     EXPECT_EQ(CurrentPatient().Agenda, "Agenda00000042");
     EXPECT_EQ(label, "D'ARC Jean-Pierre Marc");
@@ -132,11 +135,13 @@ TEST_F(AgendaFormTest, ANewPatientIsNumberedAndSavedWithItsNotes) {
     EXPECT_EQ(column("SELECT Contrat FROM Signaletiques WHERE Numero = 42"), QVariant(false));
     EXPECT_EQ(column("SELECT Base FROM Signaletiques WHERE Numero = 42"),
               QVariant(QString("Agenda")));
-    EXPECT_EQ(column("SELECT [Date_Contrat] FROM Signaletiques WHERE Numero = 42").toDateTime().date(),
-              QDate(2021, 2, 28)); // "Sans médecin traitant" set today's date
+    EXPECT_EQ(
+        column("SELECT [Date_Contrat] FROM Signaletiques WHERE Numero = 42").toDateTime().date(),
+        QDate(2021, 2, 28)); // "Sans médecin traitant" set today's date
     EXPECT_EQ(column("SELECT Txt FROM Notes WHERE Numero = 42"),
               QVariant(QString::fromUtf8("Allergie pénicilline")));
-    EXPECT_TRUE(column("SELECT Texte FROM Notes WHERE Numero = 42").toString().contains("\\highlight1"));
+    EXPECT_TRUE(
+        column("SELECT Texte FROM Notes WHERE Numero = 42").toString().contains("\\highlight1"));
     EXPECT_EQ(column("SELECT count(*) FROM Notes"), QVariant(1));
 
     // Opened again: the same patient, its notes and folder label.
@@ -220,11 +225,13 @@ TEST_F(AgendaFormTest, DoctorOptionsAndAbandon) {
             EXPECT_EQ(form().control<forms::MaskedEdit>("texte2")->maskedText(), "06/05/2019");
         }
         form().btn_enregistrer_Click();
-        EXPECT_EQ(column(QStringLiteral("SELECT Contrat FROM Signaletiques WHERE Numero = %1").arg(n)),
-                  QVariant(c.contrat));
-        EXPECT_EQ(column(QStringLiteral("SELECT Sesam_Divers FROM Signaletiques WHERE Numero = %1")
-                             .arg(n)),
-                  QVariant(QString::fromUtf8(*c.sesam ? c.sesam : "@")));
+        EXPECT_EQ(
+            column(QStringLiteral("SELECT Contrat FROM Signaletiques WHERE Numero = %1").arg(n)),
+            QVariant(c.contrat));
+        EXPECT_EQ(
+            column(
+                QStringLiteral("SELECT Sesam_Divers FROM Signaletiques WHERE Numero = %1").arg(n)),
+            QVariant(QString::fromUtf8(*c.sesam ? c.sesam : "@")));
         ++n;
     }
     // Abandon after editing writes nothing.
@@ -267,7 +274,8 @@ TEST_F(AgendaFormTest, SexKeysColoursAndHiddenTabs) {
     const QByteArray rtf = form().highEdit()->rtf();
     form().ChoixCouleur_Click(0);
     EXPECT_EQ(form().highEdit()->rtf(), rtf);
-    forms::setColorChooser([](QWidget*, std::uint32_t) { return std::optional<std::uint32_t>(255); });
+    forms::setColorChooser(
+        [](QWidget*, std::uint32_t) { return std::optional<std::uint32_t>(255); });
     form().ChoixCouleur_Click(0);
     EXPECT_TRUE(form().highEdit()->rtf().contains("\\red255\\green0\\blue0"));
     form().ChoixCouleur_Click(6);

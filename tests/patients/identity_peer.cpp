@@ -22,16 +22,19 @@ int main(int argc, char** argv) {
         return 2;
     cadrelle::ui::RecordingUi ui;
     using namespace cadrelle;
-    foundation::program().PatientFolder = foundation::EnsureBackslash(QString::fromLocal8Bit(argv[1]));
+    foundation::program().PatientFolder =
+        foundation::EnsureBackslash(QString::fromLocal8Bit(argv[1]));
     const QString prefix = QString::fromLocal8Bit(argv[2]);
     const int count = QString::fromLocal8Bit(argv[3]).toInt();
     patients::AgendaIdentityForm& form = patients::frmSignaletiques_AG();
     for (int i = 0; i < count; ++i) {
         foundation::PatientChoice() = foundation::PatientChoiceNewPatient;
         form.load();
-        form.control<QLineEdit>(QStringLiteral("txtFields(0)"))->setText(prefix + QString::number(i));
+        form.control<QLineEdit>(QStringLiteral("txtFields(0)"))
+            ->setText(prefix + QString::number(i));
         form.control<QLineEdit>(QStringLiteral("txtFields(1)"))->setText(QStringLiteral("Léa"));
-        form.control<forms::MaskedEdit>(QStringLiteral("DN"))->setMaskedText(QStringLiteral("01021990"));
+        form.control<forms::MaskedEdit>(QStringLiteral("DN"))
+            ->setMaskedText(QStringLiteral("01021990"));
         form.highEdit()->setText(QStringLiteral("Notes de ") + prefix + QString::number(i));
         form.btn_enregistrer_Click();
         if (form.isLoaded()) {

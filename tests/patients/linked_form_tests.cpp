@@ -24,7 +24,8 @@ namespace ct = cadrelle::testing;
 
 namespace {
 
-const QString kEmptyBlock = QStringLiteral("|||||||||__/__/____|__/__/____|||||__/__/____|__/__/____|||§");
+const QString kEmptyBlock =
+    QStringLiteral("|||||||||__/__/____|__/__/____|||||__/__/____|__/__/____|||§");
 
 class LinkedFormTest : public ct::PatientFolders {
   protected:
@@ -38,7 +39,9 @@ class LinkedFormTest : public ct::PatientFolders {
         PatientFolders::TearDown();
     }
     LinkedIdentityForm& form() { return frmSignaletiques2_AG(); }
-    QLineEdit* box(int i) { return form().control<QLineEdit>(QStringLiteral("txtFields(%1)").arg(i)); }
+    QLineEdit* box(int i) {
+        return form().control<QLineEdit>(QStringLiteral("txtFields(%1)").arg(i));
+    }
 
     // Opens the linked patient of that number (as the linked search leaves it).
     void open(int numero, const QString& base = QStringLiteral("Cabinet")) {
@@ -98,7 +101,8 @@ TEST_F(LinkedFormTest, WriteBackRoundTripsAndASecondSaveAddsNothing) {
     box(12)->setText("06 11 22 33 44"); // Telephone1, edited
     box(50)->setText("12345678");       // the insurance block
     form().btn_enregistrer_Click();
-    ASSERT_FALSE(form().isLoaded()) << (ui.messages().empty() ? "" : ui.messages().back().text.toStdString());
+    ASSERT_FALSE(form().isLoaded())
+        << (ui.messages().empty() ? "" : ui.messages().back().text.toStdString());
 
     // The linked row: the edited columns, the doctor, the contract, the
     // block and the back-link; every other column byte for byte.
@@ -117,19 +121,24 @@ TEST_F(LinkedFormTest, WriteBackRoundTripsAndASecondSaveAddsNothing) {
     EXPECT_EQ(CurrentPatient().Numero, 41);
     EXPECT_EQ(CurrentPatient().Agenda, "Cabinet00001234");
     EXPECT_EQ(value(agenda, "SELECT Nom FROM Signaletiques WHERE Numero = 41"), QVariant("DUPONT"));
-    EXPECT_EQ(value(agenda, "SELECT Base FROM Signaletiques WHERE Numero = 41"), QVariant("Agenda"));
+    EXPECT_EQ(value(agenda, "SELECT Base FROM Signaletiques WHERE Numero = 41"),
+              QVariant("Agenda"));
     EXPECT_EQ(value(agenda, "SELECT Telephone1 FROM Signaletiques WHERE Numero = 41"),
               QVariant("06 11 22 33 44"));
     EXPECT_FALSE(value(agenda, "SELECT Profession FROM Signaletiques WHERE Numero = 41").isValid());
-    EXPECT_FALSE(value(agenda, "SELECT Sesam_Divers FROM Signaletiques WHERE Numero = 41").isValid());
+    EXPECT_FALSE(
+        value(agenda, "SELECT Sesam_Divers FROM Signaletiques WHERE Numero = 41").isValid());
     EXPECT_EQ(value(agenda, "SELECT count(*) FROM Notes WHERE Numero = 41"), QVariant(1));
 
     // The doctor lookup offers the names recorded in the linked base.
     QVariantMap other = ct::patientRow("AUTRE", "X", QDate(1950, 1, 1), 1235, "Cabinet");
     other.insert("Sesam_Divers", "MARCEL@Jean");
     ct::addPatientRow(linked, other);
-    ct::addPatientRow(agenda, {{"Nom", "Z"}, {"Prenom", "Z"}, {"Date de Naissance", QDate(1950, 1, 1)},
-                               {"Numero", 99}, {"Sesam_Divers", "MAROT@Agenda"}});
+    ct::addPatientRow(agenda, {{"Nom", "Z"},
+                               {"Prenom", "Z"},
+                               {"Date de Naissance", QDate(1950, 1, 1)},
+                               {"Numero", 99},
+                               {"Sesam_Divers", "MAROT@Agenda"}});
     open(1234);
     form().control<QLineEdit>("txt_MTnom")->setText("MAR");
     form().DoctorLookup();
@@ -191,18 +200,18 @@ TEST_F(LinkedFormTest, ALockedAgendaBaseWritesNothingInEitherBase) {
     // Another workstation holds the agenda base for writing.
     QProcess holder;
     holder.start("/usr/bin/python3",
-                 {"-c", "import sqlite3,sys,time\n"
-                        "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
-                        "c.execute('BEGIN IMMEDIATE')\nprint('held',flush=True)\ntime.sleep(60)\n",
+                 {"-c",
+                  "import sqlite3,sys,time\n"
+                  "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                  "c.execute('BEGIN IMMEDIATE')\nprint('held',flush=True)\ntime.sleep(60)\n",
                   agenda});
     ASSERT_TRUE(holder.waitForReadyRead(20000));
     form().btn_enregistrer_Click();
     holder.kill();
     holder.waitForFinished();
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text,
-              "Une erreur est survenue à la sauvegarde du signalétique.\r\n"
-              "Vérifiez votre saisie (notamment la validité des dates).");
+    EXPECT_EQ(ui.messages()[0].text, "Une erreur est survenue à la sauvegarde du signalétique.\r\n"
+                                     "Vérifiez votre saisie (notamment la validité des dates).");
     EXPECT_EQ(ui.messages()[0].title, "Cadrelle");
     EXPECT_TRUE(form().isLoaded());
     EXPECT_EQ(box(12)->text(), "06 00 00 00 00");
@@ -238,8 +247,10 @@ TEST_F(LinkedFormTest, TheInsuranceBlock) {
         EXPECT_EQ(box(60)->text(), c.mut13) << c.photo;
         EXPECT_EQ(form().control<QTabWidget>("SSIndexTab1")->currentIndex(), c.tab) << c.photo;
         form().btn_enregistrer_Click();
-        const QVariant stored = value(linked, QStringLiteral("SELECT Photo FROM Signaletiques WHERE "
-                                                             "Numero = %1").arg(n));
+        const QVariant stored =
+            value(linked, QStringLiteral("SELECT Photo FROM Signaletiques WHERE "
+                                         "Numero = %1")
+                              .arg(n));
         if (QString::fromUtf8(c.photo) == both) {
             EXPECT_EQ(stored, QVariant(QString("|||||||||__/__/____|__/__/____|||AB||__/__/____|"
                                                "__/__/____|||§")));
@@ -293,8 +304,9 @@ TEST_F(LinkedFormTest, BaseChoiceCardAndAGenuineAccessBase) {
     ASSERT_EQ(ui.messages().size(), 1u); // it holds no patient table: said so
     form().btn_enregistrer_Click();
     EXPECT_EQ(ui.messages().back().text,
-              "La base " + nwind + " est un fichier Access en lecture seule : rien n'a été "
-                                   "enregistré.");
+              "La base " + nwind +
+                  " est un fichier Access en lecture seule : rien n'a été "
+                  "enregistré.");
     EXPECT_TRUE(form().isLoaded());
     EXPECT_EQ(ct::readBytes(nwind), bytes);
 }

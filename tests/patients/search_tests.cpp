@@ -31,9 +31,8 @@ class SearchTest : public ct::PatientFolders {
         int n = 1;
         for (const QString& base : {agenda, linked}) {
             const QString id = base == agenda ? "Agenda" : "Cabinet";
-            for (const char* name : {"Élodie", "ÉLODIE", "Elodie", "Eric", "Éric", "Ezra",
-                                     "D'ARC", "DUPONT", "DURAND", "D*C", "Dacier", "Bcde",
-                                     "A1b"}) {
+            for (const char* name : {"Élodie", "ÉLODIE", "Elodie", "Eric", "Éric", "Ezra", "D'ARC",
+                                     "DUPONT", "DURAND", "D*C", "Dacier", "Bcde", "A1b"}) {
                 ct::addPatientRow(base, ct::patientRow(QString::fromUtf8(name), "Jean",
                                                        QDate(1980, 1, n % 28 + 1), n, id));
                 ++n;
@@ -154,8 +153,9 @@ TEST_F(SearchTest, LinkedPathsAreAttachedNeverReadFromTheQuery) {
     // No base linked: the appointment dialog's search refuses; the
     // browser's F1 search runs the empty query, which fails.
     p.LinkedBasePath1.clear();
-    EXPECT_EQ(search(1, ""),
-              QStringList{"message: La configuration de la liason avec Mirabeth n'est pas faite !"});
+    EXPECT_EQ(
+        search(1, ""),
+        QStringList{"message: La configuration de la liason avec Mirabeth n'est pas faite !"});
     EXPECT_EQ(ui.messages().back().title, "Erreur...");
     PatientSearchDialog& browser = Recherche_patient_Agenda();
     browser.load();
@@ -205,10 +205,14 @@ TEST_F(SearchTest, OpenCreateKeepAndAbandon) {
 
     // A row without a number: asked to choose; a row whose base is Null:
     // the open error, and nothing half filled.
-    ct::addPatientRow(agenda, {{"Nom", "ZERO"}, {"Prenom", "Sans"},
-                                    {"Date de Naissance", QDate(1990, 1, 1)}, {"Numero", 0}});
-    ct::addPatientRow(agenda, {{"Nom", "ZNULL"}, {"Prenom", "Sans"},
-                                    {"Date de Naissance", QDate(1990, 1, 1)}, {"Numero", 77}});
+    ct::addPatientRow(agenda, {{"Nom", "ZERO"},
+                               {"Prenom", "Sans"},
+                               {"Date de Naissance", QDate(1990, 1, 1)},
+                               {"Numero", 0}});
+    ct::addPatientRow(agenda, {{"Nom", "ZNULL"},
+                               {"Prenom", "Sans"},
+                               {"Date de Naissance", QDate(1990, 1, 1)},
+                               {"Numero", 77}});
     search(2, "ZERO");
     dialog().Btn_Ouvrir_Fiche_Click();
     EXPECT_EQ(ui.messages().back().text, "Veuillez sélectionner un patient");

@@ -168,14 +168,17 @@ int main(int argc, char* argv[]) {
     foundation::CurrentPatient().Base = QStringLiteral("Cabinet");
     patients::LinkedIdentityForm& linkedForm = patients::frmSignaletiques2_AG();
     linkedForm.load();
-    ok = shoot(linkedForm, out + QStringLiteral("/linked.png"), [&] {
-             linkedForm.Vitale2_DblClick();
-             linkedForm.control<forms::TabStrip>(QStringLiteral("Onglets"))->setTab(1);
-         }) && ok;
+    ok = shoot(linkedForm, out + QStringLiteral("/linked.png"),
+               [&] {
+                   linkedForm.Vitale2_DblClick();
+                   linkedForm.control<forms::TabStrip>(QStringLiteral("Onglets"))->setTab(1);
+               }) &&
+         ok;
     linkedForm.unload();
 
     foundation::WriteAgendaIni(p.AgendaName, QStringLiteral("Path1"), linked);
-    foundation::WriteAgendaIni(p.AgendaName, QStringLiteral("Identity1"), QStringLiteral("Cabinet"));
+    foundation::WriteAgendaIni(p.AgendaName, QStringLiteral("Identity1"),
+                               QStringLiteral("Cabinet"));
     foundation::WriteAgendaIni(p.AgendaName, QStringLiteral("Mrb1"),
                                tmp.path() + QStringLiteral("/Mirabeth/cabinet.mrb"));
     patients::LinkDialog& links = patients::frmMB_AG2();

@@ -33,11 +33,16 @@ namespace {
 jet::TableDef patientsTable() {
     jet::TableDef t;
     t.name = QStringLiteral("Signaletiques");
-    t.fields = {jet::FieldDef::text("Nom", 64),          jet::FieldDef::dateTime("Naissance"),
-                jet::FieldDef::yesNo("Sexe"),            jet::FieldDef::text("Situation", 16),
-                jet::FieldDef::text("Debut ALD", 12),    jet::FieldDef::text("Sesam_Mutdebut", 12),
-                jet::FieldDef::text("Sesam_MutFin", 12), jet::FieldDef::memo("Sesam_Vitale"),
-                jet::FieldDef::text("Ville", 64),        jet::FieldDef::autoNumber("Compteur")};
+    t.fields = {jet::FieldDef::text("Nom", 64),
+                jet::FieldDef::dateTime("Naissance"),
+                jet::FieldDef::yesNo("Sexe"),
+                jet::FieldDef::text("Situation", 16),
+                jet::FieldDef::text("Debut ALD", 12),
+                jet::FieldDef::text("Sesam_Mutdebut", 12),
+                jet::FieldDef::text("Sesam_MutFin", 12),
+                jet::FieldDef::memo("Sesam_Vitale"),
+                jet::FieldDef::text("Ville", 64),
+                jet::FieldDef::autoNumber("Compteur")};
     return t;
 }
 

@@ -9,15 +9,15 @@
 #include <QProcess>
 
 using namespace cadrelle::jet;
-using cadrelle::testing::TempFolder;
 using cadrelle::testing::copyAccessTestFile;
 using cadrelle::testing::readBytes;
+using cadrelle::testing::TempFolder;
 
 namespace {
 
-#define ACCESS_COPY(var, folder, name)                                                            \
-    const QString var = copyAccessTestFile(folder, name);                                         \
-    if (var.isEmpty())                                                                            \
+#define ACCESS_COPY(var, folder, name)                                                             \
+    const QString var = copyAccessTestFile(folder, name);                                          \
+    if (var.isEmpty())                                                                             \
         GTEST_SKIP() << "the Access test data are not there";
 
 // mdb-export's CSV: a header line, then one row per record; texts between
@@ -82,9 +82,8 @@ TEST(AccessFiles, RowsOfBothFormatsMatchTheLibrarysExport) {
     struct Case {
         QString file, table;
     };
-    const Case cases[] = {{nwind, "Customers"},     {nwind, "Products"},
-                          {nwind, "Order Details"}, {nwind, "Employees"},
-                          {nwind, "Umsätze"},       {dates, "DateTest"}};
+    const Case cases[] = {{nwind, "Customers"}, {nwind, "Products"}, {nwind, "Order Details"},
+                          {nwind, "Employees"}, {nwind, "Umsätze"},  {dates, "DateTest"}};
     for (const Case& c : cases) {
         Database db = Database::open(c.file);
         EXPECT_TRUE(db.isAccessFile());
@@ -104,8 +103,8 @@ TEST(AccessFiles, RowsOfBothFormatsMatchTheLibrarysExport) {
                 const CsvField& x = expected[n][e];
                 const QVariant v = rs.value(f);
                 const FieldDef& fd = def.fields[f];
-                const std::string where = (c.table + "." + fd.name).toStdString() + " row " +
-                                          std::to_string(n);
+                const std::string where =
+                    (c.table + "." + fd.name).toStdString() + " row " + std::to_string(n);
                 if (fd.type == FieldType::Date)
                     continue; // compared with the raw values below
                 if (x.text.isEmpty() && !x.quoted) {
@@ -128,7 +127,8 @@ TEST(AccessFiles, DatesComeFromTheRawValuesAndNullStaysApartFromText) {
     TempFolder folder;
     ACCESS_COPY(dates, folder, "DateTestDatabase.mdb");
     Database db = Database::open(dates);
-    Recordset rs = db.openRecordset("SELECT * FROM DateTest ORDER BY IDCol", RecordsetType::Snapshot);
+    Recordset rs =
+        db.openRecordset("SELECT * FROM DateTest ORDER BY IDCol", RecordsetType::Snapshot);
     // The library's own date text is wrong for rows 2 to 4 ("01/00/00").
     const QDate expected[][3] = {
         {{2021, 12, 2}, {2021, 12, 2}, {2021, 12, 2}},
@@ -145,10 +145,9 @@ TEST(AccessFiles, DatesComeFromTheRawValuesAndNullStaysApartFromText) {
         rs.moveNext();
     }
     // Jet 4 texts, memo included, with their line breaks.
-    EXPECT_EQ(db.openRecordset("SELECT LongTextCol FROM DateTest WHERE IDCol = 6")
-                  .value(0)
-                  .toString(),
-              "New line\r\nin field");
+    EXPECT_EQ(
+        db.openRecordset("SELECT LongTextCol FROM DateTest WHERE IDCol = 6").value(0).toString(),
+        "New line\r\nin field");
 
     TempFolder other;
     ACCESS_COPY(nwind, other, "nwind.mdb");
@@ -171,17 +170,16 @@ TEST(AccessFiles, SearchesUseTheJetCollationAndLike) {
     ACCESS_COPY(nwind, folder, "nwind.mdb");
     Database db = Database::open(nwind);
     auto names = [&](const QString& pattern) {
-        Recordset rs = db.openRecordset(
-            "SELECT ContactName FROM Customers WHERE ContactName LIKE '" + pattern +
-            "' ORDER BY ContactName");
+        Recordset rs =
+            db.openRecordset("SELECT ContactName FROM Customers WHERE ContactName LIKE '" +
+                             pattern + "' ORDER BY ContactName");
         return column(rs, "ContactName");
     };
-    EXPECT_EQ(names("fr*"),
-              (QStringList{"Fran Wilson", "Francisco Chang", "Frédérique Citeaux"}));
+    EXPECT_EQ(names("fr*"), (QStringList{"Fran Wilson", "Francisco Chang", "Frédérique Citeaux"}));
     EXPECT_EQ(names("fre*"), QStringList{});
     EXPECT_EQ(names("FRÉ*"), QStringList{"Frédérique Citeaux"});
-    Recordset bon = db.openRecordset(
-        "SELECT CompanyName FROM Customers WHERE CompanyName LIKE 'Bon app''*'");
+    Recordset bon =
+        db.openRecordset("SELECT CompanyName FROM Customers WHERE CompanyName LIKE 'Bon app''*'");
     EXPECT_EQ(column(bon, "CompanyName"), QStringList{"Bon app'"});
     Recordset cities = db.openRecordset(
         "SELECT City FROM Customers WHERE City LIKE 'M[eéo]*' GROUP BY City ORDER BY City");
