@@ -325,8 +325,6 @@ void LinkedIdentityForm::onActivate() {
     Onglets->setTab(0);
 }
 
-void LinkedIdentityForm::onUnload() {}
-
 // --- the insurance block -------------------------------------------------------------------
 
 QStringList LinkedIdentityForm::amcItems() const {

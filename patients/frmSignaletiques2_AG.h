@@ -66,7 +66,6 @@ class LinkedIdentityForm : public IdentityForm {
     void design(forms::FormWindow& window) override;
     void onLoad() override;
     void onActivate() override;
-    void onUnload() override;
     QString doctorDatabase() const override { return basePath_; }
     QString freeFieldsDatabase() const override {
         return BasePatient + QStringLiteral("Patients.mdb");
