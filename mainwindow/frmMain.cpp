@@ -261,11 +261,11 @@ void frmMain::setUpCalendar() {
 
     wndDatePicker->attachToCalendar(cal.activeView());
 
-    // Opening hours come as texts; one that is not a time keeps the calendar's own.
+    // The opening hours bound the day views (the working day is another
+    // value of the calendar); a text that is not a time keeps the view's own.
     const auto open = text::parseTime(config("Ouverture", "Debut", "08:00:00"));
     const auto close = text::parseTime(config("Ouverture", "Fin", "20:00:00"));
-    if (open && close)
-        cal.activeView()->setWorkDayHours(*open, *close);
+    cal.activeView()->setDayViewHours(open.value_or(QTime()), close.value_or(QTime()));
 
     calendar::PrintOptions& print = cal.printOptions();
     if (const auto from = text::parseTime(agendaIni("PrintOptions.PrintFrom", "08:00:00")))

@@ -57,8 +57,8 @@ TEST(MainWindow, FirstRunOptionsOnlyWhenConfigIsCreated) {
         EXPECT_EQ(labels.at(0).name, "Praticien 1:Consultation");
         EXPECT_EQ(labels.at(14).name, "Praticien 2:Pause");
         EXPECT_EQ(labels.at(14).color, 0xFFFFFFu);
-        EXPECT_EQ(w.CalendarControl->activeView()->workDayStart(), QTime(8, 0));
-        EXPECT_EQ(w.CalendarControl->activeView()->workDayEnd(), QTime(20, 0));
+        EXPECT_EQ(w.CalendarControl->activeView()->dayViewOpeningTime(), QTime(8, 0));
+        EXPECT_EQ(w.CalendarControl->activeView()->dayViewClosingTime(), QTime(20, 0));
         EXPECT_EQ(foundation::program().PauseStart, "12:00:00");
         EXPECT_EQ(w.CalendarControl->viewType(), calendar::ViewType::WorkWeek);
         EXPECT_EQ(w.CalendarControl->paintTheme(), 3);

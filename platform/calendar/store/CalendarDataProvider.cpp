@@ -552,4 +552,48 @@ bool CalendarDataProvider::upcomingEvents(const QDateTime& from, int periodMinut
     return true;
 }
 
+QDate CalendarDataProvider::adjacentEventDate(const QDate& from, int direction, int maxDays) {
+    if (!open_ || !from.isValid())
+        return {};
+    // Month-long windows outwards from the day, until one holds an
+    // appointment: the nearest of that window is the answer.
+    constexpr int kWindow = 31;
+    for (int offset = 0; offset < maxDays; offset += kWindow) {
+        const QDate near = direction > 0 ? from.addDays(1 + offset) : from.addDays(-offset);
+        const QDate far = direction > 0 ? near.addDays(kWindow) : near.addDays(-kWindow);
+        const QDateTime a(direction > 0 ? near : far, QTime(0, 0));
+        const QDateTime b(direction > 0 ? far : near, QTime(0, 0));
+        QString error;
+        if (!backend_->beginRead(&error))
+            return {};
+        QList<CalendarEventPtr> read;
+        const bool ok = backend_->readRange(a, b, read, &error);
+        backend_->endRead();
+        if (!ok)
+            return {};
+        QDate best;
+        auto consider = [&](const CalendarEventPtr& e) {
+            if (!overlapsRange(e->StartDateTime, e->EndDateTime, a, b))
+                return;
+            const QDate day = direction > 0
+                                  ? std::max(e->StartDateTime.date(), a.date())
+                                  : std::min(e->EndDateTime.addSecs(-1).date(),
+                                             b.date().addDays(-1));
+            if (!best.isValid() || (direction > 0 ? day < best : day > best))
+                best = day;
+        };
+        for (const CalendarEventPtr& e : read) {
+            if (e->RecurrenceState != RecurrenceMaster) {
+                consider(e);
+                continue;
+            }
+            for (const CalendarEventPtr& shown : expandSeries(e, a, b, expansion_))
+                consider(shown);
+        }
+        if (best.isValid())
+            return best;
+    }
+    return {};
+}
+
 } // namespace cadrelle::calendar

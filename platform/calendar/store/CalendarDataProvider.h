@@ -110,6 +110,11 @@ class CalendarDataProvider : public QObject {
     // [from - lookBackDays, from + periodMinutes], live handles.
     bool upcomingEvents(const QDateTime& from, int periodMinutes, int lookBackDays,
                         QList<CalendarEventPtr>& out);
+    // The day of the nearest appointment (event or occurrence) that starts
+    // after the day `from` (direction +1) or ends before it (-1), looked
+    // for within maxDays; an invalid date when there is none or the store
+    // cannot be read. For the previous/next appointment buttons.
+    QDate adjacentEventDate(const QDate& from, int direction, int maxDays = 366);
     // The store, for the reminders' shared state. Null when not open.
     StoreBackend* backend() const { return open_ ? backend_.get() : nullptr; }
     // Called by the reminders after they wrote their state, so that the next

@@ -50,6 +50,15 @@ CalendarControl::CalendarControl(QWidget* parent)
     connect(view_, &CalendarView::editOperationQuery, this,
             [this](EditOperation& op) { emit isEditOperationDisabled(op, eventOfKey(op.key)); });
     connect(view_, &CalendarView::editRequested, this, &CalendarControl::applyEdit);
+    connect(view_, &CalendarView::adjacentAppointmentRequested, this, [this](int direction) {
+        const QList<QDate> days = view_->shownDays();
+        if (days.isEmpty())
+            return;
+        const QDate day =
+            provider_->adjacentEventDate(direction > 0 ? days.last() : days.first(), direction);
+        if (day.isValid())
+            view_->setAnchorDate(day);
+    });
     watch(provider_.get());
 }
 

@@ -26,6 +26,14 @@ struct CalendarOptions {
     QString addNewTooltipText = QStringLiteral("Cliquer pour ajouter un rendez-vous");
 };
 
+// The current-time mark of the day views: 0 none, 1 in today's column
+// (and on the time scale) while today is shown, 2 on the time scale always
+// (and in today's column when shown); 4 added: also on printed pages.
+constexpr int CurrentTimeMarkNone = 0;
+constexpr int CurrentTimeMarkToday = 1;
+constexpr int CurrentTimeMarkAlways = 2;
+constexpr int CurrentTimeMarkPrinted = 4;
+
 // Bits of alwaysShowTimes.
 constexpr int AlwaysShowMonthStart = 1;
 constexpr int AlwaysShowMonthEnd = 2;

@@ -59,10 +59,41 @@ void fillHeader(QPainter& p, const QRect& r, const QColor& a, const QColor& b) {
     p.fillRect(r, g);
 }
 
-// The standard icons, drawn as small glyphs; custom images replace them.
-void drawIcon(QPainter& p, const QRect& r, int id, const ThemeObject* theme) {
+// The standard icons as characters of a font (the font-glyph option):
+// reminder, occurrence, exception, private.
+QString iconGlyph(int id) {
+    switch (id) {
+    case -1:
+        return QStringLiteral("\u266A");
+    case -2:
+        return QStringLiteral("\u21BB");
+    case -3:
+        return QStringLiteral("\u21AF");
+    case -5:
+        return QStringLiteral("\u26B7");
+    default:
+        return {};
+    }
+}
+
+// The standard icons, drawn as small pictures or as font glyphs; custom
+// images replace them.
+void drawIcon(QPainter& p, const QRect& r, int id, const ThemeObject* theme, bool glyphs) {
     if (theme && theme->customIcons.contains(id)) {
         p.drawImage(r, theme->customIcons.value(id));
+        return;
+    }
+    if (glyphs) {
+        const QString glyph = iconGlyph(id);
+        if (glyph.isEmpty())
+            return;
+        p.save();
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(std::max(6, r.height()));
+        p.setFont(f);
+        p.setPen(QColor(60, 60, 60));
+        p.drawText(r, Qt::AlignCenter, glyph);
+        p.restore();
         return;
     }
     p.save();
@@ -218,7 +249,7 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
         const QRect ir2(iconRight - 12, r.top() + 2, 12, 12);
         if (ir2.left() < r.left() + 20)
             break;
-        drawIcon(p, ir2, id, v.themeObject().get());
+        drawIcon(p, ir2, id, v.themeObject().get(), v.useFontGlyphs);
         iconRight -= 14;
     }
 
@@ -474,31 +505,65 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
             drawItem(v, p, pal, ir, false);
         } else {
             p.save();
-            p.setClipRect(g.gridArea.intersected(clip));
+            p.setClipRect(g.rowsArea().intersected(clip));
             drawItem(v, p, pal, ir, false);
             p.restore();
         }
     }
 
-    // current time
+    // previous and next appointment buttons
+    for (int direction : {-1, 1}) {
+        const QRect b = v.adjacentAppointmentButton(direction);
+        if (b.isNull() || !b.intersects(clip))
+            continue;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(pal.gridLine);
+        p.setBrush(pal.headerBackground);
+        p.drawRoundedRect(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        const QPointF c = QRectF(b).center();
+        QPolygonF arrow;
+        const double d = direction;
+        arrow << QPointF(c.x() + 4 * d, c.y()) << QPointF(c.x() - 3 * d, c.y() - 6)
+              << QPointF(c.x() - 3 * d, c.y() + 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.headerText);
+        p.drawPolygon(arrow);
+        p.restore();
+    }
+
+    // current time: in today's column when it is shown; on the time scale
+    // too, or there alone when the mark is always shown; on paper only when
+    // asked for.
     const QDateTime now = v.currentTime();
-    if (v.showCurrentTime) {
-        for (const DayColumn& c : g.columns) {
-            if (c.date != now.date())
-                continue;
-            const double minutes = now.time().hour() * 60 + now.time().minute();
-            const int y = g.gridArea.top() +
-                          static_cast<int>(std::lround((minutes / scale - g.options.scrollRow) *
-                                                       g.options.rowHeight));
-            if (y < g.gridArea.top() || y > g.gridArea.bottom())
-                continue;
+    const int mark = v.currentTimeMark;
+    int markY = -1;
+    bool scaleMark = false;
+    if ((mark & (CurrentTimeMarkToday | CurrentTimeMarkAlways)) &&
+        (!v.isRendering() || (mark & CurrentTimeMarkPrinted))) {
+        const double minutes = now.time().hour() * 60 + now.time().minute();
+        const int y = g.gridArea.top() + static_cast<int>(std::lround(
+                                             (minutes / scale - g.options.scrollRow) *
+                                             g.options.rowHeight));
+        const QRect rows = g.rowsArea();
+        if (y >= rows.top() && y <= rows.bottom()) {
+            markY = y;
+            scaleMark = (mark & CurrentTimeMarkAlways) != 0;
             p.setPen(QPen(pal.nowMarker, 2));
-            p.drawLine(c.grid.left(), y, c.grid.right(), y);
-            p.drawLine(g.timeScale.left() + 2, y, g.timeScale.right(), y);
+            for (const DayColumn& c : g.columns) {
+                if (c.date != now.date())
+                    continue;
+                scaleMark = true;
+                p.drawLine(c.grid.left(), y, c.grid.right(), y);
+            }
         }
     }
 
     paintTimeScale(v, p, pal, g.timeScale, 1, 0, v.timeScaleCaption());
+    if (scaleMark) {
+        p.setPen(QPen(pal.nowMarker, 2));
+        p.drawLine(g.timeScale.left() + 2, markY, g.timeScale.right(), markY);
+    }
     if (!g.timeScale2.isNull())
         paintTimeScale(v, p, pal, g.timeScale2, 2, v.secondTimeScaleOffset(),
                        v.secondTimeScaleCaption());

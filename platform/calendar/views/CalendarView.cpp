@@ -179,6 +179,28 @@ void CalendarView::setTimeScaleMinutes(int minutes) {
     scrollToTime(top);
 }
 
+QTime CalendarView::dayViewOpeningTime() const {
+    return QTime(0, 0).addSecs(qint64(geomOptions_.firstMinute) * 60);
+}
+
+QTime CalendarView::dayViewClosingTime() const {
+    return geomOptions_.lastMinute >= 1440 ? QTime(0, 0)
+                                           : QTime(0, 0).addSecs(qint64(geomOptions_.lastMinute) * 60);
+}
+
+void CalendarView::setDayViewHours(const QTime& opening, const QTime& closing) {
+    const int first =
+        opening.isValid() ? opening.hour() * 60 + opening.minute() : geomOptions_.firstMinute;
+    int last = closing.isValid()
+                   ? closing.hour() * 60 + closing.minute() + (closing.second() > 0 ? 1 : 0)
+                   : geomOptions_.lastMinute;
+    if (last <= first)
+        last = 1440; // a closing at or before the opening: the day to its end
+    geomOptions_.firstMinute = first;
+    geomOptions_.lastMinute = last;
+    relayout();
+}
+
 void CalendarView::setWorkDayHours(const QTime& start, const QTime& end) {
     if (start.isValid())
         workStart_ = start;
@@ -297,6 +319,9 @@ void CalendarView::render(QPainter& painter, const QSize& size, const QTime& fro
     const ViewGeometry saved = geometry_;
     GeometryOptions o = geomOptions_;
     if (timeGrid(view_) && from.isValid() && to.isValid() && from < to) {
+        // A printed range shows exactly its rows, whatever the opening hours.
+        o.firstMinute = 0;
+        o.lastMinute = 1440;
         const int scale = std::max(1, o.timeScaleMinutes);
         const int first = (from.hour() * 60 + from.minute()) / scale;
         const int last = (to.hour() * 60 + to.minute() + scale - 1) / scale;
@@ -307,7 +332,9 @@ void CalendarView::render(QPainter& painter, const QSize& size, const QTime& fro
         o.scrollRow = first;
     }
     geometry_ = computeGeometry(view_, size, days_, laidOut_, o);
+    rendering_ = true;
     CalendarPainter::paint(*this, painter, QRect(QPoint(0, 0), size));
+    rendering_ = false;
     geometry_ = saved;
 }
 
@@ -330,6 +357,18 @@ QDateTime CalendarView::pointTime(const QPoint& p, bool* allDay) const {
     return h.cellStart;
 }
 
+QRect CalendarView::adjacentAppointmentButton(int direction) const {
+    ensureLayout();
+    if (!prevNextEventButtons || !timeGrid(view_) || !laidOut_.isEmpty())
+        return {};
+    const QRect grid = geometry_.gridArea;
+    const int h = std::min(96, grid.height() - 8);
+    if (h < 24 || grid.width() < 80)
+        return {};
+    const int x = direction < 0 ? grid.left() + 4 : grid.right() - 4 - 21;
+    return QRect(x, grid.center().y() - h / 2, 22, h);
+}
+
 void CalendarView::mousePressEvent(QMouseEvent* event) {
     ensureLayout();
     const QPoint pos = event->position().toPoint();
@@ -338,6 +377,14 @@ void CalendarView::mousePressEvent(QMouseEvent* event) {
         commitEditor();
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
+    if (event->button() == Qt::LeftButton) {
+        for (int direction : {-1, 1}) {
+            if (adjacentAppointmentButton(direction).contains(pos)) {
+                emit adjacentAppointmentRequested(direction);
+                return;
+            }
+        }
+    }
     const Hit hit = hitTest(pos);
     pressPoint_ = pos;
     dragStarted_ = false;
@@ -452,6 +499,8 @@ void CalendarView::finishDrag(const QPoint& p) {
     if (op.cancel)
         return;
     emit editRequested(op);
+    if (editSubjectAfterResize && op.kind != EditOperation::DragMove && indexOfKey(op.key) >= 0)
+        beginEditSubject(op.key);
 }
 
 void CalendarView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -481,7 +530,7 @@ void CalendarView::wheelEvent(QWheelEvent* event) {
     } else if (timeGrid(view_)) {
         if (enableScrollV)
             setScrollRow(geometry_.options.scrollRow + steps);
-    } else if (enableScrollV) {
+    } else if (view_ == ViewType::Month ? enableScrollVMonth : enableScrollVWeek) {
         setAnchorDate(anchor_.addDays(steps > 0 ? 7 : -7));
     }
     event->accept();
@@ -573,6 +622,29 @@ bool CalendarView::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+bool CalendarView::focusNextPrevChild(bool next) {
+    ensureLayout();
+    if (!editSubjectByTab || laidOut_.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    if (editor_)
+        commitEditor();
+    // The appointments of the view in time order; Tab goes to the one after
+    // the selected appointment (the first when none is), Shift+Tab before.
+    QList<int> order;
+    for (int i = 0; i < laidOut_.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return wallSeconds(laidOut_[a].start) < wallSeconds(laidOut_[b].start);
+    });
+    const int at = order.indexOf(indexOfKey(selectedKey_));
+    const int n = int(order.size());
+    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    const ItemKey key = laidOut_[order[to]].key;
+    setSelectedItem(key);
+    beginEditSubject(key);
+    return true;
 }
 
 void CalendarView::beginEditSubject(const ItemKey& key) {

@@ -67,6 +67,13 @@ class CalendarView : public QWidget {
     void setWorkDayHours(const QTime& start, const QTime& end);
     bool showMinutes() const { return showMinutes_; }
     void setShowMinutes(bool on);
+    // The day views' opening and closing times: only the rows from the
+    // opening time (its row) to the closing time are shown. A closing time
+    // at or before the opening, or midnight, shows the day to its end.
+    // Invalid times keep the present value.
+    QTime dayViewOpeningTime() const;
+    QTime dayViewClosingTime() const;
+    void setDayViewHours(const QTime& opening, const QTime& closing);
     QString timeScaleCaption() const { return scaleCaption_; }
     void setTimeScaleCaption(const QString& caption);
     // The second time scale: shown or not, caption, and its offset from the
@@ -88,12 +95,29 @@ class CalendarView : public QWidget {
     void setRightToLeft(bool on);
     // Wheel scrolling: vertical (hours of the day views, weeks of the week and
     // month views) and horizontal (days of the day views).
+    // enableScrollV: the day views' hours; enableScrollVWeek and
+    // enableScrollVMonth: the week and month views' weeks.
     bool enableScrollV = true;
     bool enableScrollH = true;
-    bool showCurrentTime = true;
+    bool enableScrollVWeek = true;
+    bool enableScrollVMonth = true;
+    // The current-time mark of the day views (CurrentTimeMark* flags).
+    int currentTimeMark = CurrentTimeMarkToday;
+    // In-place editing of an appointment's subject: by F2, by a click on
+    // the selected appointment, right after the user resized it, by Tab
+    // (which goes to the next appointment of the view, Shift+Tab to the
+    // previous one); typing on an empty selection creates an appointment.
     bool editSubjectOnF2 = true;
     bool editSubjectOnClick = false;
+    bool editSubjectAfterResize = false;
+    bool editSubjectByTab = false;
     bool createInPlace = false;
+    // The appointment icons drawn as font glyphs instead of pictures.
+    bool useFontGlyphs = false;
+    // Buttons at the day views' left and right edges that go to the
+    // previous and next appointment, shown while the shown days hold none
+    // (see adjacentAppointmentRequested).
+    bool prevNextEventButtons = false;
     bool dragEnabled = true;
     bool tooltipsEnabled = true;
     int itemTextFlags = 0;   // which item texts are asked of the owner
@@ -142,6 +166,11 @@ class CalendarView : public QWidget {
         return geometry_;
     }
 
+    // Where the previous (-1) or next (+1) appointment button lies; empty
+    // when it is not shown (switch off, not a day view, or an appointment
+    // among the shown days).
+    QRect adjacentAppointmentButton(int direction) const;
+
     // Starts in-place editing of an appointment's subject. The editor stays
     // on that appointment across setItems() and is closed, changing
     // nothing, when the appointment is gone.
@@ -153,6 +182,9 @@ class CalendarView : public QWidget {
     // With a valid time range, the day views show exactly the rows from
     // `from` to `to`, stretched to the height.
     void render(QPainter& painter, const QSize& size, const QTime& from = {}, const QTime& to = {});
+
+    // Whether render() is drawing (printing, images) rather than the screen.
+    bool isRendering() const { return rendering_; }
 
     // Time the current-time marker shows; tests fix it.
     void setNowForTesting(const QDateTime& now) { now_ = now; }
@@ -176,6 +208,10 @@ class CalendarView : public QWidget {
     void viewTypeChanged();
     // The work week or the first day of the week changed (setViewRange).
     void viewRangeChanged();
+    // A previous (-1) or next (+1) appointment button was clicked: the
+    // owner shows the day of the nearest appointment before the first or
+    // after the last shown day (setAnchorDate), if there is one.
+    void adjacentAppointmentRequested(int direction);
     // An edit about to happen: a handler may cancel it.
     void editOperationQuery(cadrelle::calendar::EditOperation& operation);
     // An edit that nobody cancelled: the owner applies it.
@@ -189,6 +225,7 @@ class CalendarView : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
@@ -220,6 +257,7 @@ class CalendarView : public QWidget {
     QTime workStart_{8, 0};
     QTime workEnd_{17, 0};
     bool showMinutes_ = false;
+    bool rendering_ = false; // render() is drawing (printing, images)
     QString scaleCaption_;
     QString scaleCaption2_;
     int scaleOffset2_ = 0;

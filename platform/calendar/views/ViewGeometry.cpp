@@ -74,8 +74,10 @@ void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
     g.gridArea = QRect(left, gridTop, width, gridHeight);
     g.visibleRows = o.rowHeight > 0 ? (gridHeight + o.rowHeight - 1) / o.rowHeight : 0;
     const int rows = g.rowCount();
+    const int top = g.firstRow();
     g.options.scrollRow = std::clamp(
-        o.scrollRow, 0, std::max(0, rows - std::min(rows, gridHeight / std::max(1, o.rowHeight))));
+        o.scrollRow, top,
+        std::max(top, rows - std::min(rows - top, gridHeight / std::max(1, o.rowHeight))));
 
     for (int gr = 0; gr < groups; ++gr) {
         for (int d = 0; d < days; ++d) {
@@ -243,7 +245,22 @@ QDateTime cellStartTime(const QDate& day, int minutes) {
 }
 
 int ViewGeometry::rowCount() const {
-    return static_cast<int>(timeCellStarts(options.timeScaleMinutes).size());
+    const int scale = std::max(1, options.timeScaleMinutes);
+    const int all = static_cast<int>(timeCellStarts(scale).size());
+    const int last = std::clamp(options.lastMinute, 1, 1440);
+    return std::min(all, (last + scale - 1) / scale);
+}
+
+int ViewGeometry::firstRow() const {
+    const int scale = std::max(1, options.timeScaleMinutes);
+    return std::clamp(options.firstMinute, 0, 1439) / scale;
+}
+
+QRect ViewGeometry::rowsArea() const {
+    const int shown = std::max(0, rowCount() - options.scrollRow);
+    QRect r = gridArea;
+    r.setHeight(std::min(gridArea.height(), shown * options.rowHeight));
+    return r;
 }
 
 QRect ViewGeometry::cellRect(int dayIndex, int row) const {
@@ -328,6 +345,8 @@ HitInfo hitTest(const ViewGeometry& g, const QPoint& p) {
                 if (c.grid.contains(p)) {
                     const int row = g.options.scrollRow +
                                     (p.y() - c.grid.top()) / std::max(1, g.options.rowHeight);
+                    if (row >= g.rowCount())
+                        return hit; // below the closing time: no cell
                     hit.cellStart = cellStartTime(c.date, g.rowMinutes(row));
                 } else {
                     hit.allDay = true;

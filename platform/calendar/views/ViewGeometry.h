@@ -40,6 +40,10 @@ struct GeometryOptions {
     int boxItemHeight = 17;       // one line of a day box
     QStringList groups;           // resources side by side in the day views
     bool compressWeekend = false; // month view: Saturday and Sunday share one column
+    // The day views' opening and closing times in minutes: the rows that
+    // start before the opening or at or after the closing are not shown.
+    int firstMinute = 0;
+    int lastMinute = 1440;
 };
 
 // One day column of a time-grid view.
@@ -89,7 +93,13 @@ struct ViewGeometry {
     int rowMinutes(int row) const { return row * options.timeScaleMinutes; }
     // The cell of a column (a day with a single resource) and a row.
     QRect cellRect(int column, int row) const;
+    // Rows are numbered from midnight; those shown run from firstRow() (the
+    // opening time's row) to rowCount() - 1 (the last row before closing).
     int rowCount() const;
+    int firstRow() const;
+    // The part of the grid that shows rows (the grid may be taller than the
+    // rows until closing).
+    QRect rowsArea() const;
 };
 
 // Computes the geometry of a view for the widget size, the shown days and the
