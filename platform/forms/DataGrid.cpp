@@ -2,6 +2,7 @@
 
 #include "platform/forms/DataControl.h"
 #include "platform/jet/JetError.h"
+#include "platform/text/Twips.h"
 #include "platform/text/VbValues.h"
 
 #include <QDateTime>
@@ -158,6 +159,9 @@ void DataGrid::setDataControl(DataControl* data) {
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
     model_->setColumns(columns);
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].width > 0)
+            setColumnWidth(c, text::twipsToPixels(columns[c].width));
     if (dataControl())
         followDataControl(dataControl()->currentRow());
 }

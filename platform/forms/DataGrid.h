@@ -35,6 +35,9 @@ struct GridColumn {
     QString field; // a field of the recordset (found without regard to case)
     // Text shown for a value; empty: defaultDisplayText.
     std::function<QString(const QVariant&)> display;
+    // Width in twips; 0 leaves the grid's default. The last column always
+    // stretches to the grid's right edge.
+    double width = 0;
 };
 
 // The table model behind a DataGrid (also usable alone, for tests).
