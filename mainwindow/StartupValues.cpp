@@ -20,7 +20,8 @@ QString agendaNumberFromPlainText(const QString& plainText) {
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
 
-void buildEventLabels(calendar::EventLabels& labels, const ConfigReader& read) {
+void buildEventLabels(calendar::EventLabels& labels, const ConfigReader& read,
+                      LabelNames naming) {
     constexpr std::uint32_t white = 0xFFFFFF;
     const QString whiteText = QStringLiteral("&HFFFFFF");
     auto colour = [](const QString& t) { return static_cast<std::uint32_t>(text::valInt(t)); };
@@ -34,13 +35,19 @@ void buildEventLabels(calendar::EventLabels& labels, const ConfigReader& read) {
         colour1[i] = colour(read(section, QStringLiteral("Couleur1"), whiteText));
         colour2[i] = colour(read(section, QStringLiteral("Couleur2"), whiteText));
     }
+    const QString colon = naming == LabelNames::AfterSave ? QStringLiteral(" : ")
+                                                          : QStringLiteral(":");
+    const QString absent = naming == LabelNames::AfterSave ? QStringLiteral("Absent")
+                                                           : QStringLiteral(" Absent");
+    const QString p1 = QStringLiteral("Praticien 1") + colon;
+    const QString p2 = QStringLiteral("Praticien 2") + colon;
     labels.clear();
     for (int i = 0; i < 7; ++i)
-        labels.add(i, QStringLiteral("Praticien 1:") + names[i], colour1[i]);
-    labels.add(7, QStringLiteral("Praticien 1: Absent"), white);
+        labels.add(i, p1 + names[i], colour1[i]);
+    labels.add(7, p1 + absent, white);
     for (int i = 0; i < 7; ++i)
-        labels.add(i + 8, QStringLiteral("Praticien 2:") + names[i], colour2[i]);
-    labels.add(15, QStringLiteral("Praticien 2: Absent"), white);
+        labels.add(i + 8, p2 + names[i], colour2[i]);
+    labels.add(15, p2 + absent, white);
     labels.add(16, QStringLiteral("Praticien 1: VU"), white);
     labels.add(17, QStringLiteral("Praticien 2: VU"), white);
 }

@@ -173,6 +173,13 @@ class frmMain : public QMainWindow {
     // The count of open modal dialogs: the forms layer's one counter.
     int& ModalFormsRunningCounter = forms::ModalFormsRunningCounter();
 
+    // --- the settings dialogs (frmMainCommands.cpp) --------------------------
+    // "&Options de l'agenda": frmSettings shown modally, owned by this
+    // window. "Options &Avancées": frmAdvancedOptions the same way. Nothing
+    // happens while no settings dialog is registered (WindowRegistry).
+    void ShowSettings();
+    void ShowAdvancedOptions();
+
     // --- appointment commands and reminder routing (frmMainCommands.cpp) ---
     // Opens an existing appointment in the appointment dialog; for a
     // recurring one, asks first whether the occurrence or the series is

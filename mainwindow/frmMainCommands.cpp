@@ -111,6 +111,16 @@ calendar::CalendarKitDialogs& frmMain::ensureKitReminderDialogs() {
     return *kitReminders_;
 }
 
+// --- settings dialogs -----------------------------------------------------
+
+void frmMain::ShowSettings() {
+    WindowRegistry::instance().showModal(windowNames::frmSettings, this);
+}
+
+void frmMain::ShowAdvancedOptions() {
+    WindowRegistry::instance().showModal(windowNames::frmAdvancedOptions, this);
+}
+
 // --- new and existing appointments ---------------------------------------
 
 void frmMain::mnuNewEvent_Click() {

@@ -20,6 +20,7 @@
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/ui/RecordingUi.h"
 #include "reminders/registration/ReminderWindowsRegistration.h"
+#include "settings/SettingsWindows.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -59,6 +60,8 @@ int run(AgendaApplication& app) {
     cadrelle::reminders::registerReminderWindows();
     cadrelle::patients::registerPatientWindows();
     cadrelle::mainwindow::frmMain window;
+    // The windows of the other subsystems that the main window opens.
+    cadrelle::settings::registerSettingsWindows(window);
     if (!window.Initialize(QApplication::arguments().mid(1).join(QLatin1Char(' '))))
         return 1;
     if (!window.Load())

@@ -1,0 +1,74 @@
+#pragma once
+// The agenda program's main window on a real agenda folder (Agenda.ini,
+// Config.mdb, Events.mdb), with the settings dialogs plugged in, message
+// boxes recorded and the colour dialog answered by the test.
+
+#include "AgendaFixture.h"
+#include "ModalScript.h"
+
+#include "mainwindow/frmMain.h"
+#include "platform/ui/RecordingUi.h"
+#include "settings/SettingsValues.h"
+
+#include <QDate>
+#include <QTime>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace cadrelle::testing {
+
+// One row of Regles as the tests write and read it.
+struct Rule {
+    int compteur = 0;
+    int day = 2; // JourNumero
+    QDate from{2025, 1, 1};
+    QDate to{2025, 12, 31};
+    QTime start{8, 0};
+    QTime end{12, 0};
+    int week = 3;
+    int practitioner = 1;
+    int type = 0;
+    QString typeText = QStringLiteral("Consultation");
+    std::int32_t colour = 0xC0FFFF;
+    QString practitionerName = QStringLiteral("Dr Martin");
+};
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Adds a rule to Regles of Config.mdb (one statement); its Compteur.
+    int addRule(const Rule& rule);
+    // Every rule of Regles, Compteur order.
+    QList<Rule> rules();
+    // The Ini value, or "<missing>".
+    QString ini(const QString& section, const QString& item);
+
+    // The colour the colour dialog answers next (nothing: cancel).
+    std::optional<std::uint32_t> chosenColour;
+
+    AgendaFolder folder;
+    std::unique_ptr<ui::RecordingUi> ui;
+    std::unique_ptr<mainwindow::frmMain> main;
+};
+
+// Presses a button by name (a Knobwell or a Qt button) in window.
+void press(QWidget* window, const QString& name);
+// The child of window by name (fails the test when missing).
+template <typename W = QWidget> W* child(QWidget* window, const QString& name) {
+    return childOf<W>(window, name);
+}
+// Sets a masked box's text as typed.
+void type(QWidget* window, const QString& box, const QString& text);
+// Chooses an option button.
+void choose(QWidget* window, const QString& option);
+
+} // namespace cadrelle::testing
