@@ -28,8 +28,7 @@ QString printFooterLine();
 
 // Sets the six page texts, header left to footer right, for a command run
 // at `now`.
-void setPageTexts(calendar::PrintOptions& options, const QString& agendaName,
-                  const QDateTime& now);
+void setPageTexts(calendar::PrintOptions& options, const QString& agendaName, const QDateTime& now);
 
 // The three keys of the print range, in the order they are written.
 QList<std::pair<QString, QString>> printRangeKeys(const calendar::PrintOptions& options);

@@ -106,8 +106,8 @@ class Agenda {
         const auto& g = view().geometry();
         EXPECT_FALSE(g.columns.isEmpty());
         const QRect grid = g.columns.value(0).grid;
-        const int rowsFromTop = (time.hour() * 60 + time.minute()) / view().timeScaleMinutes() -
-                                view().scrollRow();
+        const int rowsFromTop =
+            (time.hour() * 60 + time.minute()) / view().timeScaleMinutes() - view().scrollRow();
         return QPoint(grid.center().x(),
                       grid.top() + rowsFromTop * g.options.rowHeight + g.options.rowHeight / 2);
     }

@@ -147,11 +147,11 @@ TEST(MainCommands, MenuTreeAsShipped) {
             bar.append(m->text());
     EXPECT_EQ(bar, QStringList({"&Fichier", "&Edition", "Outils", "Rappels", "?"}));
     EXPECT_EQ(visibleTexts(a.w.menu("mnuFile")),
-              QStringList({"&Ouvrir", "-", "&Mise en Page", "Pré&visualisation", "Im&pression",
-                           "-", "&Quitter"}));
-    EXPECT_EQ(visibleTexts(a.w.menu("mnuThemes")),
-              QStringList({"Office 2000", "-", "Office XP", "-", "Office 2003", "-",
-                           "Office 2013"}));
+              QStringList({"&Ouvrir", "-", "&Mise en Page", "Pré&visualisation", "Im&pression", "-",
+                           "&Quitter"}));
+    EXPECT_EQ(
+        visibleTexts(a.w.menu("mnuThemes")),
+        QStringList({"Office 2000", "-", "Office XP", "-", "Office 2003", "-", "Office 2013"}));
     EXPECT_EQ(visibleTexts(a.w.menu("mnuCalendar")),
               QStringList({"&Options de l'agenda", "Options &Avancées", "-", "&Thèmes",
                            "Barre de commande"}));

@@ -80,10 +80,9 @@ TEST(PrintPages, PageTextsAndRangeKeys) {
     o.printTo = QTime(19, 30);
     o.printFromToExactly = true;
     using Keys = QList<std::pair<QString, QString>>;
-    EXPECT_EQ(mainwindow::printRangeKeys(o),
-              Keys({{"PrintOptions.PrintFrom", "08:00:00"},
-                    {"PrintOptions.PrintTo", "19:30:00"},
-                    {"PrintOptions.PrintFromToExactly", "-1"}}));
+    EXPECT_EQ(mainwindow::printRangeKeys(o), Keys({{"PrintOptions.PrintFrom", "08:00:00"},
+                                                   {"PrintOptions.PrintTo", "19:30:00"},
+                                                   {"PrintOptions.PrintFromToExactly", "-1"}}));
     o.printFromToExactly = false;
     EXPECT_EQ(mainwindow::printRangeKeys(o).at(2).second, "0");
 }
@@ -195,12 +194,12 @@ TEST(PrintCommands, PrintShowsThePreviewThenPrintsTheWeekOnTheCurrentPrinter) {
     const QString pdf = printers.printers.files().first();
     EXPECT_TRUE(pdf.contains("Accueil-1.pdf"));
     const QString text = pdfText(pdf);
-    for (const QString& s :
-         {QStringLiteral("Cadrelle"), QStringLiteral("Cabinet Demo"), QStringLiteral("Page 1 of 1"),
-          mainwindow::printFooterLine(),
-          QString::fromUtf8("Imprimé le : ") + text::formatDate(before.date())})
+    for (const QString& s : {QStringLiteral("Cadrelle"), QStringLiteral("Cabinet Demo"),
+                             QStringLiteral("Page 1 of 1"), mainwindow::printFooterLine(),
+                             QString::fromUtf8("Imprimé le : ") + text::formatDate(before.date())})
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
-    const auto time = QRegularExpression(QString::fromUtf8("à : (\\d\\d:\\d\\d:\\d\\d)")).match(text);
+    const auto time =
+        QRegularExpression(QString::fromUtf8("à : (\\d\\d:\\d\\d:\\d\\d)")).match(text);
     ASSERT_TRUE(time.hasMatch()) << text.toStdString();
     const QDateTime printedAt(before.date(), *text::parseTime(time.captured(1)));
     EXPECT_GE(printedAt, before.addMSecs(-before.time().msec()));
