@@ -18,16 +18,14 @@
 namespace cadrelle::mainwindow {
 
 void frmMain::setDialogCommands() {
-    const WindowRegistry& windows = WindowRegistry::instance();
-    auto modal = [this, &windows](const QString& item, const QString& window, bool owned) {
-        setMenuCommand(item, [this, &windows, window, owned] {
-            windows.showModal(window, owned ? this : nullptr);
-        });
+    // Without owner, as the mail and SMS settings and the About box are shown.
+    auto modal = [this](const QString& item, const QString& window) {
+        setMenuCommand(item, [window] { WindowRegistry::instance().showModal(window, nullptr); });
     };
-    modal(QStringLiteral("mnuSettings"), windowNames::frmSettings, true);
-    modal(QStringLiteral("mnuAdvancedOptions"), windowNames::frmAdvancedOptions, true);
-    modal(QStringLiteral("mnuSMSConfig"), windowNames::frmMailSMSConfig, false);
-    modal(QStringLiteral("mnuAbout"), windowNames::frmIntro, false);
+    setMenuCommand(QStringLiteral("mnuSettings"), [this] { ShowSettings(); });
+    setMenuCommand(QStringLiteral("mnuAdvancedOptions"), [this] { ShowAdvancedOptions(); });
+    modal(QStringLiteral("mnuSMSConfig"), windowNames::frmMailSMSConfig);
+    modal(QStringLiteral("mnuAbout"), windowNames::frmIntro);
     setMenuCommand(QStringLiteral("mnuChangeTimeZone"), [this] { mnuChangeTimeZone_Click(); });
     setMenuCommand(QStringLiteral("mnuReminders"), [this] { mnuReminders_Click(); });
 }

@@ -5,11 +5,16 @@
 
 #include "foundation/CurrentPatient.h"
 #include "foundation/modCadrelle.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/Windows.h"
 #include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
 #include "platform/calendar/views/dialogs/RemindersWindow.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/IndexedToolBar.h"
+#include "settings/SettingsWindows.h"
+#include "settings/frmAdvancedOptions.h"
+#include "settings/frmSettings.h"
 
 #include "ModalScript.h"
 
@@ -95,25 +100,26 @@ struct FakeReminderWindow : mainwindow::ReminderWindow {
 
 TEST(MainDialogs, SettingsAndAdvancedOptionsModalOwnedByTheWindow) {
     Registrations reg;
-    StandIn settings, advanced;
-    settings.registerAs(names::frmSettings);
-    advanced.registerAs(names::frmAdvancedOptions);
     Agenda a;
-    {
+    settings::registerSettingsWindows(a.w);
+    const std::pair<Qt::Key, forms::Form*> dialogs[] = {
+        {Qt::Key_O, settings::settingsDialog()}, {Qt::Key_A, settings::advancedOptionsDialog()}};
+    for (const auto& [key, form] : dialogs) {
+        ASSERT_NE(form, nullptr);
         ModalScript script;
-        script.then(expectDialog(names::frmSettings, &a.w));
-        a.key(Qt::Key_O);
+        script.then([&a, form](QWidget* d) {
+            auto* window = qobject_cast<forms::FormWindow*>(d);
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->form(), form) << form->formName().toStdString();
+            EXPECT_EQ(d->parentWidget(), &a.w);
+            EXPECT_TRUE(d->isModal());
+            EXPECT_EQ(a.w.ModalFormsRunningCounter, 1);
+            form->unload();
+        });
+        a.key(key);
         EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(a.w.ModalFormsRunningCounter, 0);
     }
-    {
-        ModalScript script;
-        script.then(expectDialog(names::frmAdvancedOptions, &a.w));
-        a.key(Qt::Key_A);
-        EXPECT_EQ(script.pending(), 0);
-    }
-    EXPECT_EQ(settings.opened, 1);
-    EXPECT_EQ(advanced.opened, 1);
-    EXPECT_EQ(settings.owner, &a.w);
 }
 
 TEST(MainDialogs, MailSmsSettingsAndAboutWithoutOwnerTimeZoneOwned) {
@@ -141,6 +147,24 @@ TEST(MainDialogs, MailSmsSettingsAndAboutWithoutOwnerTimeZoneOwned) {
     a.item("mnuChangeTimeZone")->trigger();
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(zone.opened, 1);
+    a.w.g_bUseBuiltInCalendarDialogs = false;
+
+    // The program's own About box and time-zone dialog, as start-up plugs them in.
+    WindowRegistry::instance().clear();
+    mainwindow::registerMainWindowDialogs();
+    for (auto [item, owner] : {std::pair{"mnuAbout", static_cast<QWidget*>(nullptr)},
+                               std::pair{"mnuChangeTimeZone", static_cast<QWidget*>(&a.w)}}) {
+        ModalScript real;
+        real.then([owner](QWidget* d) {
+            auto* window = qobject_cast<forms::FormWindow*>(d);
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(d->parentWidget(), owner) << window->form()->formName().toStdString();
+            window->form()->unload();
+        });
+        a.item(item)->trigger();
+        EXPECT_EQ(real.pending(), 0) << item;
+    }
+    EXPECT_EQ(a.w.ModalFormsRunningCounter, 0);
 }
 
 TEST(MainDialogs, ReachedThroughTheTimeScalePopUp) {
