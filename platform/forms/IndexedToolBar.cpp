@@ -53,24 +53,21 @@ IndexedToolBar::IndexedToolBar(QWidget* parent) : QToolBar(parent) {
 }
 
 QIcon IndexedToolBar::iconForKey(const QString& key) {
-    static QHash<QString, QIcon> cache;
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
+    // Drawn at each call (a bar asks once per button): no image outlives
+    // the application object.
     QIcon icon;
     const QString file = QStringLiteral(":/toolbar/") + key + QStringLiteral(".svg");
     QSvgRenderer svg;
-    if (!key.isEmpty() && QFile::exists(file) && svg.load(file)) {
-        for (int size : {16, 24, 32, 64}) {
-            QPixmap pixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            svg.render(&p);
-            p.end();
-            icon.addPixmap(pixmap);
-        }
+    if (key.isEmpty() || !QFile::exists(file) || !svg.load(file))
+        return icon;
+    for (int size : {16, 24, 32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        svg.render(&p);
+        p.end();
+        icon.addPixmap(pixmap);
     }
-    cache.insert(key, icon);
     return icon;
 }
 
