@@ -1,9 +1,13 @@
 // Writes screenshots of the calendar views with a realistic practice week:
 // two practitioners, booking-rule colours and a lunch break, in each view
-// and each paint theme, so that the look can be judged.
+// and each paint theme, so that the look can be judged; a busy Thursday
+// afternoon that the month view cannot show whole; the date picker in a
+// narrow strip, a tall one and a wide one; and the month printed to PDF.
 //
 //   calendar-screens OUTPUT_FOLDER
+#include "platform/calendar/views/CalendarPrinter.h"
 #include "platform/calendar/views/CalendarView.h"
+#include "platform/calendar/views/DatePicker.h"
 #include "platform/text/VbColor.h"
 
 #include <QApplication>
@@ -63,6 +67,19 @@ QList<DisplayItem> practiceWeek(const QDate& monday) {
     congress.subject = QStringLiteral("Praticien 2 : Absent (congrès)");
     congress.labelColor = vbRgb(255, 255, 255);
     items.append(congress);
+    // A busy Thursday afternoon of practitioner 1.
+    const char* names[] = {"ROBIN", "GIRARD", "BONNET", "DUPUIS", "MERCIER", "BLANC", "GUERIN"};
+    for (const char* name : names) {
+        DisplayItem it;
+        it.key = ItemKey::of(key++);
+        it.start = QDateTime(monday.addDays(3), QTime(14, 0)).addSecs(qint64(key % 7) * 1200);
+        it.end = it.start.addSecs(1200);
+        it.subject = QString::fromUtf8(name);
+        it.location = QStringLiteral("Consultation");
+        it.labelColor = vbRgb(255, 255, 192);
+        it.busyStatus = 1;
+        items.append(it);
+    }
     return items;
 }
 
@@ -116,6 +133,37 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", qPrintable(file));
         }
+    }
+
+    // The month, printed.
+    view.setViewType(ViewType::Month);
+    view.setPaintTheme(3);
+    PrintOptions print;
+    print.headerCenter = QStringLiteral("Cabinet Demo");
+    const QString pdf = out + QStringLiteral("/month-print.pdf");
+    if (!CalendarPrinter::printToPdf(view, print, pdf)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(pdf));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(pdf));
+
+    // The date picker beside the work week, in three shapes.
+    view.setViewType(ViewType::WorkWeek);
+    DatePicker picker;
+    picker.setTodayForTesting(monday.addDays(2));
+    picker.attachToCalendar(&view);
+    const QSize month = picker.monthSize();
+    const QSize shapes[] = {month + QSize(6, 20), QSize(month.width() + 6, 700),
+                            QSize(month.width() * 2 + 16, month.height() * 2 + 10)};
+    const char* shapeNames[] = {"narrow", "tall", "wide"};
+    for (int i = 0; i < 3; ++i) {
+        picker.resize(shapes[i]);
+        const QString file = QStringLiteral("%1/datepicker-%2.png").arg(out, shapeNames[i]);
+        if (!picker.grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
     }
     return 0;
 }

@@ -209,16 +209,27 @@ void drawClock(QPainter& p, const QRect& r, const QTime& t) {
     p.restore();
 }
 
+// The colour of a selected appointment: plainly not its label's.
+const QColor SelectedItem(0, 110, 210);
+
+QColor selectedFill(const QColor& label) {
+    return QColor((label.red() * 60 + SelectedItem.red() * 40) / 100,
+                  (label.green() * 60 + SelectedItem.green() * 40) / 100,
+                  (label.blue() * 60 + SelectedItem.blue() * 40) / 100);
+}
+
 void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& ir, bool boxLine) {
     const DisplayItem& it = v.laidOutItems()[ir.itemIndex];
     const QRect r = ir.rect;
     p.save();
     p.setClipRect(r.adjusted(0, 0, 1, 1), Qt::IntersectClip);
     const bool selected = it.key == v.selectedItem();
+    const QColor label = text::toQColor(it.labelColor);
     if (boxLine && !ir.inBand) {
-        p.fillRect(r, selected ? pal.selection.lighter(130) : QColor(0, 0, 0, 0));
+        if (selected)
+            p.fillRect(r, selectedFill(pal.workCell));
     } else {
-        p.fillRect(r, text::toQColor(it.labelColor));
+        p.fillRect(r, selected ? selectedFill(label) : label);
         // busy-status bar on the left
         if (!boxLine) {
             const QRect bar(r.left(), r.top(), 5, r.height());
@@ -226,9 +237,14 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
             p.setPen(pal.itemBorder);
             p.drawLine(bar.topRight(), bar.bottomRight());
         }
-        p.setPen(QPen(pal.itemBorder, selected ? 2 : 1));
+        p.setPen(pal.itemBorder);
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    if (selected) {
+        p.setPen(QPen(SelectedItem, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(r).adjusted(1, 1, -1, -1));
     }
 
     // icons: the calendar's own, then the custom ones
@@ -244,9 +260,9 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
     for (int id : it.icons)
         if (!icons.contains(id))
             icons.append(id);
-    int iconRight = r.right() - 2;
+    int iconRight = r.right() - 3;
     for (int id : icons) {
-        const QRect ir2(iconRight - 12, r.top() + 2, 12, 12);
+        const QRect ir2(iconRight - 12, r.top() + 3, 12, 12);
         if (ir2.left() < r.left() + 20)
             break;
         drawIcon(p, ir2, id, v.themeObject().get(), v.useFontGlyphs);
@@ -269,7 +285,8 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
     }
     const QString markup =
         v.markupEnabled ? itemText(v, ItemTextMarkup, it.markup, it.key, day) : QString();
-    int textLeft = r.left() + (boxLine ? 3 : 8);
+    // Text keeps an inset from the border (and from the busy-status bar).
+    int textLeft = r.left() + (boxLine ? 4 : 9);
     if (boxLine) {
         // Times in the week and month views: the start unless the item runs
         // on from another day, the end when asked, as text or as clocks.
@@ -305,7 +322,12 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
     }
     p.setPen(pal.itemText);
     const int left = textLeft;
-    const QRect textRect(left, r.top() + 1, std::max(0, iconRight - left), r.height() - 2);
+    // A box too short for the inset and a line of text centres its line.
+    const int fontHeight = p.fontMetrics().height();
+    const bool shortBox = ir.inBand || boxLine || r.height() < fontHeight + 6;
+    const int inset = shortBox ? 1 : 3;
+    const QRect textRect(left, r.top() + inset, std::max(0, iconRight - left),
+                         r.height() - 2 * inset);
     if (!markup.isEmpty() && !boxLine && !ir.inBand) {
         QTextDocument doc;
         doc.setDefaultFont(p.font());
@@ -315,11 +337,9 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
         doc.drawContents(&p, QRectF(0, 0, textRect.width(), textRect.height()));
     } else {
         // One line, cut with an ellipsis, unless the item is tall enough to wrap.
-        const bool oneLine =
-            ir.inBand || boxLine || textRect.height() < 2 * p.fontMetrics().height();
+        const bool oneLine = shortBox || textRect.height() < 2 * fontHeight;
         if (oneLine)
-            p.drawText(textRect,
-                       Qt::AlignLeft | (ir.inBand || boxLine ? Qt::AlignVCenter : Qt::AlignTop),
+            p.drawText(textRect, Qt::AlignLeft | (shortBox ? Qt::AlignVCenter : Qt::AlignTop),
                        p.fontMetrics().elidedText(line, Qt::ElideRight, textRect.width()));
         else
             p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line);
@@ -660,6 +680,22 @@ void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& c
     for (const ItemRect& ir : g.items)
         if (ir.rect.intersects(clip))
             drawItem(v, p, pal, ir, true);
+    // Days that hold more than they show say how many more.
+    const QFont small = resized(p.font(), 0.85);
+    for (int d = 0; d < g.moreMarks.size(); ++d) {
+        const QRect mark = g.moreMarks[d];
+        if (mark.isEmpty() || !mark.intersects(clip))
+            continue;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(pal.itemBorder);
+        p.setBrush(pal.headerBackground);
+        p.drawRoundedRect(QRectF(mark).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.setFont(small);
+        p.setPen(pal.headerText);
+        p.drawText(mark, Qt::AlignCenter, QStringLiteral("+%1").arg(g.hiddenItems.value(d).size()));
+        p.restore();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -24,18 +25,26 @@ QMarginsF PrintOptions::marginsInPoints() const {
     return QMarginsF(marginLeft * f, marginTop * f, marginRight * f, marginBottom * f);
 }
 
-void CalendarPrinter::renderPage(CalendarView& view, const PrintOptions& o, QPainter& p,
-                                 const QRectF& pageRect) {
-    p.save();
-    const double scale = p.device()->logicalDpiY() / 96.0; // draw as on a 96-dpi screen
+namespace {
+
+// Heights of a week or month day-box line tried in turn on paper, from the
+// screen's down to the smallest that still reads well.
+constexpr int BoxLineHeights[] = {17, 14, 12, 11};
+
+// The appointments of a day that the printed view left out.
+struct Overflow {
+    QDate day;
+    QList<DisplayItem> items;
+};
+
+// The page texts at the top and the bottom; returns the room between them.
+QRectF drawPageTexts(QPainter& p, const PrintOptions& o, const QRectF& pageRect) {
     QFont font = p.font();
     font.setFamily(QStringLiteral("Arial"));
     font.setPointSizeF(9);
     p.setFont(font);
     const QFontMetricsF fm(font, p.device());
     const double line = fm.height() * 1.4;
-
-    // page texts
     const QRectF header(pageRect.left(), pageRect.top(), pageRect.width(), line);
     const QRectF footer(pageRect.left(), pageRect.bottom() - line, pageRect.width(), line);
     p.setPen(Qt::black);
@@ -45,24 +54,114 @@ void CalendarPrinter::renderPage(CalendarView& view, const PrintOptions& o, QPai
     p.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, o.footerLeft);
     p.drawText(footer, Qt::AlignHCenter | Qt::AlignVCenter, o.footerCenter);
     p.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, o.footerRight);
+    return QRectF(pageRect.left(), header.bottom() + line / 2, pageRect.width(),
+                  footer.top() - header.bottom() - line);
+}
 
-    // the view between them, drawn at screen scale
-    const QRectF body(pageRect.left(), header.bottom() + line / 2, pageRect.width(),
-                      footer.top() - header.bottom() - line);
+QList<Overflow> overflowOf(const CalendarView& view, const ViewGeometry& g) {
+    QList<Overflow> out;
+    for (int d = 0; d < g.hiddenItems.size(); ++d) {
+        if (g.hiddenItems[d].isEmpty())
+            continue;
+        Overflow o{g.days.value(d), {}};
+        for (int i : g.hiddenItems[d])
+            o.items.append(view.laidOutItems().value(i));
+        out.append(o);
+    }
+    return out;
+}
+
+// The appointments the view could not show, listed day by day in columns
+// on further pages, each with the page texts.
+void printOverflow(QPainter& p, const PrintOptions& o, const QRectF& pageRect,
+                   QPagedPaintDevice& device, const QList<Overflow>& overflow) {
+    static const QLocale french(QLocale::French, QLocale::France);
+    const int columns = pageRect.width() > pageRect.height() ? 3 : 2;
+    QRectF body;
+    double x = 0, y = 0, columnWidth = 0, lineHeight = 0;
+    int column = columns; // a new page first
+    auto place = [&](bool heading) {
+        if (column < columns && y + lineHeight * (heading ? 2 : 1) <= body.bottom())
+            return;
+        if (++column >= columns) {
+            device.newPage();
+            body = drawPageTexts(p, o, pageRect);
+            QFont f(QStringLiteral("Arial"));
+            f.setPointSizeF(8);
+            p.setFont(f);
+            lineHeight = QFontMetricsF(f, p.device()).height() * 1.2;
+            columnWidth = body.width() / columns;
+            column = 0;
+        }
+        x = body.left() + column * columnWidth;
+        y = body.top();
+    };
+    for (const Overflow& day : overflow) {
+        place(true);
+        QFont bold = p.font();
+        bold.setBold(true);
+        p.save();
+        p.setFont(bold);
+        p.drawText(QRectF(x, y, columnWidth - lineHeight, lineHeight), Qt::AlignLeft,
+                   french.toString(day.day, QStringLiteral("dddd d MMMM yyyy")) +
+                       QStringLiteral(" (suite)"));
+        p.restore();
+        y += lineHeight;
+        for (const DisplayItem& it : day.items) {
+            place(false);
+            QString line = it.allDay ? QString()
+                                     : it.start.toString(QStringLiteral("HH:mm")) + u'-' +
+                                           it.end.toString(QStringLiteral("HH:mm")) + u' ';
+            line += it.subject;
+            if (!it.location.isEmpty())
+                line += QStringLiteral(" (") + it.location + u')';
+            const QRectF r(x, y, columnWidth - lineHeight, lineHeight);
+            p.drawText(r, Qt::AlignLeft,
+                       QFontMetricsF(p.font(), p.device()).elidedText(line, Qt::ElideRight, r.width()));
+            y += lineHeight;
+        }
+        y += lineHeight / 2;
+    }
+}
+
+} // namespace
+
+void CalendarPrinter::renderPages(CalendarView& view, const PrintOptions& o, QPainter& p,
+                                  const QRectF& pageRect, QPagedPaintDevice& device) {
+    p.save();
+    const double scale = p.device()->logicalDpiY() / 96.0; // draw as on a 96-dpi screen
+    const QRectF body = drawPageTexts(p, o, pageRect);
     const QSize size(static_cast<int>(body.width() / scale),
                      static_cast<int>(body.height() / scale));
     QTime from, to;
-    if (view.viewType() == ViewType::Day || view.viewType() == ViewType::WorkWeek) {
+    if (isTimeGridView(view.viewType())) {
         from = o.printFromToExactly ? o.printFrom : std::min(o.printFrom, view.workDayStart());
         to = o.printFromToExactly ? o.printTo : std::max(o.printTo, view.workDayEnd());
     }
+    // Week and month: smaller lines while a day holds more than its box.
+    ViewGeometry g;
+    int pixels = 12;
+    for (const int line : BoxLineHeights) {
+        g = view.layoutFor(size, from, to, line);
+        pixels = std::max(7, line - 5);
+        if (isTimeGridView(view.viewType()) ||
+            std::all_of(g.hiddenItems.cbegin(), g.hiddenItems.cend(),
+                        [](const QList<int>& h) { return h.isEmpty(); }))
+            break;
+    }
+    p.save();
     p.translate(body.topLeft());
     p.scale(scale, scale);
     QFont viewFont(QStringLiteral("Arial"));
-    viewFont.setPixelSize(12);
+    viewFont.setPixelSize(pixels);
     p.setFont(viewFont);
     p.setClipRect(QRect(QPoint(0, 0), size));
-    view.render(p, size, from, to);
+    view.render(p, g);
+    p.restore();
+    // What still does not fit follows on further pages.
+    const QList<Overflow> overflow = overflowOf(view, g);
+    if (!overflow.isEmpty())
+        printOverflow(p, o, pageRect, device, overflow);
     p.restore();
 }
 
@@ -72,9 +171,10 @@ bool CalendarPrinter::print(CalendarView& view, const PrintOptions& o, QPrinter&
     QPainter p(&printer);
     if (!p.isActive())
         return false;
-    renderPage(
+    renderPages(
         view, o, p,
-        QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+        QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
+        printer);
     return p.end() && printer.printerState() != QPrinter::Error;
 }
 
@@ -92,9 +192,10 @@ bool CalendarPrinter::printToPdf(CalendarView& view, const PrintOptions& o, cons
     QPainter p(&writer);
     if (!p.isActive())
         return false;
-    renderPage(
+    renderPages(
         view, o, p,
-        QRectF(QPointF(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size()));
+        QRectF(QPointF(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size()),
+        writer);
     return p.end();
 }
 
@@ -153,9 +254,9 @@ void CalendarPrinter::preview(CalendarView& view, const PrintOptions& o, QWidget
     dlg.setWindowTitle(o.previewTitle.isEmpty() ? QStringLiteral("Aperçu") : o.previewTitle);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* pr) {
         QPainter p(pr);
-        renderPage(
+        renderPages(
             view, o, p,
-            QRectF(QPointF(0, 0), pr->pageLayout().paintRectPixels(pr->resolution()).size()));
+            QRectF(QPointF(0, 0), pr->pageLayout().paintRectPixels(pr->resolution()).size()), *pr);
     });
     dlg.exec();
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -17,10 +18,14 @@ class CalendarView;
 
 class CalendarPrinter {
   public:
-    // Draws one page of the view's shown days on the painter's device, which
-    // is `pageRect` large (in device pixels), with the page texts.
-    static void renderPage(CalendarView& view, const PrintOptions& options, QPainter& painter,
-                           const QRectF& pageRect);
+    // Draws the view's shown days on the painter's device, whose pages are
+    // `pageRect` large (in device pixels), each page with the page texts. A
+    // week or month whose days hold more than their boxes show is printed
+    // with smaller lines, down to a size that still reads well; what still
+    // does not fit is listed, day by day, on further pages: never an
+    // appointment left out silently.
+    static void renderPages(CalendarView& view, const PrintOptions& options, QPainter& painter,
+                            const QRectF& pageRect, QPagedPaintDevice& device);
 
     // Prints the active view to the printer (its page layout and resolution).
     // False when the printer cannot be printed on (its output cannot be

@@ -10,8 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -19,31 +20,8 @@ namespace cadrelle::calendar {
 
 namespace {
 
-int shiftState(Qt::KeyboardModifiers m) {
-    int s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= 1;
-    if (m & Qt::ControlModifier)
-        s |= 2;
-    if (m & Qt::AltModifier)
-        s |= 4;
-    return s;
-}
-
-int buttonCode(Qt::MouseButtons b) {
-    int c = 0;
-    if (b & Qt::LeftButton)
-        c |= 1;
-    if (b & Qt::RightButton)
-        c |= 2;
-    if (b & Qt::MiddleButton)
-        c |= 4;
-    return c;
-}
-
-bool timeGrid(ViewType v) {
-    return v == ViewType::Day || v == ViewType::WorkWeek;
-}
+// How often a mouse held at the edge of the time grid scrolls it by a row.
+constexpr int EdgeScrollMs = 60;
 
 // Where the in-place editor stands over an appointment's rectangle.
 QRect editorRect(const QRect& r) {
@@ -58,6 +36,16 @@ CalendarView::CalendarView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    vbar_ = new QScrollBar(Qt::Vertical, this);
+    vbar_->setObjectName(QStringLiteral("calendarVerticalScrollBar"));
+    vbar_->hide();
+    connect(vbar_, &QScrollBar::valueChanged, this, [this](int row) {
+        if (row != geomOptions_.scrollRow)
+            setScrollRow(row);
+    });
+    edgeTimer_ = new QTimer(this);
+    edgeTimer_->setInterval(EdgeScrollMs);
+    connect(edgeTimer_, &QTimer::timeout, this, &CalendarView::edgeScrollTick);
     anchor_ = QDate::currentDate();
     refreshDays();
     scrollToTime(workStart_);
@@ -140,20 +128,31 @@ void CalendarView::ensureLayout() const {
 
 void CalendarView::layoutNow() {
     dirty_ = false;
+    // A dragged appointment is laid out where it would land.
+    QList<DisplayItem> dragged;
+    if (previewing_) {
+        dragged = items_;
+        for (DisplayItem& it : dragged)
+            if (it.key == dragKey_) {
+                it.start = previewStart_;
+                it.end = previewEnd_;
+            }
+    }
+    const QList<DisplayItem>& items = previewing_ ? dragged : items_;
     // Pre-populate: each shown day's appointments go to the owner, who may
     // change what is drawn of them (icons among them).
     laidOut_.clear();
-    QList<bool> taken(items_.size(), false);
+    QList<bool> taken(items.size(), false);
     QList<std::pair<qint64, qint64>> spans;
-    spans.reserve(items_.size());
-    for (const DisplayItem& it : items_)
+    spans.reserve(items.size());
+    for (const DisplayItem& it : items)
         spans.append({wallSeconds(it.start), wallSeconds(it.end)});
     for (const QDate& day : days_) {
         QList<DisplayItem> mine;
         QList<int> index;
-        for (int i = 0; i < items_.size(); ++i) {
+        for (int i = 0; i < items.size(); ++i) {
             if (!taken[i] && touchesDay(spans[i].first, spans[i].second, day)) {
-                mine.append(items_[i]);
+                mine.append(items[i]);
                 index.append(i);
             }
         }
@@ -165,10 +164,29 @@ void CalendarView::layoutNow() {
         }
     }
     geomOptions_.compressWeekend = options.monthCompressWeekendDays;
+    const bool bar = isTimeGridView(view_) && enableScrollV;
+    geomOptions_.scrollBarWidth = bar ? vbar_->sizeHint().width() : 0;
+    geomOptions_.fillFromRow = (workStart_.hour() * 60 + workStart_.minute()) /
+                               std::max(1, geomOptions_.timeScaleMinutes);
     geometry_ = computeGeometry(view_, size(), days_, laidOut_, geomOptions_);
     geomOptions_.scrollRow = geometry_.options.scrollRow;
+    placeScrollBar();
     placeEditor();
     update();
+}
+
+void CalendarView::placeScrollBar() {
+    const ViewGeometry& g = geometry_;
+    if (g.verticalBar.isEmpty()) {
+        vbar_->hide();
+        return;
+    }
+    const QSignalBlocker quiet(vbar_);
+    vbar_->setGeometry(g.verticalBar);
+    vbar_->setRange(0, g.maxScrollRow);
+    vbar_->setPageStep(std::max(1, g.gridArea.height() / std::max(1, g.options.rowHeight)));
+    vbar_->setValue(g.options.scrollRow);
+    vbar_->show();
 }
 
 void CalendarView::setTimeScaleMinutes(int minutes) {
@@ -202,10 +220,12 @@ void CalendarView::setDayViewHours(const QTime& opening, const QTime& closing) {
 }
 
 void CalendarView::setWorkDayHours(const QTime& start, const QTime& end) {
-    if (start.isValid())
-        workStart_ = start;
     if (end.isValid())
         workEnd_ = end;
+    if (start.isValid()) {
+        workStart_ = start;
+        scrollToTime(start);
+    }
     update();
 }
 
@@ -313,12 +333,15 @@ QDateTime CalendarView::currentTime() const {
     return now_.isValid() ? now_ : QDateTime::currentDateTime();
 }
 
-void CalendarView::render(QPainter& painter, const QSize& size, const QTime& from,
-                          const QTime& to) {
+ViewGeometry CalendarView::layoutFor(const QSize& size, const QTime& from, const QTime& to,
+                                     int boxLineHeight) const {
     ensureLayout();
-    const ViewGeometry saved = geometry_;
     GeometryOptions o = geomOptions_;
-    if (timeGrid(view_) && from.isValid() && to.isValid() && from < to) {
+    o.scrollBarWidth = 0; // nothing scrolls
+    o.fillFromRow = -1;
+    if (boxLineHeight > 0)
+        o.boxItemHeight = boxLineHeight;
+    if (isTimeGridView(view_) && from.isValid() && to.isValid() && from < to) {
         // A printed range shows exactly its rows, whatever the opening hours.
         o.firstMinute = 0;
         o.lastMinute = 1440;
@@ -331,11 +354,24 @@ void CalendarView::render(QPainter& painter, const QSize& size, const QTime& fro
         o.rowHeight = std::max(6, probe.gridArea.height() / rows);
         o.scrollRow = first;
     }
-    geometry_ = computeGeometry(view_, size, days_, laidOut_, o);
+    return computeGeometry(view_, size, days_, laidOut_, o);
+}
+
+void CalendarView::render(QPainter& painter, const ViewGeometry& geometry) {
+    ensureLayout();
+    // Drawn without what the user has selected on screen.
+    const ViewGeometry savedGeometry = geometry_;
+    const ItemKey savedItem = selectedKey_;
+    const Selection savedSelection = selection_;
+    geometry_ = geometry;
+    selectedKey_ = {};
+    selection_ = {};
     rendering_ = true;
-    CalendarPainter::paint(*this, painter, QRect(QPoint(0, 0), size));
+    CalendarPainter::paint(*this, painter, QRect(QPoint(0, 0), geometry.size));
     rendering_ = false;
-    geometry_ = saved;
+    geometry_ = savedGeometry;
+    selectedKey_ = savedItem;
+    selection_ = savedSelection;
 }
 
 void CalendarView::paintEvent(QPaintEvent* event) {
@@ -349,17 +385,9 @@ void CalendarView::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
-QDateTime CalendarView::pointTime(const QPoint& p, bool* allDay) const {
-    ensureLayout();
-    const HitInfo h = calendar::hitTest(geometry_, p);
-    if (allDay)
-        *allDay = h.allDay;
-    return h.cellStart;
-}
-
 QRect CalendarView::adjacentAppointmentButton(int direction) const {
     ensureLayout();
-    if (!prevNextEventButtons || !timeGrid(view_) || !laidOut_.isEmpty())
+    if (!prevNextEventButtons || !isTimeGridView(view_) || !laidOut_.isEmpty())
         return {};
     const QRect grid = geometry_.gridArea;
     const int h = std::min(96, grid.height() - 8);
@@ -369,174 +397,11 @@ QRect CalendarView::adjacentAppointmentButton(int direction) const {
     return QRect(x, grid.center().y() - h / 2, 22, h);
 }
 
-void CalendarView::mousePressEvent(QMouseEvent* event) {
-    ensureLayout();
-    const QPoint pos = event->position().toPoint();
-    emit mouseDown(buttonCode(event->buttons()), shiftState(event->modifiers()), pos.x(), pos.y());
-    if (editor_)
-        commitEditor();
-    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
-        return;
-    if (event->button() == Qt::LeftButton) {
-        for (int direction : {-1, 1}) {
-            if (adjacentAppointmentButton(direction).contains(pos)) {
-                emit adjacentAppointmentRequested(direction);
-                return;
-            }
-        }
-    }
-    const Hit hit = hitTest(pos);
-    pressPoint_ = pos;
-    dragStarted_ = false;
-    if (!hit.key.isNull()) {
-        setSelectedItem(hit.key);
-        if (event->button() == Qt::LeftButton && dragEnabled) {
-            const int idx = indexOfKey(hit.key);
-            dragKey_ = hit.key;
-            dragStart_ = laidOut_[idx].start;
-            dragEnd_ = laidOut_[idx].end;
-            pressTime_ = hit.cellStart;
-            pressAllDay_ = hit.allDay;
-            drag_ = hit.code == HitEventStartEdge ? Drag::ResizeStart
-                    : hit.code == HitEventEndEdge ? Drag::ResizeEnd
-                                                  : Drag::Move;
-        }
-        return;
-    }
-    setSelectedItem({});
-    if (!hit.cellStart.isValid())
-        return;
-    // A right click inside the selection keeps it.
-    if (event->button() == Qt::RightButton && selection_.isValid() &&
-        hit.cellStart >= selection_.begin && hit.cellStart < selection_.end)
-        return;
-    Selection s;
-    s.allDay = hit.allDay || !timeGrid(view_);
-    s.begin = s.allDay ? QDateTime(hit.date, QTime(0, 0)) : hit.cellStart;
-    s.end = s.allDay ? QDateTime(hit.date.addDays(1), QTime(0, 0))
-                     : hit.cellStart.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
-    s.group = hit.group;
-    pressTime_ = s.begin;
-    pressAllDay_ = s.allDay;
-    drag_ = event->button() == Qt::LeftButton ? Drag::Select : Drag::None;
-    setSelection(s);
-}
-
-void CalendarView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit mouseMoved(buttonCode(event->buttons()), shiftState(event->modifiers()), pos.x(), pos.y());
-    if (drag_ == Drag::None || !(event->buttons() & Qt::LeftButton))
-        return;
-    if (!dragStarted_ && (pos - pressPoint_).manhattanLength() < QApplication::startDragDistance())
-        return;
-    dragStarted_ = true;
-    bool allDay = false;
-    const QDateTime t = pointTime(pos, &allDay);
-    if (!t.isValid())
-        return;
-    if (drag_ == Drag::Select) {
-        Selection s = selection_;
-        const qint64 step = s.allDay ? 86400 : qint64(geomOptions_.timeScaleMinutes) * 60;
-        const QDateTime a = pressTime_;
-        const QDateTime b = s.allDay ? QDateTime(t.date(), QTime(0, 0)) : t;
-        s.begin = std::min(a, b);
-        s.end = std::max(a, b).addSecs(step);
-        if (s.begin != selection_.begin || s.end != selection_.end)
-            setSelection(s);
-    }
-}
-
-void CalendarView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    emit mouseUp(buttonCode(event->button()), shiftState(event->modifiers()), pos.x(), pos.y());
-    if (event->button() != Qt::LeftButton)
-        return;
-    const Drag d = drag_;
-    drag_ = Drag::None;
-    if ((d == Drag::Move || d == Drag::ResizeStart || d == Drag::ResizeEnd) && dragStarted_) {
-        drag_ = d;
-        finishDrag(pos);
-        drag_ = Drag::None;
-    } else if (d == Drag::Move && !dragStarted_ && editSubjectOnClick && !dragKey_.isNull()) {
-        beginEditSubject(dragKey_);
-    }
-    dragKey_ = {};
-}
-
-void CalendarView::finishDrag(const QPoint& p) {
-    bool allDay = false;
-    const QDateTime t = pointTime(p, &allDay);
-    if (!t.isValid() || !pressTime_.isValid())
-        return;
-    EditOperation op;
-    op.key = dragKey_;
-    op.newStart = dragStart_;
-    op.newEnd = dragEnd_;
-    if (drag_ == Drag::Move) {
-        op.kind = EditOperation::DragMove;
-        if (timeGrid(view_) && !allDay && !pressAllDay_) {
-            const qint64 delta = pressTime_.secsTo(t);
-            op.newStart = dragStart_.addSecs(delta);
-            op.newEnd = dragEnd_.addSecs(delta);
-        } else {
-            // Whole days, keeping the times of day.
-            const qint64 days = pressTime_.date().daysTo(t.date());
-            op.newStart = dragStart_.addDays(days);
-            op.newEnd = dragEnd_.addDays(days);
-        }
-    } else {
-        op.kind = drag_ == Drag::ResizeStart ? EditOperation::DragResizeBegin
-                                             : EditOperation::DragResizeEnd;
-        const QDateTime cellEnd = t.addSecs(qint64(geomOptions_.timeScaleMinutes) * 60);
-        if (drag_ == Drag::ResizeStart)
-            op.newStart = std::min(t, dragEnd_);
-        else
-            op.newEnd = std::max(cellEnd, dragStart_);
-    }
-    if (op.newStart == dragStart_ && op.newEnd == dragEnd_)
-        return;
-    emit editOperationQuery(op);
-    if (op.cancel)
-        return;
-    emit editRequested(op);
-    if (editSubjectAfterResize && op.kind != EditOperation::DragMove && indexOfKey(op.key) >= 0)
-        beginEditSubject(op.key);
-}
-
-void CalendarView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
-}
-
-void CalendarView::contextMenuEvent(QContextMenuEvent* event) {
-    emit contextMenuRequested(event->pos());
-    event->accept();
-}
-
-void CalendarView::wheelEvent(QWheelEvent* event) {
-    ensureLayout();
-    // Vertical: the day views scroll their hours, the week and month views
-    // move by a week. Horizontal (or Shift with the wheel): the day views
-    // move by a day. Each only while its switch allows it.
-    const QPoint delta = event->angleDelta();
-    const bool horizontal = delta.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
-    const int raw = delta.x() != 0 ? delta.x() : delta.y();
-    const int steps = -raw / 40;
-    if (steps == 0)
-        return;
-    if (horizontal && timeGrid(view_)) {
-        if (enableScrollH)
-            setAnchorDate(anchor_.addDays(steps > 0 ? 1 : -1));
-    } else if (timeGrid(view_)) {
-        if (enableScrollV)
-            setScrollRow(geometry_.options.scrollRow + steps);
-    } else if (view_ == ViewType::Month ? enableScrollVMonth : enableScrollVWeek) {
-        setAnchorDate(anchor_.addDays(steps > 0 ? 7 : -7));
-    }
-    event->accept();
-}
-
 void CalendarView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && drag_ != Drag::None) {
+        cancelDrag();
+        return;
+    }
     if (event->key() == Qt::Key_F2 && editSubjectOnF2 && !selectedKey_.isNull()) {
         beginEditSubject(selectedKey_);
         return;
@@ -690,11 +555,11 @@ void CalendarView::beginCreateInPlace(const QString& firstText) {
     // Where the selection is drawn: its first day's cells, or the day's band.
     QRect r;
     const int day = static_cast<int>(days_.indexOf(selection_.begin.date()));
-    if (day >= 0 && timeGrid(view_) && !selection_.allDay) {
+    if (day >= 0 && isTimeGridView(view_) && !selection_.allDay) {
         const int scale = std::max(1, geomOptions_.timeScaleMinutes);
         const QTime t = selection_.begin.time();
         r = geometry_.cellRect(day, (t.hour() * 60 + t.minute()) / scale);
-    } else if (day >= 0 && timeGrid(view_)) {
+    } else if (day >= 0 && isTimeGridView(view_)) {
         r = geometry_.columns[day].band;
     } else if (day >= 0 && day < geometry_.dayBoxes.size()) {
         const QRect box = geometry_.dayBoxes[day];

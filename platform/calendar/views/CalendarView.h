@@ -6,6 +6,16 @@
 // selects, drags, resizes or edits in place. It never reaches the store:
 // changes the user makes are offered through editRequested() after the
 // edit-operation query, and the owner applies them.
+//
+// While the user drags or resizes an appointment it is drawn where it would
+// land (snapped to the time scale, see draggedTimes); Escape ends the drag
+// and leaves it where it was; a mouse held near the top or bottom of the
+// time grid scrolls it. The day views scroll with a vertical scroll bar (the
+// wheel too) and open on the first working hour, their rows growing when
+// the window is taller than the rest of the day. A week or month day that
+// holds more appointments than its box shows carries a mark; a click on it
+// opens that day in the day view. The mouse handling lives in
+// CalendarViewMouse.cpp.
 
 #include "platform/calendar/views/CalendarNotices.h"
 #include "platform/calendar/views/CalendarOptions.h"
@@ -22,6 +32,8 @@
 #include <optional>
 
 class QLineEdit;
+class QScrollBar;
+class QTimer;
 
 namespace cadrelle::calendar {
 
@@ -64,6 +76,7 @@ class CalendarView : public QWidget {
     void setTimeScaleMinutes(int minutes);
     QTime workDayStart() const { return workStart_; }
     QTime workDayEnd() const { return workEnd_; }
+    // The working hours; the day views scroll to put the first at the top.
     void setWorkDayHours(const QTime& start, const QTime& end);
     bool showMinutes() const { return showMinutes_; }
     void setShowMinutes(bool on);
@@ -178,10 +191,19 @@ class CalendarView : public QWidget {
     // The appointment whose subject is being edited in place (null: none).
     ItemKey editedItem() const;
 
-    // Renders the view into a painter of the given size (printing, images).
-    // With a valid time range, the day views show exactly the rows from
-    // `from` to `to`, stretched to the height.
-    void render(QPainter& painter, const QSize& size, const QTime& from = {}, const QTime& to = {});
+    // The view laid out for another size (printing, images): with a valid
+    // time range the day views show exactly the rows from `from` to `to`,
+    // stretched to the height; a boxLineHeight above 0 sets the height of
+    // the lines of the week and month day boxes. Nothing scrolls.
+    ViewGeometry layoutFor(const QSize& size, const QTime& from = {}, const QTime& to = {},
+                           int boxLineHeight = 0) const;
+    // Paints the view laid out so on a painter (at the geometry's size),
+    // without the on-screen selection; the second form lays it out first.
+    void render(QPainter& painter, const ViewGeometry& geometry);
+    void render(QPainter& painter, const QSize& size, const QTime& from = {},
+                const QTime& to = {}) {
+        render(painter, layoutFor(size, from, to));
+    }
 
     // Whether render() is drawing (printing, images) rather than the screen.
     bool isRendering() const { return rendering_; }
@@ -231,6 +253,7 @@ class CalendarView : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    enum class Drag { None, Select, Move, ResizeStart, ResizeEnd };
     void relayout();
     void ensureLayout() const;
     void layoutNow();
@@ -239,7 +262,13 @@ class CalendarView : public QWidget {
     ItemKey keyOfIndex(int index) const;
     int indexOfKey(const ItemKey& key) const;
     void forgetMissingKeys();
-    void finishDrag(const QPoint& p);
+    void followDrag(const QPoint& p);
+    void scrollAtEdge(const QPoint& p);
+    void edgeScrollTick();
+    void finishDrag(Drag kind);
+    void cancelDrag();
+    void clearPreview();
+    void placeScrollBar();
     void commitEditor();
     void beginCreateInPlace(const QString& firstText);
     void openEditor(const ItemKey& key, const QString& text, const QRect& rect);
@@ -268,14 +297,19 @@ class CalendarView : public QWidget {
     QDateTime now_;
 
     // mouse state
-    enum class Drag { None, Select, Move, ResizeStart, ResizeEnd };
     Drag drag_ = Drag::None;
     bool dragStarted_ = false;
     QPoint pressPoint_;
     QDateTime pressTime_;
     bool pressAllDay_ = false;
     ItemKey dragKey_;
-    QDateTime dragStart_, dragEnd_; // the appointment's times while dragging
+    QDateTime dragStart_, dragEnd_; // the appointment's times when the drag began
+    bool previewing_ = false;       // the dragged appointment is drawn at:
+    QDateTime previewStart_, previewEnd_;
+    QPoint lastDragPos_;
+    int edgeDirection_ = 0; // -1 up, 1 down while the mouse is held at an edge
+    QTimer* edgeTimer_ = nullptr;
+    QScrollBar* vbar_ = nullptr;
     QPointer<QLineEdit> editor_;
     ItemKey editorKey_;           // null: a new appointment typed in place
     QDateTime createStart_, createEnd_;

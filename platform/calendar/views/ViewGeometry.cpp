@@ -9,6 +9,9 @@ namespace cadrelle::calendar {
 
 namespace {
 
+constexpr int MoreMarkWidth = 30;
+constexpr int MoreMarkHeight = 13;
+
 QRect mirrored(const QRect& r, int width) {
     if (r.isNull())
         return r;
@@ -18,6 +21,9 @@ QRect mirrored(const QRect& r, int width) {
 void mirrorAll(ViewGeometry& g) {
     const int w = g.size.width();
     g.timeScale = mirrored(g.timeScale, w);
+    g.verticalBar = mirrored(g.verticalBar, w);
+    for (QRect& r : g.moreMarks)
+        r = mirrored(r, w);
     g.timeScale2 = mirrored(g.timeScale2, w);
     g.bandArea = mirrored(g.bandArea, w);
     g.gridArea = mirrored(g.gridArea, w);
@@ -37,10 +43,10 @@ void mirrorAll(ViewGeometry& g) {
 // resource by resource, the shown days inside each; a second header row
 // names the resource.
 void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
-    const GeometryOptions& o = g.options;
+    GeometryOptions& o = g.options;
     const int scales = o.secondTimeScale ? 2 : 1;
     const int left = o.timeScaleWidth * scales;
-    const int width = std::max(0, g.size.width() - left);
+    const int width = std::max(0, g.size.width() - left - o.scrollBarWidth);
     const int days = static_cast<int>(g.days.size());
     const int groups = std::max<int>(1, static_cast<int>(o.groups.size()));
     const int n = std::max(1, days * groups);
@@ -72,12 +78,17 @@ void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
         g.timeScale2 = QRect(0, gridTop, o.timeScaleWidth, gridHeight);
     g.bandArea = QRect(left, headerHeight, width, bandHeight);
     g.gridArea = QRect(left, gridTop, width, gridHeight);
-    g.visibleRows = o.rowHeight > 0 ? (gridHeight + o.rowHeight - 1) / o.rowHeight : 0;
+    if (o.scrollBarWidth > 0)
+        g.verticalBar = QRect(left + width, gridTop, o.scrollBarWidth, gridHeight);
     const int rows = g.rowCount();
     const int top = g.firstRow();
-    g.options.scrollRow = std::clamp(
-        o.scrollRow, top,
-        std::max(top, rows - std::min(rows - top, gridHeight / std::max(1, o.rowHeight))));
+    const int fillFrom = std::max(o.fillFromRow, top);
+    if (o.fillFromRow >= 0 && fillFrom < rows)
+        o.rowHeight = std::max(o.rowHeight, gridHeight / (rows - fillFrom));
+    g.visibleRows = o.rowHeight > 0 ? (gridHeight + o.rowHeight - 1) / o.rowHeight : 0;
+    g.maxScrollRow =
+        std::max(top, rows - std::min(rows - top, gridHeight / std::max(1, o.rowHeight)));
+    o.scrollRow = std::clamp(o.scrollRow, top, g.maxScrollRow);
 
     for (int gr = 0; gr < groups; ++gr) {
         for (int d = 0; d < days; ++d) {
@@ -118,7 +129,7 @@ void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
     }
 
     const double pxPerMinute = static_cast<double>(o.rowHeight) / std::max(1, o.timeScaleMinutes);
-    const double scrollMinutes = static_cast<double>(g.options.scrollRow) * o.timeScaleMinutes;
+    const double scrollMinutes = static_cast<double>(o.scrollRow) * o.timeScaleMinutes;
     for (int k = 0; k < g.columns.size(); ++k) {
         const DayColumn& c = g.columns[k];
         QList<TimedItem> timed;
@@ -148,7 +159,9 @@ void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
 }
 
 // Lists the appointments of each day box, band appointments first, each on
-// one line; lines that do not fit are left out.
+// one line; lines that do not fit are left out, counted, and a mark at the
+// box's bottom right corner says so (the lines it would cover are
+// shortened).
 void layoutBoxes(ViewGeometry& g, const QList<DisplayItem>& items) {
     const GeometryOptions& o = g.options;
     QList<std::pair<qint64, qint64>> spans;
@@ -170,9 +183,13 @@ void layoutBoxes(ViewGeometry& g, const QList<DisplayItem>& items) {
             return spans[a].first < spans[b].first;
         });
         int y = box.top() + o.boxHeaderHeight + 1;
+        QList<int> hidden;
+        const qsizetype firstOfBox = g.items.size();
         for (int i : mine) {
-            if (y + o.boxItemHeight > box.bottom() + 1)
-                break;
+            if (y + o.boxItemHeight > box.bottom() + 1) {
+                hidden.append(i);
+                continue;
+            }
             ItemRect r;
             r.itemIndex = i;
             r.rect = QRect(box.left() + 2, y, box.width() - 4, o.boxItemHeight - 1);
@@ -183,6 +200,16 @@ void layoutBoxes(ViewGeometry& g, const QList<DisplayItem>& items) {
             g.items.append(r);
             y += o.boxItemHeight;
         }
+        QRect mark;
+        if (!hidden.isEmpty()) {
+            mark = QRect(box.right() - MoreMarkWidth - 1, box.bottom() - MoreMarkHeight - 1,
+                         MoreMarkWidth, MoreMarkHeight);
+            for (qsizetype k = firstOfBox; k < g.items.size(); ++k)
+                if (g.items[k].rect.intersects(mark))
+                    g.items[k].rect.setRight(mark.left() - 2);
+        }
+        g.hiddenItems.append(hidden);
+        g.moreMarks.append(mark);
     }
 }
 
@@ -279,6 +306,7 @@ ViewGeometry computeGeometry(ViewType view, const QSize& size, const QList<QDate
     g.days = days;
     g.options = options;
     g.options.timeScaleMinutes = std::clamp(options.timeScaleMinutes, 1, 1440);
+    g.options.boxItemHeight = std::max(8, options.boxItemHeight);
     switch (view) {
     case ViewType::Day:
     case ViewType::WorkWeek:
@@ -366,11 +394,15 @@ HitInfo hitTest(const ViewGeometry& g, const QPoint& p) {
         const QRect box = g.dayBoxes[d];
         if (!box.contains(p))
             continue;
+        if (g.moreMarks.value(d).contains(p)) { // drawn over the appointments
+            hit = HitInfo();
+            hit.code = HitDayBoxMore;
+        }
         hit.dayIndex = d;
         hit.date = g.days.value(d);
         hit.allDay = true;
         hit.cellStart = QDateTime(hit.date, QTime(0, 0));
-        if (hit.itemIndex < 0)
+        if (hit.itemIndex < 0 && hit.code != HitDayBoxMore)
             hit.code = p.y() < box.top() + g.options.boxHeaderHeight ? HitDayBoxHeader : HitDayBox;
         return hit;
     }

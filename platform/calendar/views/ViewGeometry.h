@@ -24,6 +24,7 @@ enum HitCode : int {
     HitEventEndEdge = 0x0040,
     HitDayBox = 0x0100, // a day of the week or month view
     HitDayBoxHeader = 0x0200,
+    HitDayBoxMore = 0x0400, // the mark of a day box that holds more than it shows
     HitTimeScale = 0x1000,
 };
 
@@ -37,13 +38,21 @@ struct GeometryOptions {
     bool rightToLeft = false;
     int scrollRow = 16;           // first visible row of the time grid
     int boxHeaderHeight = 18;     // header of a week or month day box
-    int boxItemHeight = 17;       // one line of a day box
+    int boxItemHeight = 17;       // one line of a day box (at least 8)
     QStringList groups;           // resources side by side in the day views
     bool compressWeekend = false; // month view: Saturday and Sunday share one column
     // The day views' opening and closing times in minutes: the rows that
     // start before the opening or at or after the closing are not shown.
     int firstMinute = 0;
     int lastMinute = 1440;
+    // Day views: room kept at the right (left, right to left) of the grid
+    // for the vertical scroll bar.
+    int scrollBarWidth = 0;
+    // Day views: when the grid is taller than the rows from this one (or
+    // the opening time's, if later) to the closing time, the rows grow to
+    // fill it (so that this row, the first working hour, can stand at the
+    // top with no empty space below the day); -1 keeps rowHeight.
+    int fillFromRow = -1;
 };
 
 // One day column of a time-grid view.
@@ -79,13 +88,20 @@ struct ViewGeometry {
     QRect timeScale2; // the second scale (empty when off)
     QRect bandArea;   // whole all-day band
     QRect gridArea;   // whole visible grid
+    QRect verticalBar; // where the vertical scroll bar stands (empty without one)
     int bandRows = 0;
     int visibleRows = 0;
+    int maxScrollRow = 0; // the last row that can stand at the top
     QList<DayColumn> columns;
 
     // week and month views
     QList<QRect> dayBoxes; // one per shown day
     int monthRows = 0;
+    // Per day box: the appointments that do not fit it (indexes into the
+    // items given, in the box's order), and where the mark saying how many
+    // stands (empty when all fit).
+    QList<QList<int>> hiddenItems;
+    QList<QRect> moreMarks;
 
     QList<ItemRect> items;
 

@@ -1,5 +1,7 @@
 #include "ViewLayout.h"
 
+#include "platform/calendar/model/Recurrence.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -212,6 +214,34 @@ QList<int> timeCellStarts(int minutes) {
     for (int m = 0; m < 1440; m += step)
         starts.append(m);
     return starts;
+}
+
+std::pair<QDateTime, QDateTime> draggedTimes(DragKind kind, const QDateTime& start,
+                                             const QDateTime& end, const QDateTime& pressCell,
+                                             const QDateTime& pointCell, bool wholeDays,
+                                             int scaleMinutes) {
+    const qint64 scale = std::clamp(scaleMinutes, 1, 1440);
+    switch (kind) {
+    case DragKind::Move: {
+        if (wholeDays) {
+            const qint64 days = pressCell.date().daysTo(pointCell.date());
+            return {wallClockTime(start.date().addDays(days), start.time()),
+                    wallClockTime(end.date().addDays(days), end.time())};
+        }
+        const qint64 minutes = (wallSeconds(pointCell) - wallSeconds(pressCell)) / 60;
+        return {wallClockAdd(start, minutes), wallClockAdd(end, minutes)};
+    }
+    case DragKind::ResizeStart: {
+        const QDateTime latest = wallClockAdd(end, -scale);
+        return {wallSeconds(pointCell) < wallSeconds(latest) ? pointCell : latest, end};
+    }
+    case DragKind::ResizeEnd: {
+        const QDateTime cellEnd = wallClockAdd(pointCell, scale);
+        const QDateTime earliest = wallClockAdd(start, scale);
+        return {start, wallSeconds(cellEnd) > wallSeconds(earliest) ? cellEnd : earliest};
+    }
+    }
+    return {start, end};
 }
 
 } // namespace cadrelle::calendar

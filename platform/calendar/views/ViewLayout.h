@@ -9,11 +9,17 @@
 #include <QList>
 
 #include <cstdint>
+#include <utility>
 
 namespace cadrelle::calendar {
 
 // The view types, numbered as the program sets them.
 enum class ViewType { Day = 0, WorkWeek = 1, Week = 2, Month = 3 };
+
+// The day and work-week views show a time grid; the others day boxes.
+inline bool isTimeGridView(ViewType view) {
+    return view == ViewType::Day || view == ViewType::WorkWeek;
+}
 
 // Day bits of the work week: Sunday 1, Monday 2 ... Saturday 64.
 constexpr int kMondayToFriday = 2 | 4 | 8 | 16 | 32;
@@ -122,5 +128,21 @@ BandItem bandItemOf(std::int64_t key, const QDateTime& start, const QDateTime& e
 // Start times of the time-grid cells of a day for a scale of `minutes`
 // (clamped to 1..1440), from 00:00.
 QList<int> timeCellStarts(int minutes);
+
+// Where an appointment from start to end lands while the user drags it,
+// the mouse pressed in the cell starting at pressCell and now over the cell
+// starting at pointCell (a day's midnight for the all-day band and the day
+// boxes):
+// - a move shifts it by the wall-clock time between the two cells, so it
+//   moves in steps of the time scale; with wholeDays (the band, the week
+//   and month views) by whole days, keeping its times of day;
+// - a resize moves one end to the cell's start (the start edge) or end (the
+//   end edge), never nearer to the other end than one interval of the time
+//   scale.
+enum class DragKind { Move, ResizeStart, ResizeEnd };
+std::pair<QDateTime, QDateTime> draggedTimes(DragKind kind, const QDateTime& start,
+                                             const QDateTime& end, const QDateTime& pressCell,
+                                             const QDateTime& pointCell, bool wholeDays,
+                                             int scaleMinutes);
 
 } // namespace cadrelle::calendar

@@ -53,3 +53,31 @@ TEST(CalendarPrinter, WorkWeekToPdfHoldsPageTextsAndSubjects) {
     EXPECT_FALSE(text.contains("HORSPLAGE"));
     EXPECT_FALSE(CalendarPrinter::printToPdf(view, o, tmp.file("missing/folder/x.pdf")));
 }
+
+TEST(CalendarPrinter, APrintedMonthListsEveryAppointmentOfAFullDay) {
+    cadrelle::testing::TempFolder tmp;
+    CalendarView view;
+    view.resize(800, 600);
+    view.setAnchorDate(QDate(2026, 12, 17));
+    view.setViewType(ViewType::Month);
+    QList<DisplayItem> items;
+    for (int i = 0; i < 60; ++i) {
+        DisplayItem it;
+        it.key = ItemKey::of(i + 1);
+        it.start = QDateTime(QDate(2026, 12, 16), QTime(8, 0)).addSecs(i * 600);
+        it.end = it.start.addSecs(600);
+        it.subject = QStringLiteral("PATIENT%1X").arg(i, 2, 10, QLatin1Char('0'));
+        items.append(it);
+    }
+    view.setItems(items);
+    const QString pdf = tmp.file("month.pdf");
+    ASSERT_TRUE(CalendarPrinter::printToPdf(view, PrintOptions(), pdf));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (int i = 0; i < 60; ++i) {
+        const QString subject = QStringLiteral("PATIENT%1X").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(text.contains(subject)) << subject.toStdString();
+    }
+}

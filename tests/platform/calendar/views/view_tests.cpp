@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextCharFormat>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -186,13 +185,13 @@ TEST(DatePickerAndCaptionBar, FollowAndDriveTheView) {
     CaptionBar bar;
     bar.attachToCalendar(&view);
     EXPECT_EQ(bar.captionText(), QString::fromUtf8("14 - 18 décembre 2026"));
-    EXPECT_EQ(picker.dateTextFormat(QDate(2026, 12, 14)).fontWeight(), QFont::Bold);
-    EXPECT_NE(picker.dateTextFormat(QDate(2026, 12, 19)).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(picker.isMarked(QDate(2026, 12, 14)));
+    EXPECT_FALSE(picker.isMarked(QDate(2026, 12, 19)));
 
     emit picker.clicked(QDate(2027, 1, 6)); // a click on a day moves the view there
     EXPECT_EQ(view.shownDays().first(), QDate(2027, 1, 4));
-    EXPECT_EQ(picker.dateTextFormat(QDate(2027, 1, 8)).fontWeight(), QFont::Bold);
-    EXPECT_NE(picker.dateTextFormat(QDate(2026, 12, 14)).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(picker.isMarked(QDate(2027, 1, 8)));
+    EXPECT_FALSE(picker.isMarked(QDate(2026, 12, 14)));
     EXPECT_EQ(bar.captionText(), QString::fromUtf8("4 - 8 janvier 2027"));
 
     bar.findChild<QToolButton*>("btnView3")->click();
