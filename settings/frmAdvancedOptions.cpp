@@ -52,6 +52,7 @@ calendar::CalendarControl* frmAdvancedOptions::CalendarControl() const {
 void frmAdvancedOptions::design(FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Options avancées :"));
     w.setCloseBox(false);
+    w.setFont(formFont(QStringLiteral("Arial"), 8.25));
     // A sizing border: the frames right of the designed width show only
     // when the user widens the window.
     w.resize(text::twipsToPixels(8055), text::twipsToPixels(7215));
@@ -140,9 +141,9 @@ void frmAdvancedOptions::design(FormWindow& w) {
     for (const char* f : kFormats)
         addItem(formats, QString::fromUtf8(f));
     addLabel(printer, QStringLiteral("lblMarge"), QStringLiteral("Marge :    Gauche"),
-             {120, 1170, 1500, 285});
-    addTextBox(printer, QStringLiteral("txtMarginL"), {1680, 1140, 660, 315});
-    addLabel(printer, QStringLiteral("lblMm1"), QStringLiteral("mm"), {2400, 1170, 420, 285});
+             {120, 1170, 1620, 285});
+    addTextBox(printer, QStringLiteral("txtMarginL"), {1800, 1140, 600, 315});
+    addLabel(printer, QStringLiteral("lblMm1"), QStringLiteral("mm"), {2460, 1170, 420, 285});
     addLabel(printer, QStringLiteral("lblDroite"), QStringLiteral("Droite"),
              {3000, 1170, 720, 285});
     addTextBox(printer, QStringLiteral("txtMarginR"), {3780, 1140, 660, 315});

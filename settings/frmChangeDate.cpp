@@ -32,6 +32,7 @@ void frmChangeDate::design(FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Modifier une date de fin de règle"));
     w.setClientSizeTwips(5775, 3540);
     w.setCloseBox(false);
+    w.setFont(formFont(QStringLiteral("Arial"), 8.25));
 
     QLabel* warning = addLabel(
         &w, QStringLiteral("Label1"),

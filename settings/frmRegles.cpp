@@ -74,52 +74,53 @@ int frmRegles::chosenDay() const {
 
 void frmRegles::design(FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Règle de plage de Rendez-vous"));
-    w.setClientSizeTwips(6720, 3690);
+    w.setClientSizeTwips(7680, 3690);
+    w.setFont(formFont(QStringLiteral("Arial"), 8.25));
     w.setCloseBox(false);
 
     addLabel(&w, QStringLiteral("Label1"), QStringLiteral("Jour de la semaine"),
-             {120, 180, 1560, 255});
+             {120, 180, 1800, 255});
     days_ = new OptionGroup(&w);
     for (int i = 0; i < 7; ++i) {
         const int day = kDayOrder[i];
         QRadioButton* b = addOption(&w, dayButtonName(day), QString::fromUtf8(kDayCaptions[day]),
-                                    {1740.0 + i * 615, 150, 615, 300});
+                                    {1980.0 + i * 690, 150, 660, 300});
         days_->add(b, day);
     }
     QComboBox* week = addComboBox(&w, QStringLiteral("Combo1"), ComboStyle::DropDownList,
-                                  {4200, 600, 2340, 315});
+                                  {4860, 600, 2700, 315});
     for (const char* t : {"Semaine impaire", "Semaine paire", "Semaine toutes"})
         addItem(week, QString::fromUtf8(t));
 
     addLabel(&w, QStringLiteral("Label2"), QStringLiteral("Début de la règle le :"),
-             {120, 1080, 1800, 285});
-    addMaskedEdit(&w, QStringLiteral("MaskEdBox1"), kDateMask, {1980, 1050, 1260, 315});
-    addLabel(&w, QStringLiteral("Label3"), QStringLiteral("à"), {3300, 1080, 240, 285},
+             {120, 1080, 1860, 285});
+    addMaskedEdit(&w, QStringLiteral("MaskEdBox1"), kDateMask, {2040, 1050, 1260, 315});
+    addLabel(&w, QStringLiteral("Label3"), QStringLiteral("à"), {3360, 1080, 240, 285},
              Qt::AlignCenter);
-    addMaskedEdit(&w, QStringLiteral("MaskEdBox2"), kTimeMask, {3600, 1050, 1035, 315});
-    addLabel(&w, QStringLiteral("Label4"), QStringLiteral("heures"), {4710, 1080, 720, 285});
+    addMaskedEdit(&w, QStringLiteral("MaskEdBox2"), kTimeMask, {3660, 1050, 1035, 315});
+    addLabel(&w, QStringLiteral("Label4"), QStringLiteral("heures"), {4770, 1080, 720, 285});
 
     addLabel(&w, QStringLiteral("Label5"), QStringLiteral("Fin de la règle le :"),
-             {120, 1530, 1800, 285});
-    addMaskedEdit(&w, QStringLiteral("MaskEdBox3"), kDateMask, {1980, 1500, 1260, 315});
-    addLabel(&w, QStringLiteral("Label6"), QStringLiteral("à"), {3300, 1530, 240, 285},
+             {120, 1530, 1860, 285});
+    addMaskedEdit(&w, QStringLiteral("MaskEdBox3"), kDateMask, {2040, 1500, 1260, 315});
+    addLabel(&w, QStringLiteral("Label6"), QStringLiteral("à"), {3360, 1530, 240, 285},
              Qt::AlignCenter);
-    addMaskedEdit(&w, QStringLiteral("MaskEdBox4"), kTimeMask, {3600, 1500, 1035, 315});
-    addLabel(&w, QStringLiteral("Label7"), QStringLiteral("heures"), {4710, 1530, 720, 285});
+    addMaskedEdit(&w, QStringLiteral("MaskEdBox4"), kTimeMask, {3660, 1500, 1035, 315});
+    addLabel(&w, QStringLiteral("Label7"), QStringLiteral("heures"), {4770, 1530, 720, 285});
 
-    addLabel(&w, QStringLiteral("Label8"), QStringLiteral("Praticien :"), {120, 2010, 1800, 285});
+    addLabel(&w, QStringLiteral("Label8"), QStringLiteral("Praticien :"), {120, 2010, 1860, 285});
     QComboBox* practitioner = addComboBox(&w, QStringLiteral("Combo2"), ComboStyle::DropDownList,
-                                          {1980, 1980, 3450, 315});
+                                          {2040, 1980, 3600, 315});
     addLabel(&w, QStringLiteral("Label9"), QStringLiteral("Type de rendez-vous :"),
-             {120, 2460, 1800, 285});
+             {120, 2460, 1860, 285});
     QComboBox* type = addComboBox(&w, QStringLiteral("Combo3"), ComboStyle::DropDownList,
-                                  {1980, 2430, 3450, 315});
-    PictureBox* sample = addPictureBox(&w, QStringLiteral("PicColor1"), {5550, 2430, 1000, 315});
+                                  {2040, 2430, 3600, 315});
+    PictureBox* sample = addPictureBox(&w, QStringLiteral("PicColor1"), {5760, 2430, 1200, 315});
 
     QWidget* cancel = addKnobwell(&w, QStringLiteral("cmdCancel"), QStringLiteral("&Annuler"),
                                   {120, 3030, 1500, 450});
     QWidget* okButton = addKnobwell(&w, QStringLiteral("cmdOk"), QStringLiteral("&OK"),
-                                    {5040, 3030, 1500, 450});
+                                    {6060, 3030, 1500, 450});
     setCancelButton(cancel);
     setDefaultButton(okButton);
     onClick(cancel, this, [this] { this->cancel(); });

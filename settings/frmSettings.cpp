@@ -53,6 +53,7 @@ void frmSettings::design(FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Configuration...."));
     w.setClientSizeTwips(7440, 9270);
     w.setCloseBox(false);
+    w.setFont(formFont(QStringLiteral("Arial"), 8.25));
 
     designLinkFrame(&w);
 

@@ -42,25 +42,25 @@ QString member(const char* name, int index) {
 void frmSettings::designCalendarTab(QWidget* page) {
     QGroupBox* week =
         addFrame(page, QStringLiteral("frmWorkWeek"), QStringLiteral("Semaine de travail"),
-                 {120, 120, 6900, 1500});
+                 {120, 120, 6840, 1500});
     for (int i = 0; i < 7; ++i)
         addCheckBox(week, member("chkWorkDay", i), QString::fromUtf8(kDays[i]),
                     {240.0 + i * 930, 300, 870, 285});
     addLabel(week, QStringLiteral("lblFirstDay"), QStringLiteral("Premier jour de la semaine :"),
-             {240, 720, 2400, 285});
+             {240, 720, 2580, 285});
     addComboBox(week, QStringLiteral("cmbFirstDayOfWeek"), ComboStyle::DropDownList,
-                {2700, 690, 1620, 315});
+                {2880, 690, 1620, 315});
     addLabel(week, QStringLiteral("lblStartTime"), QStringLiteral("Heure de début :"),
-             {240, 1110, 1440, 285});
+             {240, 1110, 1560, 285});
     addComboBox(week, QStringLiteral("cmbStartTime"), ComboStyle::DropDownCombo,
-                {1740, 1080, 1200, 315});
+                {1860, 1080, 1200, 315});
     addLabel(week, QStringLiteral("lblEndTime"), QStringLiteral("Heure de fin :"),
-             {3480, 1110, 1200, 285});
+             {3600, 1110, 1260, 285});
     addComboBox(week, QStringLiteral("cmbEndTime"), ComboStyle::DropDownCombo,
-                {4740, 1080, 1200, 315});
+                {4920, 1080, 1200, 315});
 
     QGroupBox* day = addFrame(page, QStringLiteral("frmDay"), QStringLiteral("Vue Journalière "),
-                              {120, 1740, 6900, 1200});
+                              {120, 1740, 6840, 1200});
     addLabel(day, QStringLiteral("lblTimeScale"),
              QStringLiteral("Prise de Rendez-vous toutes les :"), {240, 300, 2880, 285});
     addComboBox(day, QStringLiteral("cmbTimeScale"), ComboStyle::DropDownList,

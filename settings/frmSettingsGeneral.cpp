@@ -41,7 +41,7 @@ void frmSettings::designGeneralTab(QWidget* page) {
         page, QStringLiteral("Frame2"),
         QStringLiteral("Plages d'ouverture du cabinet ---------------------------------------- "
                        "Pause déjeuner"),
-        {120, 120, 6900, 1140});
+        {120, 120, 6840, 1140});
     struct Row {
         const char* label;
         const char* combo;
@@ -62,7 +62,7 @@ void frmSettings::designGeneralTab(QWidget* page) {
     }
 
     QGroupBox* people = addFrame(page, QStringLiteral("Frame3"), QStringLiteral("Praticiens"),
-                                 {120, 1380, 6900, 1260});
+                                 {120, 1380, 6840, 1260});
     addLabel(people, QStringLiteral("lblNom"), QStringLiteral("Nom"), {1740, 240, 3000, 255});
     addLabel(people, QStringLiteral("lblInitiales"), QStringLiteral("Initilales"),
              {5160, 240, 1200, 255});
@@ -79,16 +79,16 @@ void frmSettings::designGeneralTab(QWidget* page) {
     }
 
     QGroupBox* types = addFrame(page, QStringLiteral("Frame4"), QStringLiteral("Rendez vous"),
-                                {120, 2760, 6900, 4080});
+                                {120, 2760, 6840, 4080});
     addLabel(types, QStringLiteral("lblType"), QStringLiteral("Type de rendez-vous"),
              {480, 240, 2900, 255});
     addLabel(types, QStringLiteral("lblCouleur1"), QStringLiteral("Couleur Praticien 1"),
-             {3600, 240, 1560, 255});
+             {3360, 240, 1680, 255});
     addLabel(types, QStringLiteral("lblCouleur2"), QStringLiteral("Couleur Praticien 2"),
-             {5280, 240, 1560, 255});
+             {5100, 240, 1680, 255});
     for (int k = 0; k < 2; ++k) {
         QComboBox* preset = addComboBox(types, member("Combo1", k), ComboStyle::DropDownCombo,
-                                        {3600.0 + k * 1680, 510, 1500, 315});
+                                        {3360.0 + k * 1740, 510, 1620, 315});
         for (const char* p : kPresets)
             addItem(preset, QString::fromUtf8(p));
         setComboText(preset, QStringLiteral("Choisir..."));
@@ -97,10 +97,10 @@ void frmSettings::designGeneralTab(QWidget* page) {
     for (int i = 0; i < 7; ++i) {
         const double top = 930 + i * 435;
         addLabel(types, member("lblNumero", i), QString::number(i + 1), {120, top + 30, 300, 285});
-        QLineEdit* type = addTextBox(types, member("txtRDVType", i), {480, top, 2940, 315});
+        QLineEdit* type = addTextBox(types, member("txtRDVType", i), {480, top, 2760, 315});
         type->setMaxLength(kNameLength);
-        PictureBox* c1 = addPictureBox(types, member("PicColor1", i), {3600, top, 1500, 315});
-        PictureBox* c2 = addPictureBox(types, member("PicColor2", i), {5280, top, 1500, 315});
+        PictureBox* c1 = addPictureBox(types, member("PicColor1", i), {3360, top, 1620, 315});
+        PictureBox* c2 = addPictureBox(types, member("PicColor2", i), {5100, top, 1620, 315});
         connect(c1, &PictureBox::Click, this, [this, c1] { chooseTypeColour(c1); });
         connect(c2, &PictureBox::Click, this, [this, c2] { chooseTypeColour(c2); });
     }

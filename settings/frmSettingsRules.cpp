@@ -59,7 +59,7 @@ DataGrid* frmSettings::TDBGrid1() const {
 void frmSettings::designRulesTab(QWidget* page) {
     QLabel* title = addLabel(page, QStringLiteral("Label7"),
                              QStringLiteral("Editer les Règles de Rendez-Vous"),
-                             {120, 120, 6900, 315}, Qt::AlignCenter);
+                             {120, 120, 6840, 315}, Qt::AlignCenter);
     title->setFont(formFont(QStringLiteral("MS Sans Serif"), 9.75, true));
     setForeColor(title, 0x000080); // dark red
 
@@ -92,14 +92,14 @@ void frmSettings::designRulesTab(QWidget* page) {
     connect(box, &QLineEdit::textChanged, this, [this] { filterDateChanged(); });
 
     auto* grid = new DataGrid(page);
-    place(grid, QStringLiteral("TDBGrid1"), {120, 1440, 6900, 4200});
+    place(grid, QStringLiteral("TDBGrid1"), {120, 1440, 6840, 4200});
     grid->setDataControl(data1_);
-    grid->setColumns({{QStringLiteral("Date Debut"), QStringLiteral("DateDebut"), {}, 1080},
-                      {QStringLiteral("Date Fin"), QStringLiteral("DateFin"), {}, 1080},
+    grid->setColumns({{QStringLiteral("Date Debut"), QStringLiteral("DateDebut"), {}, 1020},
+                      {QStringLiteral("Date Fin"), QStringLiteral("DateFin"), {}, 1020},
                       {QStringLiteral("H Debut"), QStringLiteral("HeureDebut"), {}, 900},
                       {QStringLiteral("H Fin"), QStringLiteral("HeureFin"), {}, 900},
-                      {QStringLiteral("Sem"), QStringLiteral("Semaine"), weekText, 780},
-                      {QStringLiteral("Praticien"), QStringLiteral("PraticienNumero"), {}, 870},
+                      {QStringLiteral("Sem"), QStringLiteral("Semaine"), weekText, 660},
+                      {QStringLiteral("Praticien"), QStringLiteral("PraticienNumero"), {}, 810},
                       {QStringLiteral("Type de RDV"), QStringLiteral("TypeText"), {}}});
     connect(grid, &DataGrid::dblClick, this, [this] { duplicateOrEdit(true); });
 
@@ -115,7 +115,7 @@ void frmSettings::designRulesTab(QWidget* page) {
     for (int i = 0; i < 4; ++i)
         buttons[i] = addKnobwell(page, QString::fromUtf8(commands[i].name),
                                  QString::fromUtf8(commands[i].caption),
-                                 {120.0 + i * 1740, 5760, 1620, 450});
+                                 {120.0 + i * 1710, 5760, 1560, 450});
     onClick(buttons[0], this, [this] { deleteRule(); });
     onClick(buttons[1], this, [this] { duplicateOrEdit(false); });
     onClick(buttons[2], this, [this] { duplicateOrEdit(true); });
@@ -123,7 +123,7 @@ void frmSettings::designRulesTab(QWidget* page) {
     QWidget* bulk =
         addKnobwell(page, QStringLiteral("Command1"),
                     QStringLiteral("&Modification générale d'une date de fin de règle"),
-                    {120, 6330, 6900, 450});
+                    {120, 6330, 6840, 450});
     onClick(bulk, this, [this] { changeEndDate(); });
 }
 
