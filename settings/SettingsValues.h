@@ -1,8 +1,9 @@
 #pragma once
 // The program-wide values of the agenda settings: the booking rule that
 // the rules tab and the rule editor exchange (CurrentRule), the two dates
-// of the bulk end-date change, and the folder of the patient-records
-// program.
+// of the bulk end-date change. (The patient-records program's folder,
+// MirabethFolder, which the settings dialog reads when it loads, is a
+// value of foundation::program(): the patient-base link dialogs use it.)
 
 #include <QDateTime>
 #include <QString>
@@ -46,10 +47,6 @@ struct SettingsValues {
     // "Retour".
     QString OldRuleEndDate;
     QString NewRuleEndDate;
-    // The patient-records program's folder (Zentareg.reg [Mirabeth.32]
-    // Path), read when the settings dialog loads; the patient-base link
-    // dialogs use it.
-    QString MirabethFolder;
 };
 
 // The one program-wide instance.

@@ -4,13 +4,13 @@
 
 #include "settings/frmSettings.h"
 
-#include "settings/LinkedBases.h"
 #include "settings/SettingsValues.h"
 
 #include "foundation/IniFiles.h"
 #include "foundation/modCadrelle.h"
 #include "mainwindow/Windows.h"
 #include "mainwindow/frmMain.h"
+#include "patients/frmMB_AG2.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/activex/UserControl.h"
 #include "platform/forms/Buttons.h"
@@ -106,15 +106,14 @@ void frmSettings::designLinkFrame(QWidget* parent) {
                                 {120, 240, 7080, 570}, font);
     link->raise();
     onClick(link, this, [] {
-        mainwindow::WindowRegistry::instance().showModal(QStringLiteral("frmMB_AG2"), nullptr);
+        mainwindow::WindowRegistry::instance().showModal(mainwindow::windowNames::frmMBAG2,
+                                                         nullptr);
     });
 }
 
 void frmSettings::onLoad() {
-    SettingsValues& v = settingsValues();
-    v.MirabethFolder = foundation::ReadIniValue(QStringLiteral("Mirabeth.32"),
-                                                QStringLiteral("Path"), {},
-                                                QStringLiteral("Zentareg.reg"));
+    foundation::program().MirabethFolder = foundation::ReadIniValue(
+        QStringLiteral("Mirabeth.32"), QStringLiteral("Path"), {}, QStringLiteral("Zentareg.reg"));
     data1_->setDatabaseName(foundation::program().DataFolder + QStringLiteral("Config.mdb"));
     data1_->setRecordSource({});
     data1_->close();
@@ -166,19 +165,21 @@ void frmSettings::linkPathChanged(int row) {
 }
 
 void frmSettings::chooseUserFile(int row) {
-    const std::optional<QString> file = chooseLinkedUserFile(window());
-    if (!file || !isLoaded())
+    foundation::ProgramValues& p = foundation::program();
+    patients::frm_OuvrirBase_AG().showModal(window());
+    if (!p.UserFileChosen || !isLoaded())
         return;
+    const QString file = p.ChosenUserFile;
     auto* path = control<QLineEdit>(arrayMemberName(QStringLiteral("DBPath"), row));
-    QString patients =
-        foundation::ReadIniValue(QStringLiteral("Base"), QStringLiteral("Patients"), {}, *file);
-    if (!patients.isEmpty())
-        patients = foundation::AddTrailingBackslash(patients) + QStringLiteral("Patients.mdb");
-    path->setText(patients);
+    QString base =
+        foundation::ReadIniValue(QStringLiteral("Base"), QStringLiteral("Patients"), {}, file);
+    if (!base.isEmpty())
+        base = foundation::AddTrailingBackslash(base) + QStringLiteral("Patients.mdb");
+    path->setText(base);
     control<QLineEdit>(arrayMemberName(QStringLiteral("DBIdentity"), row))
         ->setText(foundation::ReadIniValue(QStringLiteral("Base"), QStringLiteral("Identifiant"),
-                                           {}, *file));
-    control<QLineEdit>(arrayMemberName(QStringLiteral("TextMRB"), row))->setText(*file);
+                                           {}, file));
+    control<QLineEdit>(arrayMemberName(QStringLiteral("TextMRB"), row))->setText(file);
 }
 
 } // namespace cadrelle::settings

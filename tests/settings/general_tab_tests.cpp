@@ -5,6 +5,8 @@
 #include "SettingsFixture.h"
 
 #include "foundation/ConfigStore.h"
+#include "foundation/IniFiles.h"
+#include "mainwindow/Windows.h"
 #include "foundation/modCadrelle.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
@@ -215,6 +217,21 @@ TEST_F(GeneralTabTest, RetourLeavesIniAsItWasAndTheCounterBackAtZero) {
         QTest::keyClick(child(w, "txtPraticienNom(0)"), Qt::Key_Return);
     });
     EXPECT_EQ(ini("Praticien1", "Nom"), "Dr Durand");
+}
+
+TEST_F(GeneralTabTest, TheLinkButtonOpensTheLinkDialogAndTheLoadReadsTheMirabethFolder) {
+    foundation::WriteIniValue("Mirabeth.32", "Path", "/srv/mirabeth",
+                              folder.programFolder() + "Zentareg.reg");
+    QWidget* openedWithOwner = reinterpret_cast<QWidget*>(1);
+    mainwindow::WindowRegistry::instance().registerModal(
+        mainwindow::windowNames::frmMBAG2, [&](QWidget* owner) { openedWithOwner = owner; });
+    open([&](QWidget* w) {
+        EXPECT_EQ(foundation::program().MirabethFolder, "/srv/mirabeth");
+        press(w, "btn_MB");
+        EXPECT_EQ(openedWithOwner, nullptr); // shown without an owner
+        press(w, "cmdCancel");
+    });
+    mainwindow::WindowRegistry::instance().registerModal(mainwindow::windowNames::frmMBAG2, {});
 }
 
 TEST_F(GeneralTabTest, TheOldLinkRowsShowTheAgendaIniKeysAndEmptyTogether) {
