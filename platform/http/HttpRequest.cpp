@@ -89,8 +89,8 @@ void HttpRequest::send(const QByteArray& body) {
     const QUrl url(url_, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QStringLiteral("http") || url.host().isEmpty() ||
         method_.isEmpty()) {
-        const QString text = QStringLiteral("L'adresse du serveur n'est pas valide (") + url_ +
-                             QStringLiteral(").");
+        const QString text =
+            QStringLiteral("L'adresse du serveur n'est pas valide (") + url_ + QStringLiteral(").");
         QTimer::singleShot(0, this, [this, text] { emit error(HttpError::InvalidUrl, text); });
         return;
     }
@@ -184,9 +184,9 @@ void HttpRequest::onFinished() {
                        withDetail(QStringLiteral("Impossible de se connecter au serveur"), detail));
             break;
         case QNetworkReply::HostNotFoundError:
-            emit error(HttpError::NameNotResolved,
-                       withDetail(QStringLiteral("Le nom du serveur n'a pas pu être résolu"),
-                                  detail));
+            emit error(
+                HttpError::NameNotResolved,
+                withDetail(QStringLiteral("Le nom du serveur n'a pas pu être résolu"), detail));
             break;
         case QNetworkReply::TimeoutError:
             emit error(HttpError::Timeout,
@@ -195,8 +195,9 @@ void HttpRequest::onFinished() {
         case QNetworkReply::ProtocolFailure:
         case QNetworkReply::ProtocolUnknownError:
         case QNetworkReply::ProtocolInvalidOperationError:
-            emit error(HttpError::InvalidResponse,
-                       withDetail(QStringLiteral("La réponse du serveur n'est pas valide"), detail));
+            emit error(
+                HttpError::InvalidResponse,
+                withDetail(QStringLiteral("La réponse du serveur n'est pas valide"), detail));
             break;
         default:
             emit error(HttpError::ConnectionError,

@@ -67,8 +67,8 @@ ExtractResult extractExpected(const QString& archivePath, const QString& folder,
     ExtractResult result;
     const QString archiveName = QFileInfo(archivePath).fileName();
     int code = 0;
-    Archive za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS,
-                        &code));
+    Archive za(
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!za) {
         result.error = QStringLiteral("L'archive %1 ne peut pas être ouverte : %2")
                            .arg(archiveName, libzipError(code));
@@ -136,12 +136,13 @@ ExtractResult extractExpected(const QString& archivePath, const QString& folder,
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         qint64 entrySize = 0;
         for (;;) {
-            const zip_int64_t n = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            const zip_int64_t n =
+                zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0) {
                 result.error = QStringLiteral("L'archive %1 : %2 est endommagé (%3).")
                                    .arg(archiveName, name,
-                                        QString::fromUtf8(zip_error_strerror(
-                                            zip_file_get_error(entry.get()))));
+                                        QString::fromUtf8(
+                                            zip_error_strerror(zip_file_get_error(entry.get()))));
                 return result;
             }
             if (n == 0)
@@ -223,8 +224,7 @@ bool writeArchive(const QString& path, const QList<ZipEntry>& entries, QString* 
                 zip_discard(za);
                 return failed(why);
             }
-            index = zip_file_add(za, name.constData(), source,
-                                 ZIP_FL_ENC_UTF_8);
+            index = zip_file_add(za, name.constData(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0)
                 zip_source_free(source);
         }

@@ -110,7 +110,8 @@ TEST(HttpRequest, A401IsAnAnswerAndNothingIsRetried) {
 TEST(HttpRequest, RedirectionsAreAnswersNotFollowed) {
     AgendaServerStandIn server;
     ScriptedReply moved = ScriptedReply::answer(302, "Found");
-    moved.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1:1/elsewhere")));
+    moved.headers.append(
+        qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1:1/elsewhere")));
     server.script("/Init", moved);
     HttpRequest request;
     request.open(QStringLiteral("POST"), url(server, "Init"));
@@ -194,8 +195,11 @@ TEST(HttpRequest, AnswersAboveTheCapAreRefused) {
 
 TEST(HttpRequest, TheAnswerTextFollowsTheAnnouncedCharacterSet) {
     AgendaServerStandIn server;
-    ScriptedReply latin = ScriptedReply::answer(500, "Erreur", QByteArray("Donn\xe9""es"));
-    latin.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=ISO-8859-1")));
+    ScriptedReply latin = ScriptedReply::answer(500, "Erreur",
+                                                QByteArray("Donn\xe9"
+                                                           "es"));
+    latin.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=ISO-8859-1")));
     server.script("/a", latin);
     server.script("/b", ScriptedReply::answer(500, "Erreur", QStringLiteral("Données").toUtf8()));
     HttpRequest request;

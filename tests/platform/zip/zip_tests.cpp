@@ -108,19 +108,24 @@ TEST(ZipExtract, FailuresLeaveTheOldFilesAndNoLitter) {
     required[1].required = true;
     const Case cases[] = {
         {"oversized entry",
-         {{QStringLiteral("Config.mdb"), "new"}, {QStringLiteral("Events.mdb"), QByteArray(5000, 'z')}},
-         kExpected, small},
+         {{QStringLiteral("Config.mdb"), "new"},
+          {QStringLiteral("Events.mdb"), QByteArray(5000, 'z')}},
+         kExpected,
+         small},
         {"total above the cap",
          {{QStringLiteral("Config.mdb"), QByteArray(100, 'a')},
           {QStringLiteral("Events.mdb"), QByteArray(100, 'b')}},
-         kExpected, smallTotal},
+         kExpected,
+         smallTotal},
         {"the check refuses a file",
          {{QStringLiteral("Config.mdb"), "new"}, {QStringLiteral("Events.mdb"), "bad"}},
-         checked, {}},
+         checked,
+         {}},
         {"a required file is missing", {{QStringLiteral("Config.mdb"), "new"}}, required, {}},
         {"two entries for one name",
          {{QStringLiteral("Config.mdb"), "new"}, {QStringLiteral("CONFIG.mdb"), "other"}},
-         kExpected, {}},
+         kExpected,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,14 +146,14 @@ TEST(ZipExtract, ANonArchiveIsRefused) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("archive.zip")));
     EXPECT_EQ(tree(s.folder()), QStringList{"Config.mdb"});
-    EXPECT_FALSE(extractExpected(s.tmp.path() + QStringLiteral("/missing.zip"), s.folder(),
-                                 kExpected)
-                     .ok);
+    EXPECT_FALSE(
+        extractExpected(s.tmp.path() + QStringLiteral("/missing.zip"), s.folder(), kExpected).ok);
 }
 
 TEST(ZipExtract, ReplacesTheExistingFileWhateverItsCaseAndDropsItsJournal) {
     Sandbox s;
-    QFile::rename(s.folder() + QStringLiteral("/Config.mdb"), s.folder() + QStringLiteral("/config.mdb"));
+    QFile::rename(s.folder() + QStringLiteral("/Config.mdb"),
+                  s.folder() + QStringLiteral("/config.mdb"));
     writeBytes(s.folder() + QStringLiteral("/config.mdb-journal"), "hot journal of the old file");
     s.make({{QStringLiteral("Config.mdb"), "new config"}});
     const ExtractResult r = extractExpected(s.archive(), s.folder(), kExpected);
