@@ -67,10 +67,23 @@ QString resolvePath(const QString& path) {
     return built;
 }
 
+namespace {
+QString& defaultProgramFolder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void setDefaultProgramFolder(const QString& folder) {
+    defaultProgramFolder() = folder;
+}
+
 QString programFolder() {
     const char* home = std::getenv("CADRELLE_HOME");
     if (home && *home)
         return withTrailingSeparator(QDir(QString::fromLocal8Bit(home)).absolutePath());
+    if (!defaultProgramFolder().isEmpty())
+        return withTrailingSeparator(QDir(defaultProgramFolder()).absolutePath());
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
     return withTrailingSeparator(QFileInfo(exe.symLinkTarget()).absolutePath());
 }

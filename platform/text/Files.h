@@ -26,7 +26,14 @@ QString joinPath(const QString& folder, const QString& name);
 
 // The program folder, ending with "/": the folder named by the environment
 // variable CADRELLE_HOME when it is set and not empty, otherwise the folder
-// of the running executable.
+// set by setDefaultProgramFolder(), otherwise the folder of the running
+// executable.
 QString programFolder();
+
+// For a program whose files do not live beside its executable (the web
+// client keeps them in the user's data folder): the folder programFolder()
+// gives when CADRELLE_HOME is not set. An empty text goes back to the
+// executable's folder.
+void setDefaultProgramFolder(const QString& folder);
 
 } // namespace cadrelle::text

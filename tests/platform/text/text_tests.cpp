@@ -93,3 +93,13 @@ TEST(Files, ProgramFolderFollowsTheEnvironment) {
     qunsetenv("CADRELLE_HOME");
     EXPECT_EQ(programFolder(), withTrailingSeparator(cadrelle::testing::binFolder()));
 }
+
+TEST(Files, ADefaultProgramFolderStandsInForTheExecutablesButNotForTheEnvironment) {
+    setDefaultProgramFolder(QStringLiteral("/var/tmp"));
+    qputenv("CADRELLE_HOME", "/tmp");
+    EXPECT_EQ(programFolder(), "/tmp/");
+    qunsetenv("CADRELLE_HOME");
+    EXPECT_EQ(programFolder(), "/var/tmp/");
+    setDefaultProgramFolder({});
+    EXPECT_EQ(programFolder(), withTrailingSeparator(cadrelle::testing::binFolder()));
+}
