@@ -1,0 +1,40 @@
+#pragma once
+// Unpacking the archives that the agenda server sends, and storing its
+// answers: an archive answer ("Config.zip", "Events.zip", "Patients.zip")
+// is written into the web client's folder and unpacked there; a recordset
+// answer replaces the rows of table Event.
+//
+// An archive may only bring the three databases of the web client:
+// Config.mdb, Events.mdb and Patients.mdb (names without regard to case, no
+// folder part); anything else in it is left out (platform/zip). Each file is
+// unpacked beside its target, opened as a database of this program that
+// holds its table (Ini and Regles, Event, Signaletiques), and only then
+// renamed over the old file; when one fails, every old file stays. (The
+// original replaced whatever the archive held and went on as if a failed
+// unpacking had worked.)
+
+#include <QByteArray>
+#include <QString>
+
+namespace cadrelle::webclient {
+
+// Unpacks the archive into Folder (an empty Folder becomes the web
+// client's folder, and the caller's variable receives it). When required
+// is not empty, the archive must bring that file. True on success; false
+// with *error set otherwise, every old file kept.
+bool UnzipArchive(QString& ArchivePath, QString& Folder, const QString& required = {},
+                  QString* error = nullptr);
+
+// Stores an archive answer: decodes the body (ArchiveBody.h), writes it as
+// the archive file of that name in the web client's folder (replaced
+// whole), and unpacks it there, requiring `database`. "" when done, else
+// the message that says why nothing was replaced.
+QString StoreArchiveAnswer(const QString& archiveName, const QByteArray& body,
+                           const QString& database);
+
+// The recordset answer: the body read whole as an XML recordset
+// (RecordsetXml.h), then the rows of Event of the folder's Events.mdb
+// replaced (AppointmentTable.h). "" when done, else why nothing changed.
+QString ReplaceAppointmentsFromAnswer(const QByteArray& body);
+
+} // namespace cadrelle::webclient
