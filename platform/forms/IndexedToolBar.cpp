@@ -176,6 +176,18 @@ QString IndexedToolBar::buttonImageKey(int index) const {
     return s ? s->spec.imageKey : QString();
 }
 
+void IndexedToolBar::setButtonLook(int index, const QString& toolTip, const QString& imageKey) {
+    QAction* a = buttonAction(index);
+    if (!a)
+        return;
+    Slot& s = slots_[index - 1];
+    s.spec.toolTip = toolTip;
+    s.spec.imageKey = imageKey;
+    a->setText(toolTip);
+    a->setToolTip(toolTip);
+    a->setIcon(iconForKey(imageKey));
+}
+
 void IndexedToolBar::clickButton(int index) {
     if (QAction* a = buttonAction(index)) {
         if (a->isEnabled())

@@ -57,6 +57,9 @@ class IndexedToolBar : public QToolBar {
     bool isSeparator(int index) const;
     QString buttonToolTip(int index) const;
     QString buttonImageKey(int index) const;
+    // Gives a button slot another tooltip and image key (a program's variant
+    // of a shipped bar); separators and other indexes are left alone.
+    void setButtonLook(int index, const QString& toolTip, const QString& imageKey);
     // The action of a button slot, null for separators and other indexes.
     QAction* buttonAction(int index) const;
     // The widget that stands for the slot on the bar, null outside 1..count.

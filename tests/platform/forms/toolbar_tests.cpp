@@ -61,6 +61,15 @@ TEST(IndexedToolBar, SlotsByIndex) {
     EXPECT_FALSE(bar.buttonEnabled(99));
     EXPECT_FALSE(bar.buttonEnabled(-1));
 
+    // A button's look changes in place; separators keep theirs.
+    bar.setButtonLook(4, "Rafraichir...", "Rafraichir");
+    EXPECT_EQ(bar.buttonToolTip(4), "Rafraichir...");
+    EXPECT_EQ(bar.buttonAction(4)->toolTip(), "Rafraichir...");
+    EXPECT_EQ(bar.buttonImageKey(4), "Rafraichir");
+    EXPECT_FALSE(bar.buttonAction(4)->icon().isNull());
+    bar.setButtonLook(3, "x", "1.32");
+    EXPECT_EQ(bar.buttonToolTip(3), "");
+
     // Setting the slots again replaces them.
     bar.setButtons(sample().mid(0, 2));
     EXPECT_EQ(bar.buttonCount(), 2);
