@@ -223,7 +223,7 @@ bool frmMain::Load() {
     }
     if (!OpenProvider(ProviderAccess, connection))
         return false;
-    setUpCalendar();
+    setUpCalendar(configCreated_);
     InitHighEdit();
     Timer1->start();
     // Said now, not when the first appointment cannot be saved.
@@ -238,7 +238,7 @@ bool frmMain::Load() {
     return true;
 }
 
-void frmMain::setUpCalendar() {
+void frmMain::setUpCalendar(bool firstRunOptions) {
     ProgramValues& p = program();
     calendar::CalendarControl& cal = *CalendarControl;
     auto config = [](const char* section, const char* item, const char* def) {
@@ -280,19 +280,7 @@ void frmMain::setUpCalendar() {
     p.PauseEnd = config("Ouverture", "PauseFin", "14:00:00");
     *pause_ = LunchBreak::fromTexts(p.PauseStart, p.PauseEnd);
 
-    QString* const paths[] = {&p.LinkedBasePath1, &p.LinkedBasePath2, &p.LinkedBasePath3,
-                              &p.LinkedBasePath4};
-    QString* const identities[] = {&p.LinkedBaseIdentity1, &p.LinkedBaseIdentity2,
-                                   &p.LinkedBaseIdentity3, &p.LinkedBaseIdentity4};
-    QString* const userFiles[] = {&p.LinkedBaseUserFile1, &p.LinkedBaseUserFile2,
-                                  &p.LinkedBaseUserFile3, &p.LinkedBaseUserFile4};
-    for (int i = 0; i < 4; ++i)
-        *paths[i] = agendaIni(QStringLiteral("Path%1").arg(i + 1).toUtf8().constData(), {});
-    for (int i = 0; i < 4; ++i)
-        *identities[i] =
-            agendaIni(QStringLiteral("Identity%1").arg(i + 1).toUtf8().constData(), {});
-    for (int i = 0; i < 4; ++i)
-        *userFiles[i] = agendaIni(QStringLiteral("Mrb%1").arg(i + 1).toUtf8().constData(), {});
+    readLinkedBases();
 
     calendar::CalendarOptions& options = cal.options();
     options.monthDayHeaderFormats[0] = QStringLiteral("d");
@@ -302,7 +290,7 @@ void frmMain::setUpCalendar() {
     options.dayHeaderFormatLong = QStringLiteral("ddd, dd MMMM");
     options.weekViewDayHeaderFormat = QStringLiteral("ddd, dd MMMM");
 
-    if (configCreated_) {
+    if (firstRunOptions) {
         for (int flag : {4, 8, 128, 64, 256, 1, 2})
             options.alwaysShowTimes |= flag;
         options.weekShowTimeAsClock = true;
@@ -320,6 +308,25 @@ void frmMain::setUpCalendar() {
 
     menuClick(QStringLiteral("mnuOffice2013Theme"));
     onShownDaysChanged();
+}
+
+void frmMain::readLinkedBases() {
+    ProgramValues& p = program();
+    auto agendaIni = [&p](const QString& key) {
+        return foundation::ReadAgendaIni(p.AgendaName, key, {});
+    };
+    QString* const paths[] = {&p.LinkedBasePath1, &p.LinkedBasePath2, &p.LinkedBasePath3,
+                              &p.LinkedBasePath4};
+    QString* const identities[] = {&p.LinkedBaseIdentity1, &p.LinkedBaseIdentity2,
+                                   &p.LinkedBaseIdentity3, &p.LinkedBaseIdentity4};
+    QString* const userFiles[] = {&p.LinkedBaseUserFile1, &p.LinkedBaseUserFile2,
+                                  &p.LinkedBaseUserFile3, &p.LinkedBaseUserFile4};
+    for (int i = 0; i < 4; ++i)
+        *paths[i] = agendaIni(QStringLiteral("Path%1").arg(i + 1));
+    for (int i = 0; i < 4; ++i)
+        *identities[i] = agendaIni(QStringLiteral("Identity%1").arg(i + 1));
+    for (int i = 0; i < 4; ++i)
+        *userFiles[i] = agendaIni(QStringLiteral("Mrb%1").arg(i + 1));
 }
 
 void frmMain::InitHighEdit() {

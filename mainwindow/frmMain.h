@@ -130,7 +130,7 @@ class frmMain : public QMainWindow {
     // Shut-down: saves and closes the store, writes the reminders switch
     // ("Vrai"/"Faux") to the per-user settings and to Agenda.ini, closes the
     // settings database. Runs once; later calls do nothing.
-    void Unload();
+    virtual void Unload();
 
     // Attaches the calendar to the store of the type and connection text,
     // opening it, or creating it when no store exists yet. False (after a
@@ -185,7 +185,7 @@ class frmMain : public QMainWindow {
     // recurring one, asks first whether the occurrence or the series is
     // meant. On return ModEvent may hold the series' master or the new
     // exception instead of the appointment passed.
-    void EditAppointment(calendar::CalendarEventPtr& ModEvent);
+    virtual void EditAppointment(calendar::CalendarEventPtr& ModEvent);
     // The window's appointment dialog, chooser and reminder windows, each
     // one instance for the whole run, made at first use (WindowRegistry).
     AppointmentDialog& frmEditEvent();
@@ -220,7 +220,7 @@ class frmMain : public QMainWindow {
     void UpdateEditCommands();
     // The click of ZentaToolbar1: 1-4 views, 6-8 cut/copy/paste, 12 the
     // patient loop, 14-16 page setup, preview, print; then the edit refresh.
-    void ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text);
+    virtual void ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text);
 
     // --- dialogs and hidden commands (frmMainHidden.cpp) ---------------------
     // The Monday of the date's week (Monday to Sunday) at the same time of
@@ -274,6 +274,24 @@ class frmMain : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // The steps that a variant of the window (the web client's) answers in
+    // its own way.
+    // The calendar set-up of the loading, from the view type to the theme;
+    // firstRunOptions adds the option block of a newly created Config.mdb.
+    void setUpCalendar(bool firstRunOptions);
+    // Reads the linked patient bases (paths, identities, user files) from
+    // Agenda.ini, at its place in the calendar set-up.
+    virtual void readLinkedBases();
+    // The right click on the calendar: the pop-up menu of what lies there.
+    virtual void onContextMenu(const QPoint& viewPoint);
+    // The calendar's reminders notice.
+    virtual void onRemindersNotice(int action, const calendar::CalendarReminderPtr& reminder);
+    // The store's notices of an added, changed or deleted appointment: the
+    // mirror into Patients.mdb and the activity log.
+    virtual void mirrorAddedOrChanged(const std::shared_ptr<calendar::CalendarEvent>& event,
+                                      int action);
+    virtual void mirrorDeleted(const std::shared_ptr<calendar::CalendarEvent>& event);
+
   private:
     void createControls();
     void connectNotices();
@@ -306,9 +324,7 @@ class frmMain : public QMainWindow {
     void unloadCommandWindows();
     // The reminder window that is sending its batch, or null.
     ReminderWindow* busyReminderWindow() const;
-    void onContextMenu(const QPoint& viewPoint);
     void onDblClick();
-    void onRemindersNotice(int action, const calendar::CalendarReminderPtr& reminder);
     void timerRMDForm_Timer();
     void mnuNewEvent_Click();
     void mnuDeleteEvent_Click();
@@ -325,14 +341,11 @@ class frmMain : public QMainWindow {
     void mnuPrintPreview_Click();
     void mnuPrintCalendar_Click();
     void readStartValues();
-    void setUpCalendar();
     // Notices of the calendar.
     void onBeforeDrawCell(calendar::CellDrawInfo& cell);
     void onItemText(calendar::ItemTextRequest& request,
                     const std::shared_ptr<calendar::CalendarEvent>& event);
     void onShownDaysChanged();
-    void mirrorAddedOrChanged(const std::shared_ptr<calendar::CalendarEvent>& event, int action);
-    void mirrorDeleted(const std::shared_ptr<calendar::CalendarEvent>& event);
     void confirmKitDeletion(int operation, bool& cancel);
     void reportMirrorFailure(const QString& why);
 
