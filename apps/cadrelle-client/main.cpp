@@ -1,0 +1,43 @@
+// cadrelle-client
+//
+// The web client: logs in to the agenda server over HTTP, downloads the
+// agenda's settings, rules and appointments into its own folder
+// (CADRELLE_HOME, else the user's data folder) and shows them in the
+// calendar window. Config.ini of that folder holds the shared cipher key
+// ([Cadrelle] SharedCipherKey) and the last server, port and user ID.
+//
+// Exit status: 0 after a normal end; 1 when the program could not start
+// (folder, key) or the calendar could not open its databases.
+//
+// The unattended switches of the agenda program work here too
+// (apps/cadrelle/TestHooks.h): CADRELLE_BOX_LOG records the message boxes,
+// CADRELLE_QUIT_AFTER_PAINT and CADRELLE_SCREENSHOT close the calendar
+// window after its first paint.
+
+#include "TestHooks.h"
+
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/ui/RecordingUi.h"
+#include "webclient/ClientMain.h"
+#include "webclient/frmMainClient.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("CadrelleClient"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto boxLog = cadrelle::apps::installBoxLog();
+
+    cadrelle::webclient::ClientProgram program;
+    QObject::connect(&program, &cadrelle::webclient::ClientProgram::finished, &app,
+                     [](int code) { QCoreApplication::exit(code); });
+    QObject::connect(
+        &program, &cadrelle::webclient::ClientProgram::calendarShown, &app, [&program] {
+            auto* window = program.calendarWindow();
+            cadrelle::apps::quitAfterFirstPaint(window->CalendarControl->activeView(), window);
+        });
+    if (!program.Main())
+        return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,187 @@
+#include "frmMainClient.h"
+
+#include "ClientFolder.h"
+#include "ServerProtocol.h"
+
+#include "foundation/ConfigStore.h"
+#include "foundation/modCadrelle.h"
+#include "mainwindow/StartupValues.h"
+#include "mainwindow/Windows.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/forms/IndexedToolBar.h"
+#include "platform/text/Files.h"
+#include "platform/ui/Ui.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QTimer>
+
+namespace cadrelle::webclient {
+
+using calendar::CalendarEventPtr;
+using foundation::program;
+
+frmMain::frmMain(QWidget* parent) : mainwindow::frmMain(parent) {
+    for (const char* item : {"mnuAdvancedOptions", "mnuRappels", "mnuDeleteEvent",
+                             "mnuPutPatientInRoom", "mnuPullOutPatient"})
+        menuItem(QString::fromLatin1(item))->setVisible(false);
+    for (const char* item :
+         {"mnuAdvancedOptions", "mnuChangeTimeZone", "mnuHelp", "mnuSMSConfig", "mnuReminders",
+          "mnuOpenDataProvider", "mnuResourcesManager", "mnuRTL"})
+        setMenuCommand(QString::fromLatin1(item), [] {});
+    setMenuCommand(QStringLiteral("mnuDeleteEvent"), [this] { mnuDeleteEvent_Click(); });
+    ZentaToolbar1->setButtonLook(12, QStringLiteral("Rafraichir..."), QStringLiteral("Rafraichir"));
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::Initialize() {
+    foundation::InitDefaults();
+    foundation::ProgramValues& p = program();
+    p.DataFolder = foundation::EnsureBackslash(clientFolder());
+    p.AgendaName = kClientAgendaName;
+    p.PatientFolder = foundation::AddTrailingBackslash(clientFolder());
+}
+
+bool frmMain::Load() {
+    foundation::ProgramValues& p = program();
+    Label1->setText(p.AgendaName);
+    setWindowTitle(QStringLiteral("Cadrelle : ") + p.AgendaName);
+    if (!foundation::OpenConfigDatabase(
+            text::resolvePath(p.DataFolder + QStringLiteral("Config.mdb")))) {
+        ui::Ui::instance().msgBox(
+            QStringLiteral("La base de donnée n'est pas trouvée dans le chemin : \r\n  ") +
+                p.DataFolder,
+            ui::vbCritical, kClientTitle);
+        return false;
+    }
+    DisableDragging_ForRecurrenceEvents = false;
+    DisableInPlaceCreateEvents_ForSaSu = false;
+    EnableScrollV_DayView = EnableScrollH_DayView = true;
+    EnableScrollV_WeekView = EnableScrollV_MonthView = true;
+    g_bUseBuiltInCalendarDialogs = false;
+    m_eActiveDataProvider = 0;
+    mainwindow::buildEventLabels(CalendarControl->dataProvider()->labels(),
+                                 &foundation::ReadConfigValue);
+    if (!openStore())
+        return false;
+    setUpCalendar(false);
+    Timer1->start();
+    unloaded_ = false;
+    return true;
+}
+
+bool frmMain::openStore() {
+    return OpenProvider(ProviderAccess,
+                        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='") +
+                            program().DataFolder + QStringLiteral("Events.mdb';"));
+}
+
+void frmMain::readLinkedBases() {
+    program().LinkedBasePath1 =
+        foundation::AddTrailingBackslash(clientFolder()) + QStringLiteral("Patients.mdb");
+}
+
+void frmMain::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Timer1->stop();
+    calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    provider.save();
+    provider.close();
+    foundation::CloseConfigDatabase();
+}
+
+void frmMain::onContextMenu(const QPoint& viewPoint) {
+    if (CalendarControl->hitTest(viewPoint).event)
+        mainwindow::frmMain::onContextMenu(viewPoint);
+}
+
+void frmMain::onRemindersNotice(int, const calendar::CalendarReminderPtr&) {}
+
+void frmMain::mirrorAddedOrChanged(const std::shared_ptr<calendar::CalendarEvent>&, int) {}
+
+void frmMain::mirrorDeleted(const std::shared_ptr<calendar::CalendarEvent>&) {}
+
+void frmMain::EditAppointment(CalendarEventPtr& ModEvent) {
+    if (!ModEvent)
+        return;
+    if (g_bUseBuiltInCalendarDialogs) {
+        mainwindow::frmMain::EditAppointment(ModEvent);
+        return;
+    }
+    mainwindow::AppointmentDialog& dialog = frmEditEvent();
+    dialog.ModifyEvent(ModEvent);
+    dialog.showModal(this);
+}
+
+void frmMain::mnuDeleteEvent_Click() {
+    const CalendarEventPtr event = menuEvent();
+    if (!event)
+        return;
+    const int answer = ui::Ui::instance().msgBox(
+        QStringLiteral("Êtes-vous sûr de vouloir supprimer ce Rendez-Vous ? "),
+        ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion,
+        QStringLiteral("Supprimer un Rendez-Vous"));
+    if (answer != ui::vbYes)
+        return;
+    calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    if (!provider.deleteEvent(event))
+        ui::Ui::instance().msgBox(QStringLiteral("Le rendez-vous n'a pas pu être supprimé : ") +
+                                      provider.lastError(),
+                                  ui::vbExclamation, kClientTitle);
+    CalendarControl->populate();
+}
+
+void frmMain::ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text) {
+    switch (index) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        CalendarControl->showDay(QDateTime::currentDateTime().date(), true);
+        CalendarControl->setViewType(static_cast<calendar::ViewType>(index - 1));
+        UpdateEditCommands();
+        break;
+    case 12:
+        RefreshFromServer();
+        UpdateEditCommands();
+        break;
+    default:
+        mainwindow::frmMain::ZentaToolbar1_ButtonClick(index, text);
+        break;
+    }
+}
+
+void frmMain::RefreshFromServer() {
+    foundation::ProgramValues& p = program();
+    calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
+    provider.save();
+    provider.close();
+    foundation::CloseConfigDatabase();
+    ui::Ui::instance().processEvents();
+
+    RefreshAction() = QStringLiteral("EVENTSREFRESH");
+    if (runRefresh_)
+        runRefresh_(this);
+
+    const bool configOpen = foundation::OpenConfigDatabase(
+        text::resolvePath(p.DataFolder + QStringLiteral("Config.mdb")));
+    openStore();
+    mainwindow::buildEventLabels(provider.labels(), &foundation::ReadConfigValue);
+    setUpCalendar(true);
+    CalendarControl->populate();
+    CalendarControl->redrawControl();
+    if (!configOpen)
+        ui::Ui::instance().msgBox(
+            QStringLiteral("La base de donnée n'est pas trouvée dans le chemin : \r\n  ") +
+                p.DataFolder +
+                QStringLiteral("\r\n\r\nL'agenda s'affiche sans les réglages ni les règles."),
+            ui::vbExclamation, kClientTitle);
+}
+
+} // namespace cadrelle::webclient
