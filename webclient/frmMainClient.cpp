@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <exception>
+
 namespace cadrelle::webclient {
 
 using calendar::CalendarEventPtr;
@@ -158,22 +160,31 @@ void frmMain::ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text)
 }
 
 void frmMain::RefreshFromServer() {
+    // Every step runs whatever the earlier ones did.
+    auto step = [](const auto& work) {
+        try {
+            work();
+        } catch (const std::exception&) {
+        }
+    };
     foundation::ProgramValues& p = program();
     calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
-    provider.save();
-    provider.close();
-    foundation::CloseConfigDatabase();
+    step([&] {
+        provider.save();
+        provider.close();
+    });
+    step([] { foundation::CloseConfigDatabase(); });
     ui::Ui::instance().processEvents();
 
     RefreshAction() = QStringLiteral("EVENTSREFRESH");
     if (runRefresh_)
-        runRefresh_(this);
+        step([&] { runRefresh_(this); });
 
     const bool configOpen = foundation::OpenConfigDatabase(
         text::resolvePath(p.DataFolder + QStringLiteral("Config.mdb")));
-    openStore();
-    mainwindow::buildEventLabels(provider.labels(), &foundation::ReadConfigValue);
-    setUpCalendar(true);
+    step([&] { openStore(); });
+    step([&] { mainwindow::buildEventLabels(provider.labels(), &foundation::ReadConfigValue); });
+    step([&] { setUpCalendar(true); });
     CalendarControl->populate();
     CalendarControl->redrawControl();
     if (!configOpen)

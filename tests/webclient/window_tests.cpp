@@ -1,0 +1,484 @@
+// The web client's calendar window as a profile of the agenda's: its
+// start on the folder's databases, what it hides and what does nothing, no
+// mirror, no log, no reminder window, the right click, opening an
+// occurrence, the tool bar; and the refresh from the server with the
+// progress form.
+#include "ClientFixture.h"
+#include "tests/mainwindow/CalendarPoints.h"
+
+#include "foundation/ConfigStore.h"
+#include "foundation/modCadrelle.h"
+#include "mainwindow/Windows.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/reminders/CalendarReminders.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
+#include "platform/forms/IndexedToolBar.h"
+#include "platform/jet/Database.h"
+#include "platform/settings/UserSettings.h"
+#include "platform/ui/RecordingUi.h"
+#include "webclient/ClientMain.h"
+#include "webclient/ClientControls.h"
+#include "webclient/ExportRegles.h"
+#include "webclient/ServerProtocol.h"
+#include "webclient/frmInit.h"
+#include "webclient/frmMainClient.h"
+#include "webclient/frmRefresh.h"
+#include "webclient/modCryptVennic.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace cadrelle::webclient;
+namespace calendar = cadrelle::calendar;
+namespace foundation = cadrelle::foundation;
+namespace mainwindow = cadrelle::mainwindow;
+namespace ct = cadrelle::testing;
+namespace ui = cadrelle::ui;
+namespace jet = cadrelle::jet;
+using calendar::CalendarEventPtr;
+using ct::ClientWorld;
+using ct::ScriptedReply;
+
+namespace {
+
+struct Record {
+    QStringList calls;
+    int reminderWindows = 0;
+};
+
+class FakeDialog : public mainwindow::AppointmentDialog {
+  public:
+    explicit FakeDialog(Record& r) : r_(r) {}
+    void NewEvent() override { r_.calls << "NewEvent"; }
+    void ModifyEvent(CalendarEventPtr& e) override {
+        r_.calls << QStringLiteral("ModifyEvent state %1").arg(e->RecurrenceState);
+    }
+    void showModal(QWidget* owner) override { r_.calls << (owner ? "show owned" : "show"); }
+
+  private:
+    Record& r_;
+};
+
+class FakeChooser : public mainwindow::OccurrenceSeriesChooser {
+  public:
+    explicit FakeChooser(Record& r) : r_(r) {}
+    void showModal(QWidget*) override {
+        r_.calls << "chooser";
+        m_bOK = true;
+    }
+
+  private:
+    Record& r_;
+};
+
+class FakeReminderWindow : public mainwindow::ReminderWindow {
+  public:
+    void OnReminders(int, const calendar::CalendarReminderPtr&) override {}
+    void showModeless(QWidget*) override {}
+    bool isShown() const override { return false; }
+    void unload() override {}
+};
+
+// The calendar window on a client folder that holds the server's databases.
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto& registry = mainwindow::WindowRegistry::instance();
+        registry.setAppointmentDialogFactory(
+            [this](mainwindow::frmMain&) { return std::make_unique<FakeDialog>(record); });
+        registry.setChooserFactory([this] { return std::make_unique<FakeChooser>(record); });
+        registry.setReminderWindowFactory([this](mainwindow::frmMain&, bool) {
+            ++record.reminderWindows;
+            return std::make_unique<FakeReminderWindow>();
+        });
+        cadrelle::settings::setUserSettingsFile(world.tempPath(QStringLiteral("user.ini")));
+        world.copyServerDataToClient();
+        patientsBefore = ct::readBytes(world.clientFolder() + "Patients.mdb");
+        w = std::make_unique<frmMain>();
+        w->Initialize();
+        ASSERT_TRUE(w->Load());
+        w->resize(1400, 900);
+        w->show();
+        showDay(QDate::currentDate());
+    }
+    void TearDown() override {
+        if (w)
+            w->Unload();
+        w.reset();
+        mainwindow::WindowRegistry::instance().clear();
+    }
+    calendar::CalendarControl& cal() { return *w->CalendarControl; }
+    void showDay(const QDate& day) {
+        cal().setViewType(calendar::ViewType::Day);
+        cal().activeView()->setAnchorDate(day);
+        cal().populate();
+        QCoreApplication::processEvents();
+    }
+    CalendarEventPtr firstShown() {
+        cal().populate();
+        const auto events = cal().dataProvider()->events();
+        return events.isEmpty() ? nullptr : events.first();
+    }
+    // Right-clicks at point; returns the visible items of the pop-up that
+    // opened (empty when none did).
+    QStringList rightClick(const QPoint& point) {
+        QStringList items;
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || opened)
+                return;
+            opened = true;
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    items << a->text();
+            menu->close();
+        });
+        poll.start();
+        ct::rightClickAt(cal(), point);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        return items;
+    }
+
+    ClientWorld world;
+    ui::RecordingUi ui;
+    Record record;
+    std::unique_ptr<frmMain> w;
+    QByteArray patientsBefore;
+};
+
+} // namespace
+
+TEST_F(Window, StartsOnTheFolderAsClientInternet) {
+    const foundation::ProgramValues& p = foundation::program();
+    EXPECT_EQ(p.AgendaName, QStringLiteral("Client Internet"));
+    EXPECT_EQ(p.DataFolder, world.clientFolder());
+    EXPECT_EQ(p.PatientFolder, world.clientFolder());
+    EXPECT_EQ(p.LinkedBasePath1, world.clientFolder() + QStringLiteral("Patients.mdb"));
+    EXPECT_EQ(p.LinkedBasePath2, QString());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Cadrelle : Client Internet"));
+    EXPECT_EQ(w->poSendMail(), nullptr);
+    EXPECT_TRUE(w->Timer1->isActive());
+    // The downloaded rules colour the calendar as in the agenda program.
+    EXPECT_NO_THROW(foundation::ConfigDatabase());
+
+    for (const char* hidden : {"mnuAdvancedOptions", "mnuRappels", "mnuDeleteEvent",
+                               "mnuPutPatientInRoom", "mnuPullOutPatient"})
+        EXPECT_FALSE(w->menuItem(QString::fromLatin1(hidden))->isVisible()) << hidden;
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuHelp"))->isVisible());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOpenEvent"))->isVisible());
+    EXPECT_EQ(w->ZentaToolbar1->buttonToolTip(12), QStringLiteral("Rafraichir..."));
+    EXPECT_EQ(w->ZentaToolbar1->buttonImageKey(12), QStringLiteral("Rafraichir"));
+    for (const char* idle : {"mnuHelp", "mnuChangeTimeZone", "mnuAdvancedOptions",
+                             "mnuSMSConfig", "mnuReminders", "mnuOpenDataProvider"})
+        w->menuClick(QString::fromLatin1(idle));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(record.reminderWindows, 0);
+}
+
+TEST(WindowStart, WithoutConfigMdbTheProgramEndsAndNothingIsCreated) {
+    ClientWorld world;
+    ui::RecordingUi ui;
+    frmMain w;
+    w.Initialize();
+    EXPECT_FALSE(w.Load());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              QStringLiteral("La base de donnée n'est pas trouvée dans le chemin : \r\n  ") +
+                  world.clientFolder());
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Cadrelle Client"));
+    EXPECT_EQ(world.clientFiles(), QStringList{QStringLiteral("Config.ini")});
+}
+
+TEST_F(Window, ChangesWriteNoMirrorNoLogAndRemindersOpenNothing) {
+    auto* provider = cal().dataProvider();
+    CalendarEventPtr e = provider->createEvent();
+    e->Subject = QStringLiteral("Ajouté dans le client");
+    e->StartDateTime = QDateTime(QDate::currentDate(), QTime(7, 0));
+    e->EndDateTime = e->StartDateTime.addSecs(1800);
+    e->IsReminder = true;
+    e->ReminderMinutesBeforeStart = 0;
+    ASSERT_TRUE(provider->addEvent(e));
+    e->Subject = QStringLiteral("Changé");
+    ASSERT_TRUE(provider->changeEvent(e));
+    ASSERT_TRUE(provider->deleteEvent(e));
+    emit w->reminders()->remindersNotice(calendar::ReminderFired, nullptr);
+    w->Unload();
+    EXPECT_EQ(ct::readBytes(world.clientFolder() + "Patients.mdb"), patientsBefore);
+    EXPECT_EQ(record.reminderWindows, 0);
+    EXPECT_FALSE(w->timerRMDForm->isActive());
+    // No log, no Agenda.ini, no per-user setting written.
+    EXPECT_EQ(world.clientFiles(),
+              (QStringList{"Config.ini", "Config.mdb", "Events.mdb", "Patients.mdb"}));
+    EXPECT_FALSE(QFileInfo::exists(world.tempPath(QStringLiteral("user.ini"))));
+}
+
+TEST_F(Window, RightClickOffersOpenOnAppointmentsOnly) {
+    const CalendarEventPtr e = firstShown();
+    ASSERT_TRUE(e) << "the demo has appointments today";
+    const QPoint onEvent = ct::eventPoint(cal(), e->EventID);
+    ASSERT_FALSE(onEvent.isNull());
+    EXPECT_EQ(rightClick(onEvent), QStringList{QStringLiteral("&Ouvrir")});
+    EXPECT_EQ(rightClick(ct::timeScalePoint(cal())), QStringList());
+    EXPECT_EQ(rightClick(ct::cellPoint(cal(), QDateTime(QDate::currentDate(), QTime(6, 0)))),
+              QStringList());
+}
+
+TEST_F(Window, AnOccurrenceOpensAsItIsWithoutTheSeriesQuestion) {
+    auto* provider = cal().dataProvider();
+    CalendarEventPtr e = provider->createEvent();
+    e->Subject = QStringLiteral("Série");
+    e->StartDateTime = QDateTime(QDate::currentDate(), QTime(6, 30));
+    e->EndDateTime = e->StartDateTime.addSecs(900);
+    auto pattern = e->createRecurrence();
+    pattern->Options.type = calendar::RecurrenceDaily;
+    pattern->Options.interval = 1;
+    pattern->PatternEndMethod = calendar::PatternEndAfterCount;
+    pattern->PatternEndAfterOccurrences = 3;
+    e->updateRecurrence(pattern);
+    ASSERT_TRUE(provider->addEvent(e));
+    cal().populate();
+    CalendarEventPtr occurrence;
+    for (const auto& shown : provider->events())
+        if (shown->Subject == QStringLiteral("Série"))
+            occurrence = shown;
+    ASSERT_TRUE(occurrence);
+    ASSERT_EQ(occurrence->RecurrenceState, calendar::RecurrenceOccurrence);
+    w->EditAppointment(occurrence);
+    EXPECT_EQ(record.calls,
+              (QStringList{QStringLiteral("ModifyEvent state %1").arg(calendar::RecurrenceOccurrence),
+                           "show owned"}));
+}
+
+TEST_F(Window, ViewButtonsBringTodayIntoView) {
+    cal().activeView()->setAnchorDate(QDate::currentDate().addMonths(-3));
+    w->ZentaToolbar1->clickButton(1);
+    EXPECT_EQ(cal().viewType(), calendar::ViewType::Day);
+    EXPECT_TRUE(cal().activeView()->shownDays().contains(QDate::currentDate()));
+    cal().activeView()->setAnchorDate(QDate::currentDate().addMonths(5));
+    w->ZentaToolbar1->clickButton(4);
+    EXPECT_EQ(cal().viewType(), calendar::ViewType::Month);
+    EXPECT_TRUE(cal().activeView()->shownDays().contains(QDate::currentDate()));
+}
+
+// --- the refresh from the server --------------------------------------------------
+
+namespace {
+
+// A web client logged in to the stand-in (connection values set), its
+// calendar window shown.
+struct Online {
+    ClientWorld world;
+    ui::RecordingUi ui;
+    ClientProgram program;
+    std::unique_ptr<frmMain> window;
+    frmMain* w = nullptr;
+
+    Online() {
+        requestTimeouts() = cadrelle::http::Timeouts{0, 10000, 10000, 30000};
+        EXPECT_TRUE(program.Main());
+        world.copyServerDataToClient();
+        ConnectionValues& c = connection();
+        c.ServerName = QStringLiteral("127.0.0.1");
+        c.ServerPort = QString::number(world.server.port());
+        c.UserID = ct::kClientUser;
+        c.EncryptedPassword = EncryptForServer(ct::kClientPassword);
+        EXPECT_TRUE(program.login().isLoaded());
+        program.login().unload();
+        w = openWindow();
+    }
+    ~Online() {
+        window->Unload();
+        window.reset();
+        requestTimeouts() = cadrelle::http::Timeouts{0, 120000, 120000, 120000};
+    }
+
+    frmMain* openWindow();
+    // Today's appointments (the refresh sets the work-week view again).
+    QStringList shownSubjects() {
+        w->CalendarControl->setViewType(calendar::ViewType::Day);
+        w->CalendarControl->activeView()->setAnchorDate(QDate::currentDate());
+        w->CalendarControl->populate();
+        QStringList out;
+        for (const auto& e : w->CalendarControl->dataProvider()->events())
+            out << e->Subject;
+        out.sort();
+        return out;
+    }
+    int ruleCount() {
+        return foundation::ConfigDatabase()
+            .openRecordset(QStringLiteral("SELECT * FROM Regles"), jet::RecordsetType::Dynaset)
+            .recordCount();
+    }
+};
+
+} // namespace
+
+frmMain* Online::openWindow() {
+    // The login's last step, as after "EVENTS:OK".
+    window = std::make_unique<frmMain>();
+    window->setRefreshRunner([this](QWidget* owner) { program.runRefresh(owner); });
+    window->Initialize();
+    EXPECT_TRUE(window->Load());
+    window->resize(1200, 800);
+    window->show();
+    window->CalendarControl->setViewType(calendar::ViewType::Day);
+    window->CalendarControl->activeView()->setAnchorDate(QDate::currentDate());
+    return window.get();
+}
+
+TEST(Refresh, DownloadsTheAppointmentsAgainAndReopensEverything) {
+    Online o;
+    const QStringList before = o.shownSubjects();
+    ASSERT_FALSE(before.isEmpty());
+    // Another workstation adds an appointment on the server's side.
+    {
+        calendar::CalendarDataProvider server;
+        ASSERT_TRUE(server.setConnectionString(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='") +
+            o.world.serverData() + QStringLiteral("Events.mdb';")));
+        ASSERT_TRUE(server.open());
+        CalendarEventPtr e = server.createEvent();
+        e->Subject = QStringLiteral("NOUVEAU Rendez-vous");
+        e->StartDateTime = QDateTime(QDate::currentDate(), QTime(6, 0));
+        e->EndDateTime = e->StartDateTime.addSecs(1800);
+        ASSERT_TRUE(server.addEvent(e));
+        server.close();
+    }
+    o.w->ZentaToolbar1->clickButton(12);
+    EXPECT_EQ(o.world.server.paths(), QList<QByteArray>{"/EVENTSREFRESH"});
+    EXPECT_TRUE(o.ui.messages().empty()) << o.ui.messages()[0].text.toStdString();
+    EXPECT_EQ(RefreshAction(), QStringLiteral("EVENTSREFRESH"));
+    EXPECT_TRUE(o.shownSubjects().contains(QStringLiteral("NOUVEAU Rendez-vous")));
+    EXPECT_EQ(o.shownSubjects().size(), before.size() + 1);
+    EXPECT_NO_THROW(foundation::ConfigDatabase());
+    EXPECT_FALSE(o.program.refresh().isLoaded());
+}
+
+TEST(Refresh, FailuresAreShownAndTheCalendarComesBackOnTheOldFiles) {
+    struct Case {
+        const char* name;
+        std::function<void(ct::AgendaServerStandIn&)> script;
+        QString message; // start of the box
+        int style;
+    };
+    const Case cases[] = {
+        {"unreachable server", [](ct::AgendaServerStandIn& s) { s.stopListening(); },
+         QStringLiteral("WinHTTP error 12029\r\n\r\n"), ui::vbOKOnly},
+        {"a refusal",
+         [](ct::AgendaServerStandIn& s) {
+             s.script("/EVENTSREFRESH", ScriptedReply::answer(500, "Internal", "Base occupée"));
+         },
+         QStringLiteral("Réponse du serveur : \r\n500\r\nBase occupée"), ui::vbExclamation},
+        {"an answer to another request",
+         [](ct::AgendaServerStandIn& s) {
+             s.script("/EVENTSREFRESH", ScriptedReply::answer(200, "CONFIG:OK", "xx"));
+         },
+         QStringLiteral("Réponse inattendue du serveur : \r\nCONFIG:OK"), ui::vbExclamation},
+        {"a broken archive",
+         [](ct::AgendaServerStandIn& s) {
+             s.script("/EVENTSREFRESH", ScriptedReply::answer(200, "EVENTSREFRESH:OK", "odd"));
+         },
+         QStringLiteral("L'archive reçue est endommagée"), ui::vbExclamation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Online o;
+        const QStringList before = o.shownSubjects();
+        const QStringList stored = o.world.clientSubjects();
+        c.script(o.world.server);
+        o.w->RefreshFromServer();
+        ASSERT_EQ(o.ui.messages().size(), 1u);
+        EXPECT_TRUE(o.ui.messages()[0].text.startsWith(c.message))
+            << o.ui.messages()[0].text.toStdString();
+        EXPECT_EQ(o.ui.messages()[0].title, QStringLiteral("Cadrelle Client"));
+        EXPECT_EQ(o.ui.messages()[0].style & 0xF0, c.style & 0xF0);
+        EXPECT_EQ(o.world.clientSubjects(), stored);
+        EXPECT_EQ(o.shownSubjects(), before);
+        EXPECT_NO_THROW(foundation::ConfigDatabase());
+    }
+}
+
+TEST(Refresh, InitOkAsksForTheConfigurationWhoseAnswerStoresNothing) {
+    Online o;
+    const QByteArray config = ct::readBytes(o.world.clientFolder() + "Config.mdb");
+    o.world.server.script("/EVENTSREFRESH", ScriptedReply::answer(200, "INIT:OK"));
+    o.w->RefreshFromServer();
+    EXPECT_EQ(o.world.server.paths(), (QList<QByteArray>{"/EVENTSREFRESH", "/config"}));
+    EXPECT_TRUE(o.ui.messages().empty());
+    EXPECT_EQ(ct::readBytes(o.world.clientFolder() + "Config.mdb"), config);
+}
+
+TEST(Refresh, ConfigMdbThatDoesNotOpenAgainIsSaid) {
+    Online o;
+    o.world.server.setHandler([&o](const ct::LoggedRequest&) {
+        QFile::remove(o.world.clientFolder() + QStringLiteral("Config.mdb"));
+        return std::optional<ScriptedReply>();
+    });
+    o.w->RefreshFromServer();
+    ASSERT_EQ(o.ui.messages().size(), 1u);
+    EXPECT_TRUE(o.ui.messages()[0].text.startsWith(
+        QStringLiteral("La base de donnée n'est pas trouvée dans le chemin : ")));
+    EXPECT_THROW(foundation::ConfigDatabase(), jet::JetError);
+    // The calendar paints without rule colours, and says nothing more.
+    o.w->CalendarControl->redrawControl();
+    o.w->repaint();
+    EXPECT_EQ(o.ui.messages().size(), 1u);
+}
+
+TEST(RefreshForm, AnyOtherActionClosesAtOnceWithoutARequest) {
+    Online o;
+    RefreshAction() = QStringLiteral("AUTRE");
+    o.program.runRefresh(o.w);
+    EXPECT_FALSE(o.program.refresh().isLoaded());
+    EXPECT_TRUE(o.world.server.requests().isEmpty());
+    EXPECT_TRUE(o.ui.messages().empty());
+}
+
+TEST(RefreshForm, RulesTravelAsTheirTextAndBadRulesAreNotSent) {
+    Online o;
+    RefreshAction() = QStringLiteral("REGLES");
+    QString noFile;
+    const RulesText expected = ExportReglesText(noFile);
+    ASSERT_TRUE(expected.ok);
+    ASSERT_FALSE(expected.text.isEmpty());
+    o.program.runRefresh(o.w);
+    EXPECT_EQ(o.world.server.paths(), QList<QByteArray>{"/REGLES"});
+    EXPECT_EQ(o.world.server.lastRules(), expected.text.toUtf8());
+    EXPECT_EQ(o.world.server.requests()[0].header("Content-Type"), "text/plain; Charset=UTF-8");
+    EXPECT_TRUE(o.ui.messages().empty());
+    EXPECT_TRUE(o.program.refresh().lastExchangeSucceeded());
+
+    jet::Statement update =
+        foundation::ConfigDatabase().prepare(QStringLiteral("UPDATE Regles SET TypeText = ?"));
+    update.bind(1, QStringLiteral("Avec\ttabulation"));
+    update.step();
+    o.world.server.clearLog();
+    o.program.runRefresh(o.w);
+    EXPECT_TRUE(o.world.server.requests().isEmpty());
+    ASSERT_EQ(o.ui.messages().size(), 1u);
+    EXPECT_TRUE(o.ui.messages()[0].text.contains(QStringLiteral("n'ont pas été envoyées")));
+}
+
+TEST(RefreshForm, RestoreReplacesConfigMdbAndOpensItAgain) {
+    Online o;
+    const int before = o.ruleCount();
+    RefreshAction() = QStringLiteral("RESTOREREGLES");
+    o.program.runRefresh(o.w);
+    EXPECT_EQ(o.world.server.paths(), QList<QByteArray>{"/RESTOREREGLES"});
+    EXPECT_TRUE(o.ui.messages().empty());
+    EXPECT_EQ(ct::readBytes(o.world.clientFolder() + "Config.mdb"),
+              ct::readBytes(o.world.previousRules() + "Config.mdb"));
+    EXPECT_EQ(o.ruleCount(), before - 1);
+}
