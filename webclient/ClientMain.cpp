@@ -2,6 +2,7 @@
 
 #include "ClientFolder.h"
 #include "ServerProtocol.h"
+#include "WebWindowsRegistration.h"
 #include "frmInit.h"
 #include "frmMainClient.h"
 #include "frmRefresh.h"
@@ -56,6 +57,7 @@ bool ClientProgram::Main() {
                                   ui::vbCritical, kClientTitle);
         return false;
     }
+    registerWebClientWindows();
     login_->show(nullptr);
     return true;
 }

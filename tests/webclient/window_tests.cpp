@@ -18,8 +18,8 @@
 #include "platform/jet/Database.h"
 #include "platform/settings/UserSettings.h"
 #include "platform/ui/RecordingUi.h"
-#include "webclient/ClientMain.h"
 #include "webclient/ClientControls.h"
+#include "webclient/ClientMain.h"
 #include "webclient/ExportRegles.h"
 #include "webclient/ServerProtocol.h"
 #include "webclient/frmInit.h"
@@ -180,8 +180,8 @@ TEST_F(Window, StartsOnTheFolderAsClientInternet) {
     EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOpenEvent"))->isVisible());
     EXPECT_EQ(w->ZentaToolbar1->buttonToolTip(12), QStringLiteral("Rafraichir..."));
     EXPECT_EQ(w->ZentaToolbar1->buttonImageKey(12), QStringLiteral("Rafraichir"));
-    for (const char* idle : {"mnuHelp", "mnuChangeTimeZone", "mnuAdvancedOptions",
-                             "mnuSMSConfig", "mnuReminders", "mnuOpenDataProvider"})
+    for (const char* idle : {"mnuHelp", "mnuChangeTimeZone", "mnuAdvancedOptions", "mnuSMSConfig",
+                             "mnuReminders", "mnuOpenDataProvider"})
         w->menuClick(QString::fromLatin1(idle));
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(record.reminderWindows, 0);
@@ -256,9 +256,10 @@ TEST_F(Window, AnOccurrenceOpensAsItIsWithoutTheSeriesQuestion) {
     ASSERT_TRUE(occurrence);
     ASSERT_EQ(occurrence->RecurrenceState, calendar::RecurrenceOccurrence);
     w->EditAppointment(occurrence);
-    EXPECT_EQ(record.calls,
-              (QStringList{QStringLiteral("ModifyEvent state %1").arg(calendar::RecurrenceOccurrence),
-                           "show owned"}));
+    EXPECT_EQ(
+        record.calls,
+        (QStringList{QStringLiteral("ModifyEvent state %1").arg(calendar::RecurrenceOccurrence),
+                     "show owned"}));
 }
 
 TEST_F(Window, ViewButtonsBringTodayIntoView) {
