@@ -16,6 +16,7 @@
 #include "webclient/ArchiveBody.h"
 #include "webclient/ClientControls.h"
 #include "webclient/ClientMain.h"
+#include "webclient/ClientUI.h"
 #include "webclient/ServerProtocol.h"
 #include "webclient/frmInit.h"
 #include "webclient/frmMainClient.h"
@@ -23,9 +24,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -341,4 +346,58 @@ TEST(Login, TheEyeShowsAndHidesThePasswordAndQuitEndsTheProgram) {
     EXPECT_FALSE(c.login.isLoaded());
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished[0][0].toInt(), 0);
+}
+
+TEST(TestForm, SpeaksTheProtocolWithTheEnvironmentsAccount) {
+    ClientWorld world;
+    ui::RecordingUi ui;
+    requestTimeouts() = http::Timeouts{0, 10000, 10000, 30000};
+    qputenv("CADRELLE_TEST_USER", ct::kClientUser.toUtf8());
+    qputenv("CADRELLE_TEST_PASSWORD", ct::kClientPassword.toUtf8());
+    qputenv("CADRELLE_TEST_SERVER", "127.0.0.1");
+    qputenv("CADRELLE_TEST_PORT", QByteArray::number(world.server.port()));
+    {
+        ClientUI form;
+        form.load();
+        ASSERT_TRUE(form.isLoaded());
+        EXPECT_EQ(form.txtUser->text(), ct::kClientUser);
+        EXPECT_FALSE(form.fraQuery->isVisible());
+        // "Connexion": Init, then its own config and events.
+        forms::click(form.cmdConnect);
+        ASSERT_TRUE(waitUntil([&] {
+            return world.server.requests().size() == 3 &&
+                   QFile::exists(world.clientFolder() + "Events.mdb");
+        }));
+        EXPECT_EQ(world.server.paths(), (QList<QByteArray>{"/Init", "/config", "/events"}));
+        EXPECT_EQ(decipher(world.server.requests()[2].password), ct::kClientPassword);
+        EXPECT_TRUE(waitUntil([&] { return world.clientSubjects().size() > 0; }));
+        // "Test" to the local machine: the stand-in knows no "test".
+        forms::click(form.cmdTest);
+        ASSERT_TRUE(waitUntil([&] { return !ui.messages().empty(); }));
+        EXPECT_EQ(world.server.paths().last(), "/test");
+        EXPECT_TRUE(
+            ui.messages()[0].text.startsWith(QStringLiteral("Réponse du serveur : \r\n404")));
+        // "Go" with "Field value =" asks for the configuration; a recordset
+        // answer fills the grid.
+        form.optField->setChecked(true);
+        EXPECT_TRUE(form.lstFields->isEnabled());
+        world.server.script("/config", ScriptedReply::answer(200, "ALL:OK", R"(<xml
+          xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'
+          xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'
+          xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>
+          <s:Schema id='RowsetSchema'><s:ElementType name='row'>
+          <s:AttributeType name='ID'><s:datatype dt:type='int'/></s:AttributeType>
+          <s:AttributeType name='Sujet'/></s:ElementType></s:Schema>
+          <rs:data><z:row ID='3' Sujet='Grille'/></rs:data></xml>)"));
+        forms::click(form.cmdGo);
+        ASSERT_TRUE(waitUntil([&] { return !form.grdResults->isHidden(); }));
+        EXPECT_EQ(world.server.paths().last(), "/config");
+        EXPECT_EQ(form.grdResults->rowCount(), 1);
+        EXPECT_EQ(form.grdResults->item(0, 1)->text(), QStringLiteral("Grille"));
+        EXPECT_EQ(world.clientSubjects(), QStringList{QStringLiteral("Grille")});
+    }
+    for (const char* name : {"CADRELLE_TEST_USER", "CADRELLE_TEST_PASSWORD", "CADRELLE_TEST_SERVER",
+                             "CADRELLE_TEST_PORT"})
+        qunsetenv(name);
+    requestTimeouts() = http::Timeouts{0, 120000, 120000, 120000};
 }
