@@ -9,6 +9,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/ConnectionString.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/IndexedToolBar.h"
 #include "platform/text/Files.h"
@@ -77,9 +78,8 @@ bool frmMain::Load() {
 }
 
 bool frmMain::openStore() {
-    return OpenProvider(ProviderAccess,
-                        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='") +
-                            program().DataFolder + QStringLiteral("Events.mdb';"));
+    return OpenProvider(ProviderAccess, calendar::accessConnectionString(
+                                            program().DataFolder + QStringLiteral("Events.mdb")));
 }
 
 void frmMain::readLinkedBases() {
