@@ -20,14 +20,14 @@ void frmIntro::design(forms::FormWindow& w) {
         return l;
     };
     label(QStringLiteral("Label2(1)"), QStringLiteral("Client Cadrelle serveur"),
-          {240, 4080, 8535, 420}, Qt::AlignLeft, 14, true);
+          {240, 180, 8535, 420}, Qt::AlignLeft, 14, true);
     label(QStringLiteral("Label2(2)"), QStringLiteral("Cette version permet de se connecter "),
-          {240, 4560, 8535, 300}, Qt::AlignRight, 10, false);
+          {240, 5010, 8535, 300}, Qt::AlignRight, 10, false);
     label(QStringLiteral("Label2(3)"),
-          QStringLiteral("à un serveur web Cadrelle") + QString(20, u' '), {240, 4860, 8535, 300},
+          QStringLiteral("à un serveur web Cadrelle") + QString(20, u' '), {240, 5280, 8535, 300},
           Qt::AlignRight, 10, false);
-    label(QStringLiteral("Label5"), QString(), {240, 5400, 4500, 300}, Qt::AlignLeft, 9, false);
-    label(QStringLiteral("Label6"), kAboutLabel6Text, {4800, 5400, 3975, 300}, Qt::AlignRight, 9,
+    label(QStringLiteral("Label5"), QString(), {240, 5640, 4500, 300}, Qt::AlignLeft, 9, false);
+    label(QStringLiteral("Label6"), kAboutLabel6Text, {4800, 5640, 3975, 300}, Qt::AlignRight, 9,
           false);
 }
 

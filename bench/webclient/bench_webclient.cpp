@@ -58,9 +58,8 @@ struct World {
             QFile::copy(agendaData + name, serverData + name);
         qputenv("CADRELLE_HOME", program.toUtf8());
         cadrelle::settings::setUserSettingsFile(dir.path() + "/user.ini");
-        cadrelle::settings::writeProfileString("Cadrelle", "SharedCipherKey",
-                                               cadrelle::demo::kDemoCipherKey,
-                                               program + "/Config.ini");
+        cadrelle::settings::writeProfileString(
+            "Cadrelle", "SharedCipherKey", cadrelle::demo::kDemoCipherKey, program + "/Config.ini");
         server.setAccount(kUser, kPassword, cadrelle::demo::kDemoCipherKey);
         server.setDataFolder(serverData);
         server.setCacheArchives(true); // the server's zipping is not the client's work
