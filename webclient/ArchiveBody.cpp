@@ -16,7 +16,9 @@ std::optional<QByteArray> decodeArchiveBody(const QByteArray& body, QString* err
     const auto* in = reinterpret_cast<const unsigned char*>(body.constData());
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char16_t unit = char16_t(in[2 * i] | (in[2 * i + 1] << 8));
-        const int byte = text::cp1252Byte(QChar(unit));
+        // Most units are their byte (ASCII and Latin-1's upper half).
+        const int byte =
+            (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) ? unit : text::cp1252Byte(QChar(unit));
         if (byte < 0) {
             if (error)
                 *error = QStringLiteral("L'archive reçue est endommagée (caractère U+%1 à la "

@@ -9,8 +9,11 @@
 #include "platform/text/Files.h"
 #include "platform/zip/ZipArchive.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace cadrelle::webclient {
 
@@ -69,11 +72,15 @@ QString StoreArchiveAnswer(const QString& archiveName, const QByteArray& body,
         return why;
     QString folder = clientFolder();
     QString path = text::joinPath(folder, archiveName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*archive) != archive->size() ||
-        !file.commit())
+    // The archive is kept as it came, replaced whole; it is not synced to
+    // the disk: the databases unpacked from it are.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(*archive) != archive->size() || !file.flush() ||
+        std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0)
         return QStringLiteral("Erreur : l'archive %1 ne peut pas être écrite (%2).")
             .arg(path, file.errorString());
+    file.setAutoRemove(false);
     if (!UnzipArchive(path, folder, database, &why))
         return why;
     return {};

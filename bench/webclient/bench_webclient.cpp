@@ -13,6 +13,7 @@
 #include "AgendaServerStandIn.h"
 
 #include "mainwindow/frmMain.h"
+#include "platform/activex/UserControl.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/settings/ProfileStrings.h"
@@ -63,6 +64,7 @@ struct World {
         server.setAccount(kUser, kPassword, cadrelle::demo::kDemoCipherKey);
         server.setDataFolder(serverData);
         server.setCacheArchives(true); // the server's zipping is not the client's work
+        server.warmArchives();
     }
 };
 
