@@ -142,7 +142,8 @@ void frmSettings::onLoad() {
 }
 
 void frmSettings::onUnload() {
-    data1_->close();
+    // The list and its connection to Config.mdb go with the window.
+    data1_->setDatabaseName({});
 }
 
 void frmSettings::ok() {

@@ -71,9 +71,7 @@ void DataGridModel::setDataControl(DataControl* data) {
 }
 
 void DataGridModel::setColumns(const QList<GridColumn>& columns) {
-    beginResetModel();
     columns_ = columns;
-    endResetModel();
     reset();
 }
 

@@ -3,6 +3,9 @@
 #include "foundation/ConfigStore.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/ColorDialog.h"
+#include "platform/forms/Designer.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TabStrip.h"
 #include "platform/forms/MaskedEdit.h"
 #include "platform/jet/Database.h"
 #include "settings/SettingsWindows.h"
@@ -80,6 +83,41 @@ QList<Rule> SettingsTest::rules() {
 
 QString SettingsTest::ini(const QString& section, const QString& item) {
     return foundation::ReadConfigValue(section, item, QStringLiteral("<missing>"));
+}
+
+void SettingsTest::showSettings(std::initializer_list<Action> actions, int tab) {
+    ModalScript script;
+    bool first = true;
+    for (const Action& a : actions) {
+        if (first && tab >= 0)
+            script.then([a, tab](QWidget* w) {
+                childOf<forms::TabStrip>(w, QStringLiteral("SSTab1"))->setTab(tab);
+                a(w);
+            });
+        else
+            script.then(a);
+        first = false;
+    }
+    main->ShowSettings();
+    EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
+}
+
+void SettingsTest::showAdvanced(const Action& action) {
+    {
+        ModalScript script;
+        script.then(action);
+        main->ShowAdvancedOptions();
+    }
+    EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
+}
+
+QString textIn(QWidget* window, const QString& control) {
+    return forms::textOf(findChildNamed(window, control));
+}
+
+void setTextIn(QWidget* window, const QString& control, const QString& text) {
+    if (QWidget* w = findChildNamed(window, control))
+        forms::setTextOf(w, text);
 }
 
 void press(QWidget* window, const QString& name) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,15 @@ class SettingsTest : public ::testing::Test {
     // The Ini value, or "<missing>".
     QString ini(const QString& section, const QString& item);
 
+    using Action = std::function<void(QWidget*)>;
+    // Opens the settings dialog through the main window's call (on tab
+    // `tab` when given) and runs the actions, the first on the dialog, each
+    // further one on the next modal window that comes up; the count of
+    // modal windows is back at 0 afterwards.
+    void showSettings(std::initializer_list<Action> actions, int tab = -1);
+    // The same for the advanced options.
+    void showAdvanced(const Action& action);
+
     // The colour the colour dialog answers next (nothing: cancel).
     std::optional<std::uint32_t> chosenColour;
 
@@ -70,5 +80,8 @@ template <typename W = QWidget> W* child(QWidget* window, const QString& name) {
 void type(QWidget* window, const QString& box, const QString& text);
 // Chooses an option button.
 void choose(QWidget* window, const QString& option);
+// The text of a box or list by name (Designer.h textOf), and setting it.
+QString textIn(QWidget* window, const QString& control);
+void setTextIn(QWidget* window, const QString& control, const QString& text);
 
 } // namespace cadrelle::testing

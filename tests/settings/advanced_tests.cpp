@@ -37,12 +37,6 @@ class AdvancedTest : public SettingsTest {
         forms::PrinterSystem::setInstance(nullptr);
         SettingsTest::TearDown();
     }
-    void open(const std::function<void(QWidget*)>& action) {
-        ModalScript script;
-        script.then(action);
-        main->ShowAdvancedOptions();
-        EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
-    }
     calendar::CalendarView& view() { return *main->CalendarControl->activeView(); }
     static QCheckBox* box(QWidget* w, const char* name) {
         return child<QCheckBox>(w, QString::fromUtf8(name));
@@ -64,7 +58,7 @@ TEST_F(AdvancedTest, TheMarkerButtonsGiveTheMarkAndReadItBack) {
                           {"optTimeMarkForToday", false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        open([&](QWidget* w) {
+        showAdvanced([&](QWidget* w) {
             choose(w, c.option);
             QCheckBox* print = box(w, "chkTimeMarkPrint");
             EXPECT_EQ(print->isEnabled(), c.mark != 0); // "Jamais" greys it out
@@ -76,14 +70,14 @@ TEST_F(AdvancedTest, TheMarkerButtonsGiveTheMarkAndReadItBack) {
     }
     // And back: 6 opens on "Toujours" with the print box checked.
     view().currentTimeMark = 6;
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         EXPECT_TRUE(child<QRadioButton>(w, "optTimeMarkAlways")->isChecked());
         EXPECT_FALSE(child<QRadioButton>(w, "optTimeMarkForToday")->isChecked());
         EXPECT_TRUE(box(w, "chkTimeMarkPrint")->isChecked());
         press(w, "btnCancel");
     });
     view().currentTimeMark = 0;
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         EXPECT_TRUE(child<QRadioButton>(w, "optTimeMarkNone")->isChecked());
         EXPECT_FALSE(box(w, "chkTimeMarkPrint")->isEnabled());
         press(w, "btnCancel");
@@ -94,7 +88,7 @@ TEST_F(AdvancedTest, RemindersOffWritesNonNonAndFaux) {
     main->reminders()->setMonitoring(true);
     folder.writeIni("Cabinet", "MAILS", "Oui");
     folder.writeIni("Cabinet", "SMS", "Non");
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         QCheckBox* mails = box(w, "Check1");
         QCheckBox* sms = box(w, "Check2");
         EXPECT_TRUE(box(w, "chkEnableReminders")->isChecked());
@@ -112,7 +106,7 @@ TEST_F(AdvancedTest, RemindersOffWritesNonNonAndFaux) {
     EXPECT_FALSE(foundation::program().SmsEnabled);
     EXPECT_FALSE(main->reminders()->monitoring());
     // With reminders off the channels open disabled and unchecked.
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         EXPECT_FALSE(box(w, "Check1")->isEnabled());
         box(w, "chkEnableReminders")->setChecked(true);
         EXPECT_TRUE(box(w, "Check1")->isEnabled());
@@ -130,7 +124,7 @@ TEST_F(AdvancedTest, OkRewritesTheEightKeysAndUnknownValuesTakeTheFirstEntry) {
     folder.writeIni("Cabinet", "PrinterRDV", "Imprimante disparue");
     folder.writeIni("Cabinet", "PrinterFormat", "A5");
     folder.writeIni("Cabinet", "PrinterEntete", "Cabinet|Dr Martin");
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         EXPECT_EQ(forms::textOf(child(w, "Nom_Imprimante")), "Bureau");
         EXPECT_EQ(forms::listCount(child<QComboBox>(w, "Nom_Imprimante")), 2);
         EXPECT_EQ(forms::textOf(child(w, "Fmt_Imp")), "A4");
@@ -152,7 +146,7 @@ TEST_F(AdvancedTest, OkRewritesTheEightKeysAndUnknownValuesTakeTheFirstEntry) {
     // A stored printer and format are chosen again; margins as typed.
     folder.writeIni("Cabinet", "PrinterRDV", "Ticket 80");
     folder.writeIni("Cabinet", "PrinterFormat", "Rouleau 58 mm");
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         EXPECT_EQ(forms::textOf(child(w, "Nom_Imprimante")), "Ticket 80");
         EXPECT_EQ(forms::textOf(child(w, "Fmt_Imp")), "Rouleau 58 mm");
         forms::setTextOf(child(w, "txtMarginL"), "2,5 mm");
@@ -164,7 +158,7 @@ TEST_F(AdvancedTest, OkRewritesTheEightKeysAndUnknownValuesTakeTheFirstEntry) {
     // No printer at all: the list is empty and PrinterRDV is written empty.
     forms::PdfPrinters none(folder.dataFolder(), {});
     forms::PrinterSystem::setInstance(&none);
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         EXPECT_EQ(forms::listCount(child<QComboBox>(w, "Nom_Imprimante")), 0);
         press(w, "btnOk");
     });
@@ -173,7 +167,7 @@ TEST_F(AdvancedTest, OkRewritesTheEightKeysAndUnknownValuesTakeTheFirstEntry) {
 }
 
 TEST_F(AdvancedTest, InPlaceOptionsAreFixedAndTheSwitchesApplyAtOnce) {
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         // The frames right of the designed width are out of view until the
         // window is widened.
         EXPECT_EQ(w->width(), text::twipsToPixels(8055));
@@ -209,7 +203,7 @@ TEST_F(AdvancedTest, InPlaceOptionsAreFixedAndTheSwitchesApplyAtOnce) {
 }
 
 TEST_F(AdvancedTest, RetourAppliesAndWritesNothing) {
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         box(w, "chkScrollingH_DayView")->setChecked(false);
         choose(w, "optTimeMarkAlways");
         forms::setTextOf(child(w, "Text1"), "Entête");
@@ -222,7 +216,7 @@ TEST_F(AdvancedTest, RetourAppliesAndWritesNothing) {
 
 TEST_F(AdvancedTest, TheKitsOwnDialogsSwitchOnAndOff) {
     main->reminders()->setMonitoring(true);
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         box(w, "chkUseBuiltInDialogs")->setChecked(true);
         press(w, "btnOk");
     });
@@ -230,7 +224,7 @@ TEST_F(AdvancedTest, TheKitsOwnDialogsSwitchOnAndOff) {
     ASSERT_NE(main->g_dlgCalendarReminders(), nullptr);
     ASSERT_NE(main->g_dlgCalendarReminders()->remindersWindow(), nullptr);
     EXPECT_TRUE(main->g_dlgCalendarReminders()->remindersWindow()->isVisible());
-    open([&](QWidget* w) {
+    showAdvanced([&](QWidget* w) {
         EXPECT_TRUE(box(w, "chkUseBuiltInDialogs")->isChecked());
         box(w, "chkUseBuiltInDialogs")->setChecked(false);
         press(w, "btnOk");

@@ -60,22 +60,18 @@ class BulkTest : public SettingsTest {
     // hands the end-date dialog to changer.
     void change(const std::function<void(QWidget*)>& before,
                 const std::function<void(QWidget*)>& changer) {
-        ModalScript script;
-        script
-            .then([&](QWidget* w) {
-                child<forms::TabStrip>(w, "SSTab1")->setTab(2);
-                if (before)
-                    before(w);
-                press(w, "Command1");
-                press(w, "cmdCancel");
-            })
-            .then([&](QWidget* d) {
-                EXPECT_EQ(d->windowTitle(), "Modifier une date de fin de règle");
-                EXPECT_EQ(forms::ModalFormsRunningCounter(), 1); // the settings only
-                changer(d);
-            });
-        main->ShowSettings();
-        EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
+        showSettings({[&](QWidget* w) {
+                          if (before)
+                              before(w);
+                          press(w, "Command1");
+                          press(w, "cmdCancel");
+                      },
+                      [&](QWidget* d) {
+                          EXPECT_EQ(d->windowTitle(), "Modifier une date de fin de règle");
+                          EXPECT_EQ(forms::ModalFormsRunningCounter(), 1); // the settings only
+                          changer(d);
+                      }},
+                     2);
     }
 
     static QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }

@@ -20,12 +20,6 @@ namespace {
 
 class CalendarTabTest : public SettingsTest {
   protected:
-    void open(const std::function<void(QWidget*)>& action) {
-        ModalScript script;
-        script.then(action);
-        main->ShowSettings();
-        EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
-    }
     calendar::CalendarView& view() { return *main->CalendarControl->activeView(); }
     int always() { return view().options.alwaysShowTimes; }
     static QCheckBox* box(QWidget* w, const char* name) {
@@ -35,38 +29,38 @@ class CalendarTabTest : public SettingsTest {
 
 TEST_F(CalendarTabTest, AlwaysShowBitsAreOnlyAddedUntilTheResetClearsThem) {
     view().options.alwaysShowTimes = calendar::AlwaysShowWeekStart | 64;
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_TRUE(box(w, "chkWVShowStartTimeAlways")->isChecked());
         EXPECT_FALSE(box(w, "chkMVShowStartTimeAlways")->isChecked());
         box(w, "chkWVShowStartTimeAlways")->setChecked(false);
         box(w, "chkMVShowStartTimeAlways")->setChecked(true);
         press(w, "cmdOk");
-    });
+    }});
     // The unchecked week bit stays; the month bit joins; other bits kept.
     EXPECT_EQ(always(), calendar::AlwaysShowWeekStart | calendar::AlwaysShowMonthStart | 64);
 
     // The reset acts at once, and Retour does not bring the bits back.
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         choose(w, "Option1");
         EXPECT_EQ(always(), 0);
         EXPECT_TRUE(box(w, "chkWVShowStartTimeAlways")->isChecked()); // boxes unchanged
         press(w, "cmdCancel");
-    });
+    }});
     EXPECT_EQ(always(), 0);
 
     // Reset then OK: the checked boxes' bits again.
     view().options.alwaysShowTimes = calendar::AlwaysShowWeekStart | calendar::AlwaysShowWeekEnd;
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         box(w, "chkWVShowEndTimeAlways")->setChecked(false);
         choose(w, "Option1");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(always(), calendar::AlwaysShowWeekStart);
 }
 
 TEST_F(CalendarTabTest, TheEndBoxFollowsItsStartBox) {
     view().options.alwaysShowTimes = calendar::AlwaysShowMonthStart | calendar::AlwaysShowMonthEnd;
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         QCheckBox* start = box(w, "chkMVShowStartTimeAlways");
         QCheckBox* end = box(w, "chkMVShowEndTimeAlways");
         EXPECT_TRUE(end->isEnabled() && end->isChecked());
@@ -78,7 +72,7 @@ TEST_F(CalendarTabTest, TheEndBoxFollowsItsStartBox) {
         EXPECT_TRUE(end->isEnabled());
         EXPECT_FALSE(end->isChecked());
         press(w, "cmdCancel");
-    });
+    }});
 }
 
 TEST_F(CalendarTabTest, UnchangedBoxesGiveTheSameCalendarAndTheViewStays) {
@@ -89,7 +83,7 @@ TEST_F(CalendarTabTest, UnchangedBoxesGiveTheSameCalendarAndTheViewStays) {
     view().setViewRange(range);
     view().setTimeScaleMinutes(45);
     main->CalendarControl->setViewType(calendar::ViewType::Month);
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_FALSE(box(w, "chkWorkDay(0)")->isChecked());
         for (int i = 1; i <= 5; ++i)
             EXPECT_TRUE(box(w, QStringLiteral("chkWorkDay(%1)").arg(i).toUtf8().constData())
@@ -101,7 +95,7 @@ TEST_F(CalendarTabTest, UnchangedBoxesGiveTheSameCalendarAndTheViewStays) {
         EXPECT_EQ(forms::textOf(child(w, "cmbWeeksCount")), "4");
         EXPECT_EQ(forms::textOf(child(w, "cmbStartTime")), "08:00:00");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(view().viewRange().workWeekMask, 62);
     EXPECT_EQ(view().viewRange().firstDayOfWeek, 2);
     EXPECT_EQ(view().viewRange().monthWeeks, 4);
@@ -111,7 +105,7 @@ TEST_F(CalendarTabTest, UnchangedBoxesGiveTheSameCalendarAndTheViewStays) {
 
 TEST_F(CalendarTabTest, WhatOkAppliesAndWhatItKeeps) {
     const QTime start = view().workDayStart();
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         box(w, "chkWorkDay(6)")->setChecked(true);
         forms::setListIndex(child<QComboBox>(w, "cmbFirstDayOfWeek"), 0);
         forms::setListIndex(child<QComboBox>(w, "cmbTimeScale"), 3); // 15
@@ -123,7 +117,7 @@ TEST_F(CalendarTabTest, WhatOkAppliesAndWhatItKeeps) {
         box(w, "chkOthEnableTooltip")->setChecked(false);
         forms::setTextOf(child(w, "txtOthAddNew"), "Double-cliquez");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(view().viewRange().workWeekMask, calendar::kMondayToFriday | 64);
     EXPECT_EQ(view().viewRange().firstDayOfWeek, 1);
     EXPECT_EQ(view().timeScaleMinutes(), 15);
@@ -138,30 +132,30 @@ TEST_F(CalendarTabTest, WhatOkAppliesAndWhatItKeeps) {
 
     // "Personnalisée" turns them on with the program's texts; a mode typed
     // instead of chosen leaves the mode as it is.
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_EQ(forms::textOf(child(w, "cmbToolTipsMode")), "Désactivée");
         forms::setListIndex(child<QComboBox>(w, "cmbToolTipsMode"), 1);
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(main->ToolTips_Mode(), 1);
     EXPECT_TRUE(view().tooltipsEnabled);
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         forms::setListIndex(child<QComboBox>(w, "cmbTimeScale"), -1);
         forms::setListIndex(child<QComboBox>(w, "cmbToolTipsMode"), -1);
         forms::setTextOf(child(w, "cmbToolTipsMode"), "Standard");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(main->ToolTips_Mode(), 1);
     EXPECT_EQ(view().timeScaleMinutes(), 15);
 }
 
 TEST_F(CalendarTabTest, RetourDropsTheTab) {
     const bool compress = view().options.monthCompressWeekendDays;
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         box(w, "chkWorkDay(0)")->setChecked(true);
         box(w, "chkComperssWeekendDays")->setChecked(!view().options.monthCompressWeekendDays);
         press(w, "cmdCancel");
-    });
+    }});
     EXPECT_EQ(view().viewRange().workWeekMask, calendar::kMondayToFriday);
     EXPECT_EQ(view().options.monthCompressWeekendDays, compress);
 }

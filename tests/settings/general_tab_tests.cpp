@@ -28,18 +28,6 @@ namespace {
 
 class GeneralTabTest : public SettingsTest {
   protected:
-    void open(const std::function<void(QWidget*)>& action) {
-        ModalScript script;
-        script.then(action);
-        main->ShowSettings();
-        EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
-    }
-    static QString text(QWidget* w, const QString& name) {
-        return forms::textOf(child(w, name));
-    }
-    static void setText(QWidget* w, const QString& name, const QString& value) {
-        forms::setTextOf(child(w, name), value);
-    }
     QStringList labelNames() {
         QStringList out;
         for (const calendar::EventLabel& l : main->CalendarControl->dataProvider()->labels().all())
@@ -49,25 +37,25 @@ class GeneralTabTest : public SettingsTest {
 };
 
 TEST_F(GeneralTabTest, AnEmptyIniShowsTheDefaultsAndOkStoresThem) {
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "Configuration....");
         EXPECT_EQ(forms::ModalFormsRunningCounter(), 1);
         EXPECT_EQ(child<forms::TabStrip>(w, "SSTab1")->Tab(), 0);
         EXPECT_EQ(child<forms::TabStrip>(w, "SSTab1")->TabCaption(2), "Règles");
-        EXPECT_EQ(text(w, "cbOuverture"), "08:00:00");
-        EXPECT_EQ(text(w, "cbFermeture"), "20:00:00");
-        EXPECT_EQ(text(w, "cbDebutPause"), "12:00:00");
-        EXPECT_EQ(text(w, "cbFinPause"), "14:00:00");
+        EXPECT_EQ(textIn(w, "cbOuverture"), "08:00:00");
+        EXPECT_EQ(textIn(w, "cbFermeture"), "20:00:00");
+        EXPECT_EQ(textIn(w, "cbDebutPause"), "12:00:00");
+        EXPECT_EQ(textIn(w, "cbFinPause"), "14:00:00");
         auto* opening = child<QComboBox>(w, "cbOuverture");
         ASSERT_EQ(forms::listCount(opening), 11);
         EXPECT_EQ(opening->itemText(10), "12:00:00");
         EXPECT_EQ(child<QComboBox>(w, "cbFinPause")->itemText(10), "15:00:00");
-        EXPECT_EQ(text(w, "txtPraticienNom(0)"), "");
-        EXPECT_EQ(text(w, "txtRDVType(2)"), "Pédiatrie");
+        EXPECT_EQ(textIn(w, "txtPraticienNom(0)"), "");
+        EXPECT_EQ(textIn(w, "txtRDVType(2)"), "Pédiatrie");
         EXPECT_EQ(forms::backColor(child(w, "PicColor2(6)")), 0xFFFFFFu);
-        EXPECT_EQ(text(w, "Combo1(0)"), "Choisir...");
+        EXPECT_EQ(textIn(w, "Combo1(0)"), "Choisir...");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(ini("Praticien1", "Nom"), "Praticien 1");
     EXPECT_EQ(ini("Praticien1", "Initiales"), "P1");
     EXPECT_EQ(ini("Praticien2", "Nom"), "Praticien 2");
@@ -97,14 +85,14 @@ TEST_F(GeneralTabTest, AnEmptyIniShowsTheDefaultsAndOkStoresThem) {
 
 TEST_F(GeneralTabTest, EmptyBoxesTakeTheirDefaultsButABlankStays) {
     foundation::WriteConfigValue("RDVType4", "Couleur1", "&HC0C0FF");
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_EQ(forms::backColor(child(w, "PicColor1(3)")), 0xC0C0FFu);
-        setText(w, "txtRDVType(3)", "");
-        setText(w, "txtPraticienNom(0)", " ");
-        setText(w, "txtPraticienNom(1)", "Dr Bernard");
-        setText(w, "txtPraticienInitiale(1)", "DrBernard"); // four at most
+        setTextIn(w, "txtRDVType(3)", "");
+        setTextIn(w, "txtPraticienNom(0)", " ");
+        setTextIn(w, "txtPraticienNom(1)", "Dr Bernard");
+        setTextIn(w, "txtPraticienInitiale(1)", "DrBernard"); // four at most
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(ini("RDVType4", "Type"), "RDV Type 4");
     EXPECT_EQ(ini("RDVType4", "Couleur1"), "12632319");
     EXPECT_EQ(ini("Praticien1", "Nom"), " ");
@@ -117,19 +105,19 @@ TEST_F(GeneralTabTest, EmptyBoxesTakeTheirDefaultsButABlankStays) {
 }
 
 TEST_F(GeneralTabTest, NamesAndTypesTakeFiftyCharactersTimeListsTwoHundredFiftyFive) {
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_EQ(child<QLineEdit>(w, "txtPraticienNom(0)")->maxLength(), 50);
         EXPECT_EQ(child<QLineEdit>(w, "txtRDVType(6)")->maxLength(), 50);
         EXPECT_EQ(child<QComboBox>(w, "cbFinPause")->lineEdit()->maxLength(), 255);
         QTest::keyClicks(child(w, "txtRDVType(0)"), QString(60, QLatin1Char('x')));
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(ini("RDVType1", "Type"), "Consultation" + QString(38, QLatin1Char('x')));
 }
 
 TEST_F(GeneralTabTest, APresetColoursOneColumnAndRetourStoresNothing) {
-    open([&](QWidget* w) {
-        setText(w, "txtPraticienNom(0)", "Dr Martin");
+    showSettings({[&](QWidget* w) {
+        setTextIn(w, "txtPraticienNom(0)", "Dr Martin");
         forms::setListIndex(child<QComboBox>(w, "Combo1(1)"), 5); // "Rouge"
         const auto& family = foundation::program().ColorTable[4];
         for (int j = 0; j < 7; ++j) {
@@ -149,7 +137,7 @@ TEST_F(GeneralTabTest, APresetColoursOneColumnAndRetourStoresNothing) {
         emit child<forms::PictureBox>(w, "PicColor1(2)")->Click();
         EXPECT_EQ(forms::backColor(child(w, "PicColor1(2)")), 0x123456u);
         press(w, "cmdCancel");
-    });
+    }});
     EXPECT_EQ(ini("RDVType1", "Couleur2"), "<missing>");
     EXPECT_EQ(ini("RDVType3", "Couleur1"), "<missing>");
     EXPECT_EQ(ini("Praticien1", "Nom"), "<missing>");
@@ -159,32 +147,32 @@ TEST_F(GeneralTabTest, APresetColoursOneColumnAndRetourStoresNothing) {
 TEST_F(GeneralTabTest, TheDurationFollowsTheTimeScaleAndOkStoresIt) {
     ASSERT_EQ(foundation::program().DefaultDuration, 0);
     main->CalendarControl->activeView()->setTimeScaleMinutes(15);
-    open([&](QWidget* w) {
-        EXPECT_EQ(text(w, "cmbTimeScale"), "15");
-        EXPECT_EQ(text(w, "cmbRDVMn"), "15");
+    showSettings({[&](QWidget* w) {
+        EXPECT_EQ(textIn(w, "cmbTimeScale"), "15");
+        EXPECT_EQ(textIn(w, "cmbRDVMn"), "15");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(ini("RDV", "Duree"), "15");
     EXPECT_EQ(foundation::program().DefaultDuration, 15);
 
     // A stored duration none of the list's: no choice, OK stores "" and 0.
     foundation::program().DefaultDuration = 25;
     main->CalendarControl->activeView()->setTimeScaleMinutes(25);
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_EQ(forms::listIndex(child<QComboBox>(w, "cmbRDVMn")), -1);
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(ini("RDV", "Duree"), "<missing>"); // "" reads as missing
     EXPECT_EQ(foundation::program().DefaultDuration, 0);
 }
 
 TEST_F(GeneralTabTest, OpeningHoursAreStoredAsTypedAndBoundTheDayViewAtOnce) {
-    open([&](QWidget* w) {
-        setText(w, "cbOuverture", "07:45:00");
-        setText(w, "cbFermeture", "19:30:00");
-        setText(w, "cbDebutPause", "12:15:00");
+    showSettings({[&](QWidget* w) {
+        setTextIn(w, "cbOuverture", "07:45:00");
+        setTextIn(w, "cbFermeture", "19:30:00");
+        setTextIn(w, "cbDebutPause", "12:15:00");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(ini("Ouverture", "Debut"), "07:45:00");
     EXPECT_EQ(ini("Ouverture", "PauseDebut"), "12:15:00");
     const calendar::CalendarView& view = *main->CalendarControl->activeView();
@@ -193,29 +181,29 @@ TEST_F(GeneralTabTest, OpeningHoursAreStoredAsTypedAndBoundTheDayViewAtOnce) {
     EXPECT_EQ(foundation::program().PauseStart, "12:00:00"); // at the next start only
 
     // Not a time: stored as typed, the day view keeps its hours.
-    open([&](QWidget* w) {
-        setText(w, "cbOuverture", "huit heures");
+    showSettings({[&](QWidget* w) {
+        setTextIn(w, "cbOuverture", "huit heures");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(ini("Ouverture", "Debut"), "huit heures");
     EXPECT_EQ(view.dayViewOpeningTime(), QTime(7, 45));
 }
 
 TEST_F(GeneralTabTest, RetourLeavesIniAsItWasAndTheCounterBackAtZero) {
     foundation::WriteConfigValue("Praticien1", "Nom", "Dr Martin");
-    open([&](QWidget* w) {
-        EXPECT_EQ(text(w, "txtPraticienNom(0)"), "Dr Martin");
-        setText(w, "txtPraticienNom(0)", "Dr Durand");
-        setText(w, "cbOuverture", "09:00:00");
+    showSettings({[&](QWidget* w) {
+        EXPECT_EQ(textIn(w, "txtPraticienNom(0)"), "Dr Martin");
+        setTextIn(w, "txtPraticienNom(0)", "Dr Durand");
+        setTextIn(w, "cbOuverture", "09:00:00");
         QTest::keyClick(child(w, "txtPraticienNom(0)"), Qt::Key_Escape);
-    });
+    }});
     EXPECT_EQ(ini("Praticien1", "Nom"), "Dr Martin");
     EXPECT_EQ(ini("Ouverture", "Debut"), "<missing>");
     // Enter presses OK.
-    open([&](QWidget* w) {
-        setText(w, "txtPraticienNom(0)", "Dr Durand");
+    showSettings({[&](QWidget* w) {
+        setTextIn(w, "txtPraticienNom(0)", "Dr Durand");
         QTest::keyClick(child(w, "txtPraticienNom(0)"), Qt::Key_Return);
-    });
+    }});
     EXPECT_EQ(ini("Praticien1", "Nom"), "Dr Durand");
 }
 
@@ -225,12 +213,12 @@ TEST_F(GeneralTabTest, TheLinkButtonOpensTheLinkDialogAndTheLoadReadsTheMirabeth
     QWidget* openedWithOwner = reinterpret_cast<QWidget*>(1);
     mainwindow::WindowRegistry::instance().registerModal(
         mainwindow::windowNames::frmMBAG2, [&](QWidget* owner) { openedWithOwner = owner; });
-    open([&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_EQ(foundation::program().MirabethFolder, "/srv/mirabeth");
         press(w, "btn_MB");
         EXPECT_EQ(openedWithOwner, nullptr); // shown without an owner
         press(w, "cmdCancel");
-    });
+    }});
     mainwindow::WindowRegistry::instance().registerModal(mainwindow::windowNames::frmMBAG2, {});
 }
 
@@ -238,16 +226,16 @@ TEST_F(GeneralTabTest, TheOldLinkRowsShowTheAgendaIniKeysAndEmptyTogether) {
     folder.writeIni("Cabinet", "Path1", "/srv/mirabeth/Patients.mdb");
     folder.writeIni("Cabinet", "Identity1", "CAB1");
     folder.writeIni("Cabinet", "Mrb2", "/srv/mirabeth/user.mrb");
-    open([&](QWidget* w) {
-        EXPECT_EQ(text(w, "DBPath(0)"), "/srv/mirabeth/Patients.mdb");
-        EXPECT_EQ(text(w, "DBIdentity(0)"), "CAB1");
-        EXPECT_EQ(text(w, "TextMRB(1)"), "/srv/mirabeth/user.mrb");
+    showSettings({[&](QWidget* w) {
+        EXPECT_EQ(textIn(w, "DBPath(0)"), "/srv/mirabeth/Patients.mdb");
+        EXPECT_EQ(textIn(w, "DBIdentity(0)"), "CAB1");
+        EXPECT_EQ(textIn(w, "TextMRB(1)"), "/srv/mirabeth/user.mrb");
         // Beyond the dialog's right edge, and covered by the link button.
         EXPECT_GE(child(w, "TextMRB(0)")->x(), w->width());
-        setText(w, "DBPath(0)", "");
-        EXPECT_EQ(text(w, "DBIdentity(0)"), "");
+        setTextIn(w, "DBPath(0)", "");
+        EXPECT_EQ(textIn(w, "DBIdentity(0)"), "");
         press(w, "cmdOk");
-    });
+    }});
     EXPECT_EQ(folder.readIni("Cabinet", "Identity1"), "CAB1"); // nothing of them is saved
 }
 

@@ -52,30 +52,6 @@ class RulesTabTest : public SettingsTest {
         addRule(c);
     }
 
-    void open(const std::function<void(QWidget*)>& action) {
-        ModalScript script;
-        script.then(action);
-        main->ShowSettings();
-        EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
-    }
-    // Opens the dialog on its rules tab and runs the actions: the first on
-    // the dialog, each further one on the next modal window.
-    void openRules(std::initializer_list<std::function<void(QWidget*)>> actions) {
-        ModalScript script;
-        bool firstAction = true;
-        for (const auto& a : actions) {
-            if (firstAction)
-                script.then([a](QWidget* w) {
-                    child<forms::TabStrip>(w, "SSTab1")->setTab(2);
-                    a(w);
-                });
-            else
-                script.then(a);
-            firstAction = false;
-        }
-        main->ShowSettings();
-        EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
-    }
     static forms::DataControl& data() { return *settings::settingsDialog()->Data1(); }
     static QStringList shown(QWidget* w) {
         auto* grid = child<forms::DataGrid>(w, "TDBGrid1");
@@ -100,7 +76,7 @@ class RulesTabTest : public SettingsTest {
 };
 
 TEST_F(RulesTabTest, TheListQueryFollowsTheDayTheFilterAndTheReset) {
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         EXPECT_EQ(data().recordSource(), "");
         EXPECT_TRUE(child<QRadioButton>(w, "OpDate(0)")->isChecked());
         EXPECT_EQ(child<forms::DataGrid>(w, "TDBGrid1")->model()->rowCount(), 0);
@@ -134,11 +110,11 @@ TEST_F(RulesTabTest, TheListQueryFollowsTheDayTheFilterAndTheReset) {
         EXPECT_EQ(data().recordSource(),
                   "SELECT * FROM Regles WHERE JourNumero = 5 AND DateFin >= #2025/07/01# ;");
         press(w, "cmdCancel");
-    }});
+    }}, 2);
 }
 
 TEST_F(RulesTabTest, ADayWithTheFilterOnAndAnEmptyBoxTakesToday) {
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         choose(w, "optDay(5)");
         EXPECT_EQ(forms::textOf(child(w, "mebDateFinRegle")), today());
         EXPECT_EQ(data().recordSource(),
@@ -150,11 +126,11 @@ TEST_F(RulesTabTest, ADayWithTheFilterOnAndAnEmptyBoxTakesToday) {
         choose(w, "OpDate(0)");
         EXPECT_EQ(forms::textOf(child(w, "mebDateFinRegle")), today());
         press(w, "cmdCancel");
-    }});
+    }}, 2);
 }
 
 TEST_F(RulesTabTest, TheGridShowsTheRulesAsStored) {
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         choose(w, "OpDate(1)");
         choose(w, "optDay(3)");
         auto* grid = child<forms::DataGrid>(w, "TDBGrid1");
@@ -172,11 +148,11 @@ TEST_F(RulesTabTest, TheGridShowsTheRulesAsStored) {
         EXPECT_EQ(grid->cellText(0, 4), "Impaire");
         EXPECT_EQ(grid->highlightedRow(), 0);
         press(w, "cmdCancel");
-    }});
+    }}, 2);
 }
 
 TEST_F(RulesTabTest, AjouterAddsTheTwelveColumnsAndMakesTheLastRowCurrent) {
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
                    choose(w, "OpDate(1)");
                    choose(w, "optDay(3)");
                    forms::setTextOf(child(w, "txtPraticienNom(1)"), "Dr Bernard-Lefèvre");
@@ -193,7 +169,7 @@ TEST_F(RulesTabTest, AjouterAddsTheTwelveColumnsAndMakesTheLastRowCurrent) {
                    forms::setListIndex(child<QComboBox>(editor, "Combo3"), 3);
                    forms::setListIndex(child<QComboBox>(editor, "Combo1"), 0);
                    fillAndOk(editor, "01/09/2025", "30/06/2026", "09:00:00", "11:30:00");
-               }});
+               }}, 2);
     const QList<Rule> all = rules();
     ASSERT_EQ(all.size(), 4);
     const Rule& r = all.last();
@@ -218,7 +194,7 @@ TEST_F(RulesTabTest, AjouterAddsTheTwelveColumnsAndMakesTheLastRowCurrent) {
 }
 
 TEST_F(RulesTabTest, DupliquerAddsACopyAndTheRememberedRowStaysCurrent) {
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
                    choose(w, "OpDate(1)");
                    choose(w, "optDay(3)");
                    data().setCurrentRow(0);
@@ -231,7 +207,7 @@ TEST_F(RulesTabTest, DupliquerAddsACopyAndTheRememberedRowStaysCurrent) {
                    EXPECT_EQ(forms::textOf(child(editor, "MaskEdBox1")), "01/01/2025");
                    type(editor, "MaskEdBox2", "07:30:00");
                    press(editor, "cmdOk");
-               }});
+               }}, 2);
     const QList<Rule> all = rules();
     ASSERT_EQ(all.size(), 4);
     EXPECT_EQ(all[0].start, QTime(8, 0));
@@ -240,7 +216,7 @@ TEST_F(RulesTabTest, DupliquerAddsACopyAndTheRememberedRowStaysCurrent) {
 }
 
 TEST_F(RulesTabTest, EditerAndTheDoubleClickRewriteTheSameRule) {
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
                    choose(w, "OpDate(1)");
                    choose(w, "optDay(3)");
                    data().setCurrentRow(1);
@@ -263,7 +239,7 @@ TEST_F(RulesTabTest, EditerAndTheDoubleClickRewriteTheSameRule) {
                [&](QWidget* editor) {
                    choose(editor, "optDay(6)");
                    press(editor, "cmdOk");
-               }});
+               }}, 2);
     const QList<Rule> all = rules();
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[1].compteur, second);
@@ -277,7 +253,7 @@ TEST_F(RulesTabTest, CancellingTheEditorWritesNothingForAnyCommand) {
     for (const char* command : {"btnAjouterRegle", "btnDupliquerRegle", "btnEditerRegle"}) {
         SCOPED_TRACE(command);
         for (bool escape : {false, true}) {
-            openRules({[&](QWidget* w) {
+            showSettings({[&](QWidget* w) {
                            choose(w, "OpDate(1)");
                            choose(w, "optDay(3)");
                            press(w, QString::fromUtf8(command));
@@ -289,7 +265,7 @@ TEST_F(RulesTabTest, CancellingTheEditorWritesNothingForAnyCommand) {
                                QTest::keyClick(child(editor, "MaskEdBox1"), Qt::Key_Escape);
                            else
                                press(editor, "cmdCancel");
-                       }});
+                       }}, 2);
             EXPECT_EQ(settings::CurrentRule().JourNumero, "-1");
         }
     }
@@ -303,7 +279,7 @@ TEST_F(RulesTabTest, WithoutADayTheCommandsRefuseButTheGeneralTabIsSaved) {
     for (const char* command : {"btnAjouterRegle", "btnDupliquerRegle", "btnEditerRegle"}) {
         SCOPED_TRACE(command);
         ui->clear();
-        openRules({[&](QWidget* w) {
+        showSettings({[&](QWidget* w) {
             forms::setTextOf(child(w, "txtPraticienNom(0)"), QString::fromUtf8(command));
             press(w, QString::fromUtf8(command));
             ASSERT_EQ(ui->messages().size(), 1u);
@@ -312,36 +288,36 @@ TEST_F(RulesTabTest, WithoutADayTheCommandsRefuseButTheGeneralTabIsSaved) {
             EXPECT_EQ(w->focusWidget(), child(w, "optDay(1)"));
             EXPECT_EQ(child<QRadioButton>(w, "optDay(1)")->text(), "Dim");
             press(w, "cmdCancel");
-        }});
+        }}, 2);
         EXPECT_EQ(ini("Praticien1", "Nom"), QString::fromUtf8(command));
     }
     // "&Supprimer" before any list: nothing at all, nothing saved.
     ui->clear();
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         forms::setTextOf(child(w, "txtPraticienNom(0)"), "Dr Durand");
         press(w, "btnSupprimerRegle");
         press(w, "cmdCancel");
-    }});
+    }}, 2);
     EXPECT_TRUE(ui->messages().empty());
     EXPECT_EQ(ini("Praticien1", "Nom"), "btnEditerRegle");
     EXPECT_EQ(rules().size(), 3);
 }
 
 TEST_F(RulesTabTest, AnEmptyListMakesDupliquerAndEditerDoNothing) {
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         choose(w, "optDay(7)");
         press(w, "btnDupliquerRegle");
         press(w, "btnEditerRegle");
         press(w, "btnSupprimerRegle");
         EXPECT_TRUE(ui->messages().empty());
         press(w, "cmdCancel");
-    }});
+    }}, 2);
     EXPECT_EQ(rules().size(), 3);
 }
 
 TEST_F(RulesTabTest, SupprimerAsksThenNoKeepsAndYesDeletes) {
     ui->answerMessages({ui::vbNo, ui::vbYes});
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
         choose(w, "OpDate(1)");
         choose(w, "optDay(3)");
         data().setCurrentRow(1);
@@ -350,7 +326,7 @@ TEST_F(RulesTabTest, SupprimerAsksThenNoKeepsAndYesDeletes) {
         press(w, "btnSupprimerRegle");
         EXPECT_EQ(shown(w), QStringList{"Consultation"});
         press(w, "cmdCancel");
-    }});
+    }}, 2);
     ASSERT_EQ(ui->messages().size(), 2u);
     EXPECT_EQ(ui->messages()[0].text, "Êtes-vous sur de vouloir supprimer la règle sélectionnée ? ");
     EXPECT_EQ(ui->messages()[0].title, "Supprimer une règle");
@@ -364,7 +340,7 @@ TEST_F(RulesTabTest, ABlackRuleOpensFilledInTheEditor) {
     black.colour = 0;
     black.from = QDate(2025, 3, 3);
     addRule(black);
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
                    choose(w, "OpDate(1)");
                    choose(w, "optDay(4)");
                    press(w, "btnEditerRegle");
@@ -374,12 +350,12 @@ TEST_F(RulesTabTest, ABlackRuleOpensFilledInTheEditor) {
                    EXPECT_EQ(forms::textOf(child(editor, "MaskEdBox1")), "03/03/2025");
                    EXPECT_EQ(forms::textOf(child(editor, "MaskEdBox2")), "08:00:00");
                    press(editor, "cmdCancel");
-               }});
+               }}, 2);
 }
 
 TEST_F(RulesTabTest, EditingARuleAnotherWorkstationDeletedIsToldAndReAddsNothing) {
     const QString config = folder.dataFolder() + "Config.mdb";
-    openRules({[&](QWidget* w) {
+    showSettings({[&](QWidget* w) {
                    choose(w, "OpDate(1)");
                    choose(w, "optDay(3)");
                    data().setCurrentRow(1);
@@ -398,7 +374,7 @@ TEST_F(RulesTabTest, EditingARuleAnotherWorkstationDeletedIsToldAndReAddsNothing
                    addRule(Rule());
                    type(editor, "MaskEdBox4", "19:00:00");
                    press(editor, "cmdOk");
-               }});
+               }}, 2);
     bool told = false;
     for (const auto& m : ui->messages())
         told = told || m.text.contains("supprimée depuis un autre poste");

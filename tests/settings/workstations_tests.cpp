@@ -139,23 +139,20 @@ TEST_F(WorkstationsTest, ARuleAddedInTheDialogColoursTheCalendarAtOk) {
     ASSERT_GT(cell.paints, 0);
     const std::uint32_t before = cell.colour;
     foundation::WriteConfigValue("RDVType1", "Couleur1", "&H80FF80");
-    ModalScript script;
-    script
-        .then([&](QWidget* w) {
-            child<forms::TabStrip>(w, "SSTab1")->setTab(2);
-            choose(w, "optDay(5)");
-            press(w, "btnAjouterRegle");
-            cell.paints = 0;
-            press(w, "cmdOk");
-        })
-        .then([&](QWidget* editor) {
-            type(editor, "MaskEdBox1", "01/01/2025");
-            type(editor, "MaskEdBox3", "31/12/2025");
-            type(editor, "MaskEdBox2", "08:00:00");
-            type(editor, "MaskEdBox4", "12:00:00");
-            press(editor, "cmdOk");
-        });
-    main->ShowSettings();
+    showSettings({[&](QWidget* w) {
+                      choose(w, "optDay(5)");
+                      press(w, "btnAjouterRegle");
+                      cell.paints = 0;
+                      press(w, "cmdOk");
+                  },
+                  [&](QWidget* editor) {
+                      type(editor, "MaskEdBox1", "01/01/2025");
+                      type(editor, "MaskEdBox3", "31/12/2025");
+                      type(editor, "MaskEdBox2", "08:00:00");
+                      type(editor, "MaskEdBox4", "12:00:00");
+                      press(editor, "cmdOk");
+                  }},
+                 2);
     EXPECT_TRUE(waitFor([&] { return cell.paints > 0; }));
     EXPECT_NE(cell.colour, before);
     EXPECT_EQ(cell.colour, 0x80FF80u);
