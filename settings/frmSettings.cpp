@@ -5,6 +5,7 @@
 #include "settings/frmSettings.h"
 
 #include "settings/SettingsValues.h"
+#include "settings/frmRegles.h"
 
 #include "foundation/IniFiles.h"
 #include "foundation/modCadrelle.h"
@@ -144,6 +145,10 @@ void frmSettings::onLoad() {
 void frmSettings::onUnload() {
     // The list and its connection to Config.mdb go with the window.
     data1_->setDatabaseName({});
+}
+
+frmRegles& frmSettings::ruleEditor() {
+    return rulesEditor();
 }
 
 void frmSettings::ok() {

@@ -57,6 +57,8 @@ class TabStrip;
 
 namespace cadrelle::settings {
 
+class frmRegles;
+
 class frmSettings : public forms::Form {
     Q_OBJECT
   public:
@@ -90,6 +92,15 @@ class frmSettings : public forms::Form {
     void onLoad() override;
     void onUnload() override;
 
+    // What a variant of the dialog (the web client's) answers its own way.
+    // OK: applies the calendar tab, saves the general tab, re-reads the
+    // calendar and closes.
+    virtual void ok();
+    // The rule editor that the rule commands open.
+    virtual frmRegles& ruleEditor();
+    // Saves the general tab; false after telling why it could not.
+    bool SaveSettings();
+
   private:
     // Design of each part.
     void designLinkFrame(QWidget* parent);
@@ -100,8 +111,6 @@ class frmSettings : public forms::Form {
     // "Générale".
     void LoadSettings();
     GeneralSettings generalFromBoxes() const;
-    // Saves the general tab; false after telling why it could not.
-    bool SaveSettings();
     void presetColours(int column, int entry);
     void chooseTypeColour(forms::PictureBox* box);
     void linkPathChanged(int row);
@@ -128,8 +137,6 @@ class frmSettings : public forms::Form {
     void deleteRule();
     void changeEndDate();
     bool tellWriteFailure(const std::exception& e);
-
-    void ok();
 
     mainwindow::frmMain& main_;
     forms::DataControl* data1_;

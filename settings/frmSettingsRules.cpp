@@ -210,7 +210,7 @@ void frmSettings::addRule() {
     if (day == 0)
         return;
     CurrentRule().JourNumero = QString::number(day);
-    rulesEditor().showModal(window());
+    ruleEditor().showModal(window());
     if (!isLoaded() || text::valInt(CurrentRule().JourNumero) <= 0)
         return;
     try {
@@ -237,7 +237,7 @@ void frmSettings::duplicateOrEdit(bool edit) {
         return;
     }
     settingsValues().CurrentRuleExists = true;
-    rulesEditor().showModal(window());
+    ruleEditor().showModal(window());
     if (!isLoaded() || text::valInt(CurrentRule().JourNumero) <= 0)
         return;
     try {
