@@ -2,6 +2,7 @@
 
 #include "ClientFolder.h"
 #include "ServerProtocol.h"
+#include "SettingsClient.h"
 #include "WebWindowsRegistration.h"
 #include "frmInit.h"
 #include "frmMainClient.h"
@@ -71,6 +72,7 @@ bool ClientProgram::openCalendar() {
         main_ = std::make_unique<frmMain>();
         main_->setRefreshRunner([this](QWidget* owner) { runRefresh(owner); });
         main_->installEventFilter(this);
+        registerWebSettingsWindow(*main_, [this](QWidget* owner) { runRefresh(owner); });
         main_->Initialize();
         if (!main_->Load()) {
             main_.reset();
