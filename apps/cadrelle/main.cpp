@@ -13,6 +13,7 @@
 
 #include "TestHooks.h"
 
+#include "appointments/Registration.h"
 #include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/UnexpectedError.h"
 #include "mainwindow/frmMain.h"
@@ -59,6 +60,7 @@ int run(AgendaApplication& app) {
     cadrelle::mainwindow::registerMainWindowDialogs();
     cadrelle::reminders::registerReminderWindows();
     cadrelle::patients::registerPatientWindows();
+    cadrelle::appointments::registerAppointmentWindows();
     cadrelle::mainwindow::frmMain window;
     // The windows of the other subsystems that the main window opens.
     cadrelle::settings::registerSettingsWindows(window);

@@ -17,6 +17,7 @@
 // colours, and foreColor()/backColor() read them back.
 
 #include "platform/activex/PropertyBag.h"
+#include "platform/activex/UserControl.h"
 #include "platform/forms/Lists.h"
 
 #include <QFont>
@@ -33,10 +34,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QWidget;
-
-namespace cadrelle::activex {
-class UserControl;
-}
 
 namespace cadrelle::forms {
 

@@ -63,11 +63,16 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool FormWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
-        const bool result = QDialog::event(event);
-        if (form_)
-            form_->windowActivated();
-        return result;
+    if (event->type() == QEvent::WindowActivate && !activationQueued_) {
+        // Form_Activate runs from the event loop: the window may be
+        // activated while it is being shown, before a modal showing's loop
+        // runs, and the handler may close it.
+        activationQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            activationQueued_ = false;
+            if (form_)
+                form_->windowActivated();
+        });
     }
     return QDialog::event(event);
 }
@@ -127,7 +132,8 @@ void Form::showModal(QWidget* owner) {
     // Should the window system never report the activation, the form still
     // gets its one Form_Activate after showing.
     QTimer::singleShot(0, window, [this, guard] {
-        if (guard && guard == window_ && !activatedSinceShow_ && guard->isVisible())
+        if (guard && guard == window_ && !activatedSinceShow_ && !guard->activationQueued_ &&
+            guard->isVisible())
             windowActivated();
     });
     window->setModal(true);

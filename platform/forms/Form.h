@@ -95,6 +95,7 @@ class FormWindow : public QDialog {
     Form* form_;
     bool closeBox_ = true;
     bool closingByCode_ = false;
+    bool activationQueued_ = false;
     QPointer<QWidget> cancel_;
 };
 

@@ -243,6 +243,14 @@ bool HighEdit::loadRtfFile(const QString& path) {
 }
 
 bool HighEdit::print(QPrinter& printer) {
+    return printPages(printer, 1, 0);
+}
+
+bool HighEdit::printPage(QPrinter& printer, int pageNumber) {
+    return printPages(printer, std::max(1, pageNumber), std::max(1, pageNumber));
+}
+
+bool HighEdit::printPages(QPrinter& printer, int first, int last) {
     const QPageSize size(
         QSizeF(page_.width / kTwipsPerMillimetre, page_.height / kTwipsPerMillimetre),
         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
@@ -263,9 +271,9 @@ bool HighEdit::print(QPrinter& printer) {
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setPageSize(content);
-    const int pages = std::max(1, copy->pageCount());
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
+    const int pages = last > 0 ? last : std::max(1, copy->pageCount());
+    for (int i = first - 1; i < pages; ++i) {
+        if (i > first - 1)
             printer.newPage();
         painter.save();
         painter.translate(page_.left * dots, page_.top * dotsY - i * content.height());

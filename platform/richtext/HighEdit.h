@@ -109,6 +109,11 @@ class HighEdit : public QObject {
     // of the control's size and margins, as many pages as the text needs.
     // false with error() set when the printer cannot be started.
     bool print(QPrinter& printer);
+    // Prints one page of the text (numbered from 1) on the printer: the
+    // same page size and layout as print(), that page alone; a page beyond
+    // the text prints empty. false with error() set when the printer
+    // cannot be started.
+    bool printPage(QPrinter& printer, int pageNumber);
 
     // The text of the last failure, in French, for the status line.
     QString error() const { return error_; }
@@ -118,6 +123,8 @@ class HighEdit : public QObject {
 
   private:
     void resetCursorFormat();
+    // Prints pages first..last (1-based; last 0: up to the end).
+    bool printPages(QPrinter& printer, int first, int last);
 
     QTextDocument document_;
     QTextCursor cursor_;

@@ -49,6 +49,8 @@ void ModalScript::poll() {
     }
     if (QDateTime::currentMSecsSinceEpoch() - startMs_ > deadlineMs_) {
         timedOut_ = true;
+        ADD_FAILURE() << "left open: " << modal->objectName().toStdString() << " \""
+                      << modal->windowTitle().toStdString() << "\"";
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->done(QDialog::Rejected);
         else

@@ -9,13 +9,13 @@ namespace cadrelle::testing {
 
 // A fresh temporary folder, removed with the object. path() ends without "/".
 class TempFolder {
-public:
+  public:
     TempFolder();
     QString path() const { return dir_.path(); }
     // path() + "/" + name
     QString file(const QString& name) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

@@ -1,0 +1,61 @@
+#include "SlotReservation.h"
+
+#include "foundation/ConfigStore.h"
+#include "foundation/modAPI.h"
+#include "platform/text/VbValues.h"
+
+#include <exception>
+
+namespace cadrelle::appointments {
+
+namespace {
+QString& setHolder() {
+    static QString holder;
+    return holder;
+}
+} // namespace
+
+QString reservationHolder() {
+    if (!setHolder().isEmpty())
+        return setHolder();
+    return foundation::GetComputerNameText() + QStringLiteral(" - ") +
+           foundation::GetWindowsUserName();
+}
+
+void setReservationHolder(const QString& holder) {
+    setHolder() = holder;
+}
+
+QString slotSection(const QDateTime& start) {
+    if (start.time() == QTime(0, 0))
+        return text::formatDate(start.date());
+    return text::formatDateTime(start);
+}
+
+QString slotRefusedText(const QString& holder) {
+    return QStringLiteral("Cette plage horaire est déjà réservée par : ") + holder +
+           QStringLiteral("  ");
+}
+
+SlotResult reserveSlot(const QDateTime& start) {
+    SlotResult result;
+    try {
+        const foundation::SlotReservation r =
+            foundation::TryReserveSlot(slotSection(start), reservationHolder());
+        result.reserved = r.reserved;
+        result.heldBy = r.heldBy;
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+void releaseSlots() {
+    try {
+        foundation::ReleaseSlotReservations(reservationHolder());
+    } catch (const std::exception&) {
+        // The rows stay until this holder's next release.
+    }
+}
+
+} // namespace cadrelle::appointments

@@ -1,0 +1,49 @@
+#pragma once
+// The reservation of an appointment's start slot against the other
+// workstations: a row of Ini with Section = the slot's start as text, Item
+// "Réservation" and Valeur = the holder (computer name + " - " + user
+// name), held while an appointment dialog is open on that slot.
+//
+// - The section is "dd/mm/yyyy hh:nn:ss", or "dd/mm/yyyy" alone for a
+//   start at midnight, on every workstation whatever its language, so two
+//   workstations always name a slot alike.
+// - Taking a slot is one atomic insert against Ini's unique index: a row
+//   of this very holder counts as free (the dialog's own reservation, read
+//   again after the recurrence editor, or one left by an earlier run of
+//   the same user on the same computer).
+// - Releasing deletes exactly the holder's rows (no pattern), on every way
+//   the dialog closes.
+//
+// The holder text is made here only; tests and the second workstation of
+// the two-process tests set their own.
+
+#include <QDateTime>
+#include <QString>
+
+namespace cadrelle::appointments {
+
+// This workstation's holder text: GetComputerNameText() + " - " +
+// GetWindowsUserName(), unless one was set.
+QString reservationHolder();
+// Sets the holder text ("" goes back to the computer and user names).
+void setReservationHolder(const QString& holder);
+
+// The Section of a slot's reservation row.
+QString slotSection(const QDateTime& start);
+
+// The warning's text for a slot held by `holder`, and its title.
+QString slotRefusedText(const QString& holder);
+inline const QString kSlotRefusedTitle = QStringLiteral("Plage horaire réservée");
+
+struct SlotResult {
+    bool reserved = false;
+    QString heldBy; // the other holder when refused
+    QString error;  // the settings database could not be reached
+};
+// Takes the slot for this workstation's holder.
+SlotResult reserveSlot(const QDateTime& start);
+// Releases every reservation of this workstation's holder; failures are
+// swallowed (the rows then stay until the next release of this holder).
+void releaseSlots();
+
+} // namespace cadrelle::appointments

@@ -1,0 +1,186 @@
+#pragma once
+// frmEditEvent, the appointment dialog: one appointment of the agenda,
+// new (NewEvent) or existing (ModifyEvent), shown modally. It copies the
+// calendar event into its boxes, lets the user change them, checks a few
+// fields on confirmation, writes the boxes back into the event (the texts
+// of AppointmentTexts.h) and hands the event to the calendar's data
+// provider; cancelling stores nothing. While it is open it holds the
+// reservation of the appointment's start slot (SlotReservation.h) and
+// counts as an open modal dialog.
+//
+// The main window keeps one for the whole run; each reminder window makes
+// its own. Controls carry their designed names ("txtBody(3)", "cmdOk(1)").
+//
+// Decisions of this implementation:
+// - A store that refuses the add or change is reported in a box with its
+//   reason; the dialog stays open with everything typed (the event object
+//   is put back as it was), and no ticket is printed.
+// - A ticket that cannot be printed (no printer, printer error, a margin
+//   beyond 327.67 mm) is reported in a box; the appointment stays saved
+//   and the dialog closes.
+// - "§" becomes "_" in every body field when the event is written, so a
+//   pasted "§" never adds a field; a body with more than fourteen fields
+//   shows its first fourteen (the others are dropped at the next save).
+// - A label, presence or schedule id outside its list leaves that list
+//   without choice; such an appointment counts as practitioner 2's.
+// - The recurrence editor's "Annuler" leaves the dialog's event as it was
+//   (a plain appointment stays plain).
+// - An unreadable start time, duration or date in the recurrence editor:
+//   its OK refuses with the focus on the box and a beep.
+// - The one-off e-mail and SMS: the recipient must be one address without
+//   line breaks, the number "+" and digits only, else the send fails with
+//   its usual status; "COM" is used as written (a port number or a device
+//   path). While a send runs, the dialog's buttons are disabled and it
+//   cannot be closed.
+// - Settings that cannot be read while the slot is reserved refuse the
+//   slot with a box that says why.
+// - With no selection in the calendar, a new appointment starts at the
+//   next whole hour and lasts thirty minutes.
+// - The patient search and the patient form open only when the patient
+//   subsystem has registered them; meanwhile "Rechercher" and "Afficher la
+//   fiche patient" are disabled.
+
+#include "mainwindow/Windows.h"
+#include "platform/calendar/model/CalendarTypes.h"
+#include "platform/forms/ControlArray.h"
+#include "platform/forms/Form.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace cadrelle::mainwindow {
+class frmMain;
+}
+
+namespace cadrelle::appointments {
+
+class frmEditRecurrence;
+class frmCustomEventProperties;
+
+class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
+    Q_OBJECT
+  public:
+    explicit frmEditEvent(mainwindow::frmMain& main);
+    ~frmEditEvent() override;
+
+    // --- the main window's interface ---
+    void NewEvent() override;
+    void ModifyEvent(calendar::CalendarEventPtr& ModEvent) override;
+    void showModal(QWidget* owner) override { Form::showModal(owner); }
+
+    // Reserves the slot of BeginSelection and fills the date and time lists.
+    void SetStartEnd(const QDateTime& BeginSelection, const QDateTime& EndSelection, bool AllDay);
+    void UpdateControlsFromEvent();
+    // The date of a date text plus the time of a time text (either may be
+    // empty); invalid when a non-empty text is not a date or a time.
+    static QDateTime DateFromString(const QString& DatePart, const QString& TimePart);
+    // Whether the text reads as a date ("dd/mm/yyyy", also "d/m/yy") or a
+    // time ("hh:nn" or "hh:nn:ss").
+    static bool IsDateValid(const QString& DatePart);
+    void setStatus(const QString& text);
+
+    // The event being edited, and whether confirming adds it.
+    calendar::CalendarEventPtr editedEvent() const { return m_pEditEvent; }
+    bool isNewEvent() const { return m_bNewEvent; }
+    bool slotRefused() const { return m_bSlotRefused; }
+    // A send (mail or SMS) is running.
+    bool isSending() const { return sending_; }
+
+  protected:
+    void design(forms::FormWindow& w) override;
+    void onLoad() override;
+    void onActivate() override;
+    void onQueryUnload(bool& cancel, forms::UnloadMode mode) override;
+    void onUnload() override;
+    void onKeyPress(QChar& key) override;
+
+  private:
+    // Controls (frmEditEvent.cpp).
+    void connectHandlers();
+    void FillStartLists(const QDate& StartDate);
+    void FillEndTimeList();
+    bool ValidateDateFields();
+    void cmdOk_Click(int index);
+    void chkReminder_Click();
+    void cmbLabel_Click();
+    void SSCheck1_Click(bool checked);
+    void chkAllDayEvent_Click();
+    void btnRecurrence_Click();
+    void btnCustomProperties_Click();
+    void btnMore_Click();
+    void txtBody_KeyPress(int index, QChar& key);
+    void applyPractitionerRule();
+    void practitionerFromLabel();
+    // Event and boxes (frmEditEventFields.cpp).
+    void UpdateEventFromControls();
+    QStringList bodyFields() const;
+    // Contact checks (frmEditEventFields.cpp).
+    void txtBody_LostFocus(int index);
+    void contactChecksOnLoad();
+    void contactChecksOnCopy();
+    void showSmsButton();
+    void showMailButton();
+    void reminderUpdate();
+    // Patient and one-off reminders (frmEditEventPatient.cpp).
+    void Command1_Click();
+    void btnView_Click();
+    void btnMail_Click();
+    void btnSMS_Click();
+    void setSending(bool on);
+
+    mainwindow::frmMain& main_;
+    calendar::CalendarEventPtr m_pEditEvent;
+    bool m_bNewEvent = false;
+    bool m_bSlotRefused = false;
+    bool sending_ = false;
+    std::unique_ptr<frmEditRecurrence> recurrence_;
+    std::unique_ptr<frmCustomEventProperties> customProperties_;
+
+    // The controls of the loaded window (made again at every load).
+    QLabel* lblPraticien = nullptr;
+    QComboBox* cmbLabel = nullptr;
+    QLabel* ctrlColor = nullptr;
+    QLabel* lblStartTime = nullptr;
+    QLabel* lblEndTime = nullptr;
+    QComboBox* cmbStartDate = nullptr;
+    QComboBox* cmbStartTime = nullptr;
+    QComboBox* cmbEndDate = nullptr;
+    QComboBox* cmbEndTime = nullptr;
+    QCheckBox* chkAllDayEvent = nullptr;
+    forms::ControlArray<QLabel> Label1{QStringLiteral("Label1")};
+    forms::ControlArray<QWidget> txtBody{QStringLiteral("txtBody")};
+    QCheckBox* SSCheck1 = nullptr;
+    QComboBox* cmbShowTimeAs = nullptr;
+    QCheckBox* chkPrivate = nullptr;
+    QCheckBox* chkMeeting = nullptr;
+    QWidget* Command1 = nullptr;
+    forms::ControlArray<QLineEdit> txtLocation{QStringLiteral("txtLocation")};
+    QCheckBox* chkReminder = nullptr;
+    QComboBox* cmbReminder = nullptr;
+    QLabel* lblStatus = nullptr;
+    QWidget* cmdCancel = nullptr;
+    QWidget* btnRecurrence = nullptr;
+    QWidget* btnView = nullptr;
+    QWidget* btnSMS = nullptr;
+    QWidget* btnMail = nullptr;
+    forms::ControlArray<QWidget> cmdOk{QStringLiteral("cmdOk")};
+    QLabel* lblModif = nullptr;
+    QLineEdit* txtSubject = nullptr;
+    QComboBox* cmbSchedule = nullptr;
+    QWidget* btnCustomProperties = nullptr;
+    QWidget* btnMore = nullptr;
+    QGroupBox* frmMarkup = nullptr;
+    QPlainTextEdit* txtMarkupText = nullptr;
+};
+
+// The text of a txtBody box (line or multi-line).
+QString bodyBoxText(const QWidget* box);
+
+} // namespace cadrelle::appointments
