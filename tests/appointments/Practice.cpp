@@ -11,6 +11,7 @@
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/jet/Database.h"
+#include "platform/text/Files.h"
 #include "platform/text/VbValues.h"
 
 #include <QCoreApplication>
@@ -168,8 +169,11 @@ QString Practice::patientsPath() const {
 }
 
 QString Practice::sqlite(const QString& database, const QString& sql) {
+    // The program finds its files whatever their letter case; the shell
+    // must open the same file, and never create one.
     QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {database, sql});
+    shell.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-readonly"), text::resolvePath(database), sql});
     EXPECT_TRUE(shell.waitForFinished(30000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
     QString out = QString::fromUtf8(shell.readAllStandardOutput());
