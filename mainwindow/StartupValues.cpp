@@ -20,8 +20,7 @@ QString agendaNumberFromPlainText(const QString& plainText) {
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
 
-void buildEventLabels(calendar::EventLabels& labels, const ConfigReader& read,
-                      LabelNames naming) {
+void buildEventLabels(calendar::EventLabels& labels, const ConfigReader& read, LabelNames naming) {
     constexpr std::uint32_t white = 0xFFFFFF;
     const QString whiteText = QStringLiteral("&HFFFFFF");
     auto colour = [](const QString& t) { return static_cast<std::uint32_t>(text::valInt(t)); };
@@ -35,10 +34,10 @@ void buildEventLabels(calendar::EventLabels& labels, const ConfigReader& read,
         colour1[i] = colour(read(section, QStringLiteral("Couleur1"), whiteText));
         colour2[i] = colour(read(section, QStringLiteral("Couleur2"), whiteText));
     }
-    const QString colon = naming == LabelNames::AfterSave ? QStringLiteral(" : ")
-                                                          : QStringLiteral(":");
-    const QString absent = naming == LabelNames::AfterSave ? QStringLiteral("Absent")
-                                                           : QStringLiteral(" Absent");
+    const QString colon =
+        naming == LabelNames::AfterSave ? QStringLiteral(" : ") : QStringLiteral(":");
+    const QString absent =
+        naming == LabelNames::AfterSave ? QStringLiteral("Absent") : QStringLiteral(" Absent");
     const QString p1 = QStringLiteral("Praticien 1") + colon;
     const QString p2 = QStringLiteral("Praticien 2") + colon;
     labels.clear();

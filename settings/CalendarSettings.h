@@ -26,9 +26,9 @@ namespace cadrelle::settings {
 inline constexpr int kTimeScales[10] = {5, 6, 10, 15, 20, 30, 45, 60, 90, 120};
 
 struct CalendarDisplay {
-    int workWeekMask = 0;   // Sunday 1 ... Saturday 64
-    int firstDayOfWeek = 0; // 1 Sunday ... 7 Saturday; 0: keep the calendar's
-    int timeScale = 0;      // minutes; 0: keep the calendar's
+    int workWeekMask = 0;              // Sunday 1 ... Saturday 64
+    int firstDayOfWeek = 0;            // 1 Sunday ... 7 Saturday; 0: keep the calendar's
+    int timeScale = 0;                 // minutes; 0: keep the calendar's
     std::optional<QTime> workDayStart; // none: keep the calendar's
     std::optional<QTime> workDayEnd;
     bool weekShowTimeAsClock = false;

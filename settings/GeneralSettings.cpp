@@ -87,8 +87,7 @@ void writeGeneralSettings(const GeneralSettings& s) {
                              storedInitials(s.initials[n - 1], n));
         }
         for (int n = 1; n <= 7; ++n) {
-            WriteConfigValue(typeSection(n), QStringLiteral("Type"),
-                             storedType(s.types[n - 1], n));
+            WriteConfigValue(typeSection(n), QStringLiteral("Type"), storedType(s.types[n - 1], n));
             WriteConfigValue(typeSection(n), QStringLiteral("Couleur1"),
                              QString::number(s.colours1[n - 1]));
             WriteConfigValue(typeSection(n), QStringLiteral("Couleur2"),
@@ -104,8 +103,8 @@ void writeGeneralSettings(const GeneralSettings& s) {
 void SaveSettings(const GeneralSettings& s, calendar::CalendarControl& calendar) {
     writeGeneralSettings(s);
     const std::int32_t minutes = text::valInt(s.duration);
-    foundation::program().DefaultDuration = static_cast<std::int16_t>(
-        std::clamp<std::int32_t>(minutes, INT16_MIN, INT16_MAX));
+    foundation::program().DefaultDuration =
+        static_cast<std::int16_t>(std::clamp<std::int32_t>(minutes, INT16_MIN, INT16_MAX));
     const auto open = text::parseTime(s.opening);
     const auto close = text::parseTime(s.closing);
     calendar::CalendarView& view = *calendar.activeView();

@@ -30,9 +30,9 @@ struct GeneralSettings {
     QString pauseEnd;   // [Ouverture] PauseFin, default "14:00:00"
     // [RDV] Duree: the duration list's text (minutes), "" for no choice.
     QString duration;
-    std::array<QString, 2> names;    // [Praticien1..2] Nom, default ""
-    std::array<QString, 2> initials; // [Praticien1..2] Initiales, default ""
-    std::array<QString, 7> types;    // [RDVType1..7] Type, default the program's type names
+    std::array<QString, 2> names;            // [Praticien1..2] Nom, default ""
+    std::array<QString, 2> initials;         // [Praticien1..2] Initiales, default ""
+    std::array<QString, 7> types;            // [RDVType1..7] Type, default the program's type names
     std::array<std::uint32_t, 7> colours1{}; // [RDVTypen] Couleur1, default white
     std::array<std::uint32_t, 7> colours2{}; // [RDVTypen] Couleur2, default white
 };

@@ -48,8 +48,7 @@ RuleRecord readRule(const forms::DataControl& data) {
     r.HeureDebut = dateOf(data.value(QStringLiteral("HeureDebut")));
     r.HeureFin = dateOf(data.value(QStringLiteral("HeureFin")));
     r.Praticien = textOf(data.value(QStringLiteral("Praticien")));
-    r.PraticienNumero =
-        QString::number(numberOf(data.value(QStringLiteral("PraticienNumero"))));
+    r.PraticienNumero = QString::number(numberOf(data.value(QStringLiteral("PraticienNumero"))));
     r.TypeRV = static_cast<std::int16_t>(numberOf(data.value(QStringLiteral("TypeRV"))));
     r.TypeText = textOf(data.value(QStringLiteral("TypeText")));
     r.TypeColor = numberOf(data.value(QStringLiteral("TypeColor")));
@@ -100,8 +99,7 @@ QString endDateChangeStatement(const QString& oldDate, const QString& newDate) {
            QStringLiteral("# WHERE DateFin = #") + oldDate + QStringLiteral("# ;");
 }
 
-qint64 changeRuleEndDate(jet::Database& database, const QString& oldDate,
-                         const QString& newDate) {
+qint64 changeRuleEndDate(jet::Database& database, const QString& oldDate, const QString& newDate) {
     // The texts come from the end-date dialog, which writes checked dates;
     // anything else never reaches the statement.
     static const QRegularExpression dateText(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$"));

@@ -53,8 +53,7 @@ void updateRule(forms::DataControl& data, const RuleRecord& rule);
 QString endDateChangeStatement(const QString& oldDate, const QString& newDate);
 // Runs it on the database (one transaction); returns the rules changed.
 // Throws jet::JetError (Syntax) when a text is not a "yyyy/mm/dd" date.
-qint64 changeRuleEndDate(jet::Database& database, const QString& oldDate,
-                         const QString& newDate);
+qint64 changeRuleEndDate(jet::Database& database, const QString& oldDate, const QString& newDate);
 
 // What the user is told when a rule could not be written.
 QString ruleWriteFailureText(const jet::JetError& error);

@@ -19,8 +19,8 @@ namespace cadrelle::settings {
 // times fall on day 0 (1899-12-30), as the rule editor writes them; an
 // invalid date-time is an empty one (a Null column).
 struct RuleRecord {
-    QString Jour;       // "Dimanche" ... "Samedi"
-    QString JourNumero; // "1" (Sunday) ... "7"; "-1" when the editor was cancelled
+    QString Jour;             // "Dimanche" ... "Samedi"
+    QString JourNumero;       // "1" (Sunday) ... "7"; "-1" when the editor was cancelled
     std::int16_t Semaine = 0; // 1 odd ISO weeks, 2 even, 3 every week
     QDateTime DateDebut;
     QDateTime DateFin;

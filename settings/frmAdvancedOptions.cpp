@@ -4,10 +4,10 @@
 #include "foundation/modCadrelle.h"
 #include "mainwindow/Windows.h"
 #include "mainwindow/frmMain.h"
+#include "platform/activex/UserControl.h"
 #include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
-#include "platform/activex/UserControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Designer.h"
 #include "platform/forms/Lists.h"
@@ -88,15 +88,16 @@ void frmAdvancedOptions::design(FormWindow& w) {
 
     QGroupBox* looks = addFrame(&w, QStringLiteral("Frame4"), {}, {120, 2100, 7800, 840});
     addCheckBox(looks, QStringLiteral("chkUseOutlookFontGlyphs"),
-                QStringLiteral("Utliliser les polices type \"MS Outlook\" "), {120, 180, 7560, 285});
+                QStringLiteral("Utliliser les polices type \"MS Outlook\" "),
+                {120, 180, 7560, 285});
     addCheckBox(looks, QStringLiteral("chkShowMinutes"),
                 QStringLiteral("Afficher les minutes sur l'échelle de temps (vue journalière)"),
                 {120, 480, 7560, 285});
 
-    QGroupBox* now = addFrame(
-        &w, QStringLiteral("Frame6"),
-        QStringLiteral("Affichage de l'heure courante (vue journalière et hebdomadaire)"),
-        {120, 3000, 7800, 720});
+    QGroupBox* now =
+        addFrame(&w, QStringLiteral("Frame6"),
+                 QStringLiteral("Affichage de l'heure courante (vue journalière et hebdomadaire)"),
+                 {120, 3000, 7800, 720});
     marks_ = new OptionGroup(&w);
     marks_->add(addOption(now, QStringLiteral("optTimeMarkNone"), QStringLiteral("Jamais"),
                           {240, 330, 1500, 285}),
@@ -164,9 +165,9 @@ void frmAdvancedOptions::design(FormWindow& w) {
     onClick(okButton, this, [this] { ok(); });
 
     // Beyond the designed width.
-    QGroupBox* editing = addFrame(&w, QStringLiteral("Frame1"),
-                                  QStringLiteral("Standard Event editing options"),
-                                  {8595, 120, 5400, 1800});
+    QGroupBox* editing =
+        addFrame(&w, QStringLiteral("Frame1"), QStringLiteral("Standard Event editing options"),
+                 {8595, 120, 5400, 1800});
     const char* const editBoxes[5][2] = {
         {"chkEditSubject_ByMouseClick", "Enable in-place edit event subject - by Mouse Click"},
         {"chkEditSubject_AfterResize", "Enable in-place edit event subject - After Event Resize"},
@@ -174,11 +175,11 @@ void frmAdvancedOptions::design(FormWindow& w) {
         {"chkEditSubject_ByTab", "Enable in-place edit event subject - by TAB"},
         {"chkInplaceCreateEvent", "Enable in-place Create Event"}};
     for (int i = 0; i < 5; ++i)
-        addCheckBox(editing, QString::fromUtf8(editBoxes[i][0]),
-                    QString::fromUtf8(editBoxes[i][1]), {120, 270.0 + i * 300, 5160, 285});
-    QGroupBox* demo = addFrame(&w, QStringLiteral("Frame2"),
-                               QStringLiteral("Customization demo options"),
-                               {8595, 2040, 5400, 1260});
+        addCheckBox(editing, QString::fromUtf8(editBoxes[i][0]), QString::fromUtf8(editBoxes[i][1]),
+                    {120, 270.0 + i * 300, 5160, 285});
+    QGroupBox* demo =
+        addFrame(&w, QStringLiteral("Frame2"), QStringLiteral("Customization demo options"),
+                 {8595, 2040, 5400, 1260});
     addCheckBox(demo, QStringLiteral("chkDisableDragging_ForRecurrenceEvents"),
                 QStringLiteral("Disable Dragging operations for Recurrence events "),
                 {120, 270, 5160, 285});
@@ -210,7 +211,8 @@ void frmAdvancedOptions::onLoad() {
     box(*this, "chkScrollingH_DayView")->setChecked(main_.EnableScrollH_DayView);
     box(*this, "chkScrollingV_WeekView")->setChecked(main_.EnableScrollV_WeekView);
     box(*this, "chkScrollingV_MonthView")->setChecked(main_.EnableScrollV_MonthView);
-    box(*this, "chkEnableReminders")->setChecked(main_.reminders() && main_.reminders()->monitoring());
+    box(*this, "chkEnableReminders")
+        ->setChecked(main_.reminders() && main_.reminders()->monitoring());
     box(*this, "chkEnablePrevNextEventButtons")->setChecked(view.prevNextEventButtons);
 
     const int mark = view.currentTimeMark;
@@ -237,8 +239,8 @@ void frmAdvancedOptions::onLoad() {
     const int at = names->findText(stored, Qt::MatchExactly);
     setListIndex(names, at >= 0 ? at : 0);
     auto* formats = control<QComboBox>(QStringLiteral("Fmt_Imp"));
-    const int format = formats->findText(ini("PrinterFormat", QStringLiteral("A4")),
-                                         Qt::MatchExactly);
+    const int format =
+        formats->findText(ini("PrinterFormat", QStringLiteral("A4")), Qt::MatchExactly);
     setListIndex(formats, format >= 0 ? format : 0);
     control<QLineEdit>(QStringLiteral("Text1"))->setText(ini("PrinterEntete", {}));
     control<QLineEdit>(QStringLiteral("txtMarginL"))->setText(ini("MarginL", QStringLiteral("3")));
@@ -247,9 +249,10 @@ void frmAdvancedOptions::onLoad() {
     if (box(*this, "chkEnableReminders")->isChecked()) {
         box(*this, "Check1")->setEnabled(true);
         box(*this, "Check2")->setEnabled(true);
-        box(*this, "Check1")->setChecked(ini("MAILS", QStringLiteral("Non")) ==
-                                         QStringLiteral("Oui"));
-        box(*this, "Check2")->setChecked(ini("SMS", QStringLiteral("Non")) == QStringLiteral("Oui"));
+        box(*this, "Check1")
+            ->setChecked(ini("MAILS", QStringLiteral("Non")) == QStringLiteral("Oui"));
+        box(*this, "Check2")
+            ->setChecked(ini("SMS", QStringLiteral("Non")) == QStringLiteral("Oui"));
     }
 }
 

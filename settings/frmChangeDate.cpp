@@ -44,8 +44,8 @@ void frmChangeDate::design(FormWindow& w) {
         {120, 120, 5535, 1335}, Qt::AlignCenter);
     warning->setWordWrap(true);
     warning->setFrameStyle(QFrame::Box | QFrame::Plain);
-    setForeColor(warning, 0x000080);  // dark red
-    setBackColor(warning, 0xC0FFFF);  // light yellow
+    setForeColor(warning, 0x000080); // dark red
+    setBackColor(warning, 0xC0FFFF); // light yellow
 
     addLabel(&w, QStringLiteral("Label2"), QStringLiteral("Date à modifier : "),
              {360, 1740, 2880, 285}, Qt::AlignRight | Qt::AlignVCenter);

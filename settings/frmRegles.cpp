@@ -87,8 +87,8 @@ void frmRegles::design(FormWindow& w) {
                                     {1980.0 + i * 690, 150, 660, 300});
         days_->add(b, day);
     }
-    QComboBox* week = addComboBox(&w, QStringLiteral("Combo1"), ComboStyle::DropDownList,
-                                  {4860, 600, 2700, 315});
+    QComboBox* week =
+        addComboBox(&w, QStringLiteral("Combo1"), ComboStyle::DropDownList, {4860, 600, 2700, 315});
     for (const char* t : {"Semaine impaire", "Semaine paire", "Semaine toutes"})
         addItem(week, QString::fromUtf8(t));
 
@@ -119,8 +119,8 @@ void frmRegles::design(FormWindow& w) {
 
     QWidget* cancel = addKnobwell(&w, QStringLiteral("cmdCancel"), QStringLiteral("&Annuler"),
                                   {120, 3030, 1500, 450});
-    QWidget* okButton = addKnobwell(&w, QStringLiteral("cmdOk"), QStringLiteral("&OK"),
-                                    {6060, 3030, 1500, 450});
+    QWidget* okButton =
+        addKnobwell(&w, QStringLiteral("cmdOk"), QStringLiteral("&OK"), {6060, 3030, 1500, 450});
     setCancelButton(cancel);
     setDefaultButton(okButton);
     onClick(cancel, this, [this] { this->cancel(); });
@@ -128,8 +128,8 @@ void frmRegles::design(FormWindow& w) {
     onPick(practitioner, this, [this](int) { showSampleColour(); });
     onPick(type, this, [this](int) { showSampleColour(); });
     connect(sample, &PictureBox::Click, this, [this, sample] {
-        if (auto chosen = chooseColor(window(), backColor(sample),
-                                      QStringLiteral("Choissisez la couleur")))
+        if (auto chosen =
+                chooseColor(window(), backColor(sample), QStringLiteral("Choissisez la couleur")))
             setBackColor(sample, *chosen);
     });
 }
@@ -168,10 +168,10 @@ void frmRegles::onLoad() {
     if (v.CurrentRuleExists || rule.TypeColor != 0) {
         days_->setValue(day);
         setListIndex(Combo1(), rule.Semaine - 1);
-        MaskEdBox(1)->setMaskedText(rule.DateDebut.isValid() ? text::formatDate(rule.DateDebut.date())
-                                                             : QString());
-        MaskEdBox(2)->setMaskedText(rule.HeureDebut.isValid() ? text::formatTime(rule.HeureDebut.time())
-                                                              : QString());
+        MaskEdBox(1)->setMaskedText(
+            rule.DateDebut.isValid() ? text::formatDate(rule.DateDebut.date()) : QString());
+        MaskEdBox(2)->setMaskedText(
+            rule.HeureDebut.isValid() ? text::formatTime(rule.HeureDebut.time()) : QString());
         MaskEdBox(3)->setMaskedText(rule.DateFin.isValid() ? text::formatDate(rule.DateFin.date())
                                                            : QString());
         MaskEdBox(4)->setMaskedText(rule.HeureFin.isValid() ? text::formatTime(rule.HeureFin.time())

@@ -12,8 +12,8 @@
 #include "mainwindow/Windows.h"
 #include "mainwindow/frmMain.h"
 #include "patients/frmMB_AG2.h"
-#include "platform/calendar/views/CalendarControl.h"
 #include "platform/activex/UserControl.h"
+#include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/DataControl.h"
@@ -89,8 +89,8 @@ void frmSettings::designLinkFrame(QWidget* parent) {
         const double top = 240 + row * 300;
         addLabel(frame, arrayMemberName(QStringLiteral("lblDB"), row),
                  QString::fromUtf8(captions[row]), {120, top, 1000, 285});
-        QLineEdit* path =
-            addTextBox(frame, arrayMemberName(QStringLiteral("DBPath"), row), {1140, top, 3900, 285});
+        QLineEdit* path = addTextBox(frame, arrayMemberName(QStringLiteral("DBPath"), row),
+                                     {1140, top, 3900, 285});
         addTextBox(frame, arrayMemberName(QStringLiteral("DBIdentity"), row),
                    {5100, top, 1300, 285});
         QWidget* choose = addKnobwell(frame, arrayMemberName(QStringLiteral("DBpathDialog"), row),

@@ -7,9 +7,9 @@
 #include "foundation/modCadrelle.h"
 #include "mainwindow/Windows.h"
 #include "mainwindow/frmMain.h"
+#include "platform/activex/UserControl.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
-#include "platform/activex/UserControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Designer.h"
@@ -40,9 +40,8 @@ QString member(const char* name, int index) {
 } // namespace
 
 void frmSettings::designCalendarTab(QWidget* page) {
-    QGroupBox* week =
-        addFrame(page, QStringLiteral("frmWorkWeek"), QStringLiteral("Semaine de travail"),
-                 {120, 120, 6840, 1500});
+    QGroupBox* week = addFrame(page, QStringLiteral("frmWorkWeek"),
+                               QStringLiteral("Semaine de travail"), {120, 120, 6840, 1500});
     for (int i = 0; i < 7; ++i)
         addCheckBox(week, member("chkWorkDay", i), QString::fromUtf8(kDays[i]),
                     {240.0 + i * 930, 300, 870, 285});
@@ -103,16 +102,14 @@ void frmSettings::designCalendarTab(QWidget* page) {
              {120, 270, 3120, 255});
     const QString startAlways = QStringLiteral("Toujours afficher l'heure de début");
     const QString endAlways = QStringLiteral("Toujours afficher l'heure de fin");
-    QCheckBox* wvStart = addCheckBox(extra, QStringLiteral("chkWVShowStartTimeAlways"),
-                                     startAlways, {240, 540, 3060, 285});
-    addCheckBox(extra, QStringLiteral("chkWVShowEndTimeAlways"), endAlways,
-                {240, 810, 3060, 285});
+    QCheckBox* wvStart = addCheckBox(extra, QStringLiteral("chkWVShowStartTimeAlways"), startAlways,
+                                     {240, 540, 3060, 285});
+    addCheckBox(extra, QStringLiteral("chkWVShowEndTimeAlways"), endAlways, {240, 810, 3060, 285});
     addLabel(extra, QStringLiteral("lblMV"), QStringLiteral("Vue Mensuelle :"),
              {120, 1110, 3120, 255});
-    QCheckBox* mvStart = addCheckBox(extra, QStringLiteral("chkMVShowStartTimeAlways"),
-                                     startAlways, {240, 1380, 3060, 285});
-    addCheckBox(extra, QStringLiteral("chkMVShowEndTimeAlways"), endAlways,
-                {240, 1650, 3060, 285});
+    QCheckBox* mvStart = addCheckBox(extra, QStringLiteral("chkMVShowStartTimeAlways"), startAlways,
+                                     {240, 1380, 3060, 285});
+    addCheckBox(extra, QStringLiteral("chkMVShowEndTimeAlways"), endAlways, {240, 1650, 3060, 285});
     connect(wvStart, &QCheckBox::toggled, this, [this] { startBoxRule(false); });
     connect(mvStart, &QCheckBox::toggled, this, [this] { startBoxRule(true); });
 
@@ -126,9 +123,9 @@ void frmSettings::designCalendarTab(QWidget* page) {
                 QStringLiteral("Activer l'infobulle d'ajout"), {120, 660, 3180, 285});
     addTextBox(tips, QStringLiteral("txtOthAddNew"), {120, 960, 3180, 315});
 
-    QRadioButton* reset = addOption(page, QStringLiteral("Option1"),
-                                    QStringLiteral("Remise à zéro des anciennes options"),
-                                    {120, 6240, 4200, 300});
+    QRadioButton* reset =
+        addOption(page, QStringLiteral("Option1"),
+                  QStringLiteral("Remise à zéro des anciennes options"), {120, 6240, 4200, 300});
     // One group with the end-date buttons of the rules tab (all lie on the
     // tab box); it lives with the window.
     tabOptions_ = new OptionGroup(page->window());

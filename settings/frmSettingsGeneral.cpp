@@ -25,7 +25,7 @@ using namespace forms;
 
 namespace {
 
-constexpr int kNameLength = 50;  // as Regles.Praticien and Regles.TypeText
+constexpr int kNameLength = 50;   // as Regles.Praticien and Regles.TypeText
 constexpr int kValueLength = 255; // as Ini.Valeur
 
 const char* const kPresets[] = {"Choisir", "Turquoise", "Bleu", "Mauve", "Vert", "Rouge", "Jaune"};
@@ -55,8 +55,7 @@ void frmSettings::designGeneralTab(QWidget* page) {
     for (const Row& r : rows) {
         addLabel(hours, QStringLiteral("lbl") + QString::fromUtf8(r.combo).mid(2),
                  QString::fromUtf8(r.label), {r.left, r.top, 1740, 285});
-        QComboBox* combo = addComboBox(hours, QString::fromUtf8(r.combo),
-                                       ComboStyle::DropDownCombo,
+        QComboBox* combo = addComboBox(hours, QString::fromUtf8(r.combo), ComboStyle::DropDownCombo,
                                        {r.left + 1800, r.top - 30, 1260, 315});
         combo->lineEdit()->setMaxLength(kValueLength);
     }
@@ -68,8 +67,8 @@ void frmSettings::designGeneralTab(QWidget* page) {
              {5160, 240, 1200, 255});
     for (int i = 0; i < 2; ++i) {
         const double top = 510 + i * 390;
-        addLabel(people, member("lblPraticien", i),
-                 QStringLiteral("Praticien %1 : ").arg(i + 1), {120, top + 30, 1560, 285});
+        addLabel(people, member("lblPraticien", i), QStringLiteral("Praticien %1 : ").arg(i + 1),
+                 {120, top + 30, 1560, 285});
         QLineEdit* name = addTextBox(people, member("txtPraticienNom", i), {1740, top, 3300, 315});
         name->setMaxLength(kNameLength);
         QLineEdit* initials =
@@ -164,9 +163,9 @@ bool frmSettings::SaveSettings() {
                       ? QStringLiteral("la base est occupée par un autre poste, veuillez "
                                        "réessayer dans un instant")
                       : jet->message();
-        ui::Ui::instance().msgBox(
-            QStringLiteral("Les réglages n'ont pas pu être enregistrés : ") + why,
-            ui::vbExclamation, QStringLiteral("Erreur"));
+        ui::Ui::instance().msgBox(QStringLiteral("Les réglages n'ont pas pu être enregistrés : ") +
+                                      why,
+                                  ui::vbExclamation, QStringLiteral("Erreur"));
         return false;
     }
 }
@@ -182,7 +181,8 @@ void frmSettings::presetColours(int column, int entry) {
 }
 
 void frmSettings::chooseTypeColour(PictureBox* box) {
-    if (auto chosen = chooseColor(window(), backColor(box), QStringLiteral("Choissisez la couleur")))
+    if (auto chosen =
+            chooseColor(window(), backColor(box), QStringLiteral("Choissisez la couleur")))
         setBackColor(box, *chosen);
 }
 

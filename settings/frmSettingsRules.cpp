@@ -57,25 +57,25 @@ DataGrid* frmSettings::TDBGrid1() const {
 }
 
 void frmSettings::designRulesTab(QWidget* page) {
-    QLabel* title = addLabel(page, QStringLiteral("Label7"),
-                             QStringLiteral("Editer les Règles de Rendez-Vous"),
-                             {120, 120, 6840, 315}, Qt::AlignCenter);
+    QLabel* title =
+        addLabel(page, QStringLiteral("Label7"), QStringLiteral("Editer les Règles de Rendez-Vous"),
+                 {120, 120, 6840, 315}, Qt::AlignCenter);
     title->setFont(formFont(QStringLiteral("MS Sans Serif"), 9.75, true));
     setForeColor(title, 0x000080); // dark red
 
     ruleDays_ = new OptionGroup(page->window());
     for (int i = 0; i < 7; ++i) {
         const int day = kDayOrder[i];
-        QRadioButton* b = addOption(page, arrayMemberName(QStringLiteral("optDay"), day),
-                                    QString::fromUtf8(kDayCaptions[day]),
-                                    {480.0 + i * 930, 540, 870, 300});
+        QRadioButton* b =
+            addOption(page, arrayMemberName(QStringLiteral("optDay"), day),
+                      QString::fromUtf8(kDayCaptions[day]), {480.0 + i * 930, 540, 870, 300});
         ruleDays_->add(b, day);
     }
     connect(ruleDays_, &OptionGroup::changed, this, [this](int day) { dayClicked(day); });
 
-    QRadioButton* after = addOption(page, arrayMemberName(QStringLiteral("OpDate"), 0),
-                                    QStringLiteral("Date Fin supérieure au : "),
-                                    {120, 990, 2460, 300});
+    QRadioButton* after =
+        addOption(page, arrayMemberName(QStringLiteral("OpDate"), 0),
+                  QStringLiteral("Date Fin supérieure au : "), {120, 990, 2460, 300});
     MaskedEdit* box = addMaskedEdit(page, QStringLiteral("mebDateFinRegle"),
                                     QStringLiteral("##/##/####"), {2640, 975, 1260, 315});
     QRadioButton* all = addOption(page, arrayMemberName(QStringLiteral("OpDate"), 1),
@@ -120,10 +120,9 @@ void frmSettings::designRulesTab(QWidget* page) {
     onClick(buttons[1], this, [this] { duplicateOrEdit(false); });
     onClick(buttons[2], this, [this] { duplicateOrEdit(true); });
     onClick(buttons[3], this, [this] { addRule(); });
-    QWidget* bulk =
-        addKnobwell(page, QStringLiteral("Command1"),
-                    QStringLiteral("&Modification générale d'une date de fin de règle"),
-                    {120, 6330, 6840, 450});
+    QWidget* bulk = addKnobwell(page, QStringLiteral("Command1"),
+                                QStringLiteral("&Modification générale d'une date de fin de règle"),
+                                {120, 6330, 6840, 450});
     onClick(bulk, this, [this] { changeEndDate(); });
 }
 
@@ -170,9 +169,9 @@ void frmSettings::reload(const QString& query) {
     try {
         data1_->refresh();
     } catch (const jet::JetError& e) {
-        ui::Ui::instance().msgBox(
-            QStringLiteral("La liste des règles n'a pas pu être lue : ") + e.message(),
-            ui::vbExclamation, QStringLiteral("Erreur"));
+        ui::Ui::instance().msgBox(QStringLiteral("La liste des règles n'a pas pu être lue : ") +
+                                      e.message(),
+                                  ui::vbExclamation, QStringLiteral("Erreur"));
     }
 }
 

@@ -44,9 +44,8 @@ void DataControl::refresh() {
     if ((options_ & AppendOnly) && !source.contains(QLatin1Char(' ')) &&
         !source.startsWith(QLatin1Char('['))) // a table name: no row of it is read
         source = QStringLiteral("SELECT * FROM [%1] WHERE False").arg(source);
-    jet::Recordset fresh = linked_.isEmpty()
-                               ? database().openRecordset(source, type_)
-                               : database().openRecordset(source, type_, linked_);
+    jet::Recordset fresh = linked_.isEmpty() ? database().openRecordset(source, type_)
+                                             : database().openRecordset(source, type_, linked_);
     fresh.recordCount(); // every row read now: no read lock left behind
     rs_ = std::move(fresh);
     emit rowsReset();

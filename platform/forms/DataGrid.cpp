@@ -33,8 +33,8 @@ QString defaultDisplayText(const QVariant& value) {
         return text::boolWord(value.toBool());
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'),
-                                                                  QLatin1Char(','));
+        return QString::number(value.toDouble(), 'g', 15)
+            .replace(QLatin1Char('.'), QLatin1Char(','));
     default:
         return value.toString();
     }
@@ -171,8 +171,8 @@ void DataGrid::followDataControl(int row) {
         selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     } else {
         const QModelIndex at = model_->index(row, 0);
-        selectionModel()->setCurrentIndex(
-            at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
         scrollTo(at);
     }
     following_ = false;

@@ -5,8 +5,8 @@
 #include "platform/forms/ColorDialog.h"
 #include "platform/forms/Designer.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/TabStrip.h"
 #include "platform/forms/MaskedEdit.h"
+#include "platform/forms/TabStrip.h"
 #include "platform/jet/Database.h"
 #include "settings/SettingsWindows.h"
 
@@ -45,8 +45,8 @@ int SettingsTest::addRule(const Rule& r) {
     rs.setValue(QStringLiteral("HeureDebut"), QDateTime(QDate(1899, 12, 30), r.start));
     rs.setValue(QStringLiteral("HeureFin"), QDateTime(QDate(1899, 12, 30), r.end));
     rs.setValue(QStringLiteral("JourNumero"), r.day);
-    static const char* const names[] = {"",      "Dimanche", "Lundi",   "Mardi",
-                                        "Mercredi", "Jeudi", "Vendredi", "Samedi"};
+    static const char* const names[] = {"",         "Dimanche", "Lundi",    "Mardi",
+                                        "Mercredi", "Jeudi",    "Vendredi", "Samedi"};
     rs.setValue(QStringLiteral("Jour"), QString::fromUtf8(names[r.day]));
     rs.setValue(QStringLiteral("Semaine"), r.week);
     rs.setValue(QStringLiteral("Praticien"), r.practitionerName);

@@ -5,9 +5,9 @@
 #include "SettingsFixture.h"
 
 #include "foundation/ConfigStore.h"
+#include "platform/forms/Designer.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/TabStrip.h"
-#include "platform/forms/Designer.h"
 #include "settings/RuleList.h"
 
 #include <QRadioButton>

@@ -5,6 +5,7 @@
 
 #include "SettingsFixture.h"
 
+#include "mainwindow/Windows.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Designer.h"
 #include "platform/forms/Lists.h"
@@ -86,8 +87,8 @@ TEST_F(CalendarTabTest, UnchangedBoxesGiveTheSameCalendarAndTheViewStays) {
     showSettings({[&](QWidget* w) {
         EXPECT_FALSE(box(w, "chkWorkDay(0)")->isChecked());
         for (int i = 1; i <= 5; ++i)
-            EXPECT_TRUE(box(w, QStringLiteral("chkWorkDay(%1)").arg(i).toUtf8().constData())
-                            ->isChecked());
+            EXPECT_TRUE(
+                box(w, QStringLiteral("chkWorkDay(%1)").arg(i).toUtf8().constData())->isChecked());
         EXPECT_FALSE(box(w, "chkWorkDay(6)")->isChecked());
         EXPECT_EQ(forms::textOf(child(w, "cmbFirstDayOfWeek")), "Lundi");
         EXPECT_EQ(forms::textOf(child(w, "cmbTimeScale")), "45");
@@ -147,6 +148,21 @@ TEST_F(CalendarTabTest, WhatOkAppliesAndWhatItKeeps) {
     }});
     EXPECT_EQ(main->ToolTips_Mode(), 1);
     EXPECT_EQ(view().timeScaleMinutes(), 15);
+}
+
+TEST_F(CalendarTabTest, TheTimeZoneButtonOpensTheTimeZoneDialogOwnedByTheSettings) {
+    QWidget* owner = nullptr;
+    auto& registry = mainwindow::WindowRegistry::instance();
+    registry.registerModal(mainwindow::windowNames::frmTimeZone, [&](QWidget* o) { owner = o; });
+    QWidget* dialog = nullptr;
+    showSettings({[&](QWidget* w) {
+        dialog = w;
+        press(w, "cmdTimeZone");
+        press(w, "cmdCancel");
+    }});
+    EXPECT_NE(owner, nullptr);
+    EXPECT_EQ(owner, dialog);
+    registry.registerModal(mainwindow::windowNames::frmTimeZone, {});
 }
 
 TEST_F(CalendarTabTest, RetourDropsTheTab) {

@@ -5,11 +5,11 @@
 #include "SettingsFixture.h"
 
 #include "foundation/ConfigStore.h"
+#include "platform/forms/Designer.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Lists.h"
 #include "platform/forms/MaskedEdit.h"
 #include "platform/forms/PictureBox.h"
-#include "platform/forms/Designer.h"
 #include "settings/frmRegles.h"
 
 #include <QComboBox>
@@ -95,31 +95,48 @@ TEST_F(EditorTest, OkRefusesTheFirstFailingCheckAndLeavesTheRuleAlone) {
         const char* focus;
     };
     const Case cases[] = {
-        {"no day", [](RuleRecord& r) { r.JourNumero = "0"; }, {},
-         "Veuillez sélectionner un jour", "optDay(1)"},
-        {"stored Semaine 0", [](RuleRecord& r) { r.Semaine = 0; }, {},
-         "Veuillez saisir la parité de la semaine", "Combo1"},
-        {"empty start date", [](RuleRecord& r) { r.DateDebut = QDateTime(); }, {},
-         "Veuillez entrer une date valide", "MaskEdBox1"},
-        {"end date 31/02/2025", {},
+        {"no day",
+         [](RuleRecord& r) { r.JourNumero = "0"; },
+         {},
+         "Veuillez sélectionner un jour",
+         "optDay(1)"},
+        {"stored Semaine 0",
+         [](RuleRecord& r) { r.Semaine = 0; },
+         {},
+         "Veuillez saisir la parité de la semaine",
+         "Combo1"},
+        {"empty start date",
+         [](RuleRecord& r) { r.DateDebut = QDateTime(); },
+         {},
+         "Veuillez entrer une date valide",
+         "MaskEdBox1"},
+        {"end date 31/02/2025",
+         {},
          [](QWidget* w) { type(w, "MaskEdBox3", "31/02/2025"); },
-         "Veuillez entrer une date valide", "MaskEdBox3"},
-        {"start time 25:00:00", {},
+         "Veuillez entrer une date valide",
+         "MaskEdBox3"},
+        {"start time 25:00:00",
+         {},
          [](QWidget* w) { type(w, "MaskEdBox2", "25:00:00"); },
-         "Veuillez entrer une heure valide", "MaskEdBox2"},
-        {"end time half typed", {},
+         "Veuillez entrer une heure valide",
+         "MaskEdBox2"},
+        {"end time half typed",
+         {},
          [](QWidget* w) { type(w, "MaskEdBox4", "12:3_:__"); },
-         "Veuillez entrer une heure valide", "MaskEdBox4"},
+         "Veuillez entrer une heure valide",
+         "MaskEdBox4"},
         // Several wrong: the first in the order of the checks wins.
         {"no day and a bad date", [](RuleRecord& r) { r.JourNumero = "0"; },
-         [](QWidget* w) { type(w, "MaskEdBox1", "32/01/2025"); },
-         "Veuillez sélectionner un jour", "optDay(1)"},
-        {"end date before start time", {},
+         [](QWidget* w) { type(w, "MaskEdBox1", "32/01/2025"); }, "Veuillez sélectionner un jour",
+         "optDay(1)"},
+        {"end date before start time",
+         {},
          [](QWidget* w) {
              type(w, "MaskEdBox3", "31/02/2025");
              type(w, "MaskEdBox2", "25:00:00");
          },
-         "Veuillez entrer une date valide", "MaskEdBox3"},
+         "Veuillez entrer une date valide",
+         "MaskEdBox3"},
     };
     const int before = int(rules().size());
     for (const Case& c : cases) {
@@ -160,7 +177,7 @@ TEST_F(EditorTest, AnExistingRuleOpensFilledAndComesBackWithTheSettingsColour) {
         EXPECT_EQ(text(w, "Combo2"), "Dr Bernard");
         EXPECT_EQ(text(w, "Combo3"), "Visite à domicile");
         EXPECT_EQ(forms::backColor(child(w, "PicColor1")), 255u); // type 2, practitioner 2
-        QTest::keyClick(child(w, "MaskEdBox4"), Qt::Key_Return); // Enter presses "&OK"
+        QTest::keyClick(child(w, "MaskEdBox4"), Qt::Key_Return);  // Enter presses "&OK"
     });
     RuleRecord expected = stored();
     expected.TypeColor = 255;

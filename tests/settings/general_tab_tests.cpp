@@ -6,8 +6,8 @@
 
 #include "foundation/ConfigStore.h"
 #include "foundation/IniFiles.h"
-#include "mainwindow/Windows.h"
 #include "foundation/modCadrelle.h"
+#include "mainwindow/Windows.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Designer.h"
@@ -60,7 +60,7 @@ TEST_F(GeneralTabTest, AnEmptyIniShowsTheDefaultsAndOkStoresThem) {
     EXPECT_EQ(ini("Praticien1", "Initiales"), "P1");
     EXPECT_EQ(ini("Praticien2", "Nom"), "Praticien 2");
     EXPECT_EQ(ini("Praticien2", "Initiales"), "P2");
-    const char* const types[] = {"Consultation", "Visite", "Pédiatrie", "HAD",
+    const char* const types[] = {"Consultation", "Visite",  "Pédiatrie", "HAD",
                                  "Réservé",      "Urgence", "Pause"};
     for (int n = 1; n <= 7; ++n) {
         const QString section = QStringLiteral("RDVType%1").arg(n);

@@ -49,14 +49,15 @@ void save(QWidget* window, const char* name) {
 void onNextModal(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, seen = QApplication::activeModalWidget()] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == seen)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, action, seen = QApplication::activeModalWidget()] {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (!modal || modal == seen)
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         action(modal);
+                     });
     timer->start();
 }
 

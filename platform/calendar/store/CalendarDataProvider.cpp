@@ -575,10 +575,9 @@ QDate CalendarDataProvider::adjacentEventDate(const QDate& from, int direction, 
         auto consider = [&](const CalendarEventPtr& e) {
             if (!overlapsRange(e->StartDateTime, e->EndDateTime, a, b))
                 return;
-            const QDate day = direction > 0
-                                  ? std::max(e->StartDateTime.date(), a.date())
-                                  : std::min(e->EndDateTime.addSecs(-1).date(),
-                                             b.date().addDays(-1));
+            const QDate day =
+                direction > 0 ? std::max(e->StartDateTime.date(), a.date())
+                              : std::min(e->EndDateTime.addSecs(-1).date(), b.date().addDays(-1));
             if (!best.isValid() || (direction > 0 ? day < best : day > best))
                 best = day;
         };

@@ -562,9 +562,9 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
     if ((mark & (CurrentTimeMarkToday | CurrentTimeMarkAlways)) &&
         (!v.isRendering() || (mark & CurrentTimeMarkPrinted))) {
         const double minutes = now.time().hour() * 60 + now.time().minute();
-        const int y = g.gridArea.top() + static_cast<int>(std::lround(
-                                             (minutes / scale - g.options.scrollRow) *
-                                             g.options.rowHeight));
+        const int y =
+            g.gridArea.top() + static_cast<int>(std::lround(
+                                   (minutes / scale - g.options.scrollRow) * g.options.rowHeight));
         const QRect rows = g.rowsArea();
         if (y >= rows.top() && y <= rows.bottom()) {
             markY = y;

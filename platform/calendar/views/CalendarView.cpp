@@ -202,8 +202,9 @@ QTime CalendarView::dayViewOpeningTime() const {
 }
 
 QTime CalendarView::dayViewClosingTime() const {
-    return geomOptions_.lastMinute >= 1440 ? QTime(0, 0)
-                                           : QTime(0, 0).addSecs(qint64(geomOptions_.lastMinute) * 60);
+    return geomOptions_.lastMinute >= 1440
+               ? QTime(0, 0)
+               : QTime(0, 0).addSecs(qint64(geomOptions_.lastMinute) * 60);
 }
 
 void CalendarView::setDayViewHours(const QTime& opening, const QTime& closing) {

@@ -121,8 +121,8 @@ TEST(DisplayOptions, TheCurrentTimeMarkFollowsItsFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mark " << c.mark << (c.printed ? " printed" : ""));
         v.view.currentTimeMark = c.mark;
-        v.view.setNowForTesting(QDateTime(c.todayShown ? QDate(2026, 12, 16) : QDate(2027, 1, 6),
-                                          QTime(10, 0)));
+        v.view.setNowForTesting(
+            QDateTime(c.todayShown ? QDate(2026, 12, 16) : QDate(2027, 1, 6), QTime(10, 0)));
         const QImage img = c.printed ? v.printed() : v.screen();
         EXPECT_EQ(v.marked(img, today), c.inColumn);
         EXPECT_FALSE(v.marked(img, other));
@@ -205,8 +205,8 @@ TEST(DisplayOptions, TheButtonsGoToTheNearestAppointmentOfTheStore) {
 }
 
 TEST(DisplayOptions, InPlaceEditingAfterAResizeAndByTab) {
-    View v({item(1, 15, 9, 10, "Dupont"), item(2, 14, 11, 12, "Martin"),
-            item(3, 16, 8, 9, "Durand")});
+    View v(
+        {item(1, 15, 9, 10, "Dupont"), item(2, 14, 11, 12, "Martin"), item(3, 16, 8, 9, "Durand")});
     v.view.show();
     const auto& g = v.view.geometry();
     auto rectOf = [&](int key) {
