@@ -28,34 +28,7 @@
 
 namespace {
 
-// Errors that escape an event handler are reported, and the program ends.
-class AgendaApplication : public QApplication {
-  public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            fail(&e);
-        } catch (...) {
-            fail(nullptr);
-        }
-        return false;
-    }
-    bool failed() const { return failed_; }
-    void fail(const std::exception* error) {
-        if (failed_)
-            return;
-        failed_ = true;
-        cadrelle::mainwindow::ReportUnexpectedError(error);
-        QCoreApplication::exit(1);
-    }
-
-  private:
-    bool failed_ = false;
-};
-
-int run(AgendaApplication& app) {
+int run(cadrelle::mainwindow::ReportingApplication& app) {
     // Every subsystem plugs its windows in before the main window opens.
     cadrelle::mainwindow::registerMainWindowDialogs();
     cadrelle::reminders::registerReminderWindows();
@@ -81,7 +54,8 @@ int run(AgendaApplication& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    AgendaApplication app(argc, argv);
+    // Errors that escape an event handler are reported, and the program ends.
+    cadrelle::mainwindow::ReportingApplication app(argc, argv, QStringLiteral("Cadrelle"));
     QApplication::setApplicationName(QStringLiteral("Cadrelle"));
     const auto boxLog = cadrelle::apps::installBoxLog();
 
