@@ -7,7 +7,9 @@
 // ([Cadrelle] SharedCipherKey) and the last server, port and user ID.
 //
 // Exit status: 0 after a normal end; 1 when the program could not start
-// (folder, key) or the calendar could not open its databases.
+// (folder, key), the calendar could not open its databases, or an error
+// nothing caught was reported (its number and text, title "Cadrelle
+// Client"; mainwindow/UnexpectedError.h).
 //
 // The unattended switches of the agenda program work here too
 // (apps/cadrelle/TestHooks.h): CADRELLE_BOX_LOG records the message boxes,
@@ -16,19 +18,18 @@
 
 #include "TestHooks.h"
 
+#include "mainwindow/UnexpectedError.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/ui/RecordingUi.h"
 #include "webclient/ClientMain.h"
+#include "webclient/ServerProtocol.h"
 #include "webclient/frmMainClient.h"
 
 #include <QApplication>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("CadrelleClient"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    const auto boxLog = cadrelle::apps::installBoxLog();
+namespace {
 
+int run(cadrelle::mainwindow::ReportingApplication& app) {
     cadrelle::webclient::ClientProgram program;
     QObject::connect(&program, &cadrelle::webclient::ClientProgram::finished, &app,
                      [](int code) { QCoreApplication::exit(code); });
@@ -39,5 +40,23 @@ int main(int argc, char* argv[]) {
         });
     if (!program.Main())
         return 1;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return app.failed() ? 1 : status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    cadrelle::mainwindow::ReportingApplication app(argc, argv, cadrelle::webclient::kClientTitle);
+    QApplication::setApplicationName(QStringLiteral("CadrelleClient"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto boxLog = cadrelle::apps::installBoxLog();
+    try {
+        return run(app);
+    } catch (const std::exception& e) {
+        app.fail(&e);
+    } catch (...) {
+        app.fail(nullptr);
+    }
+    return 1;
 }
