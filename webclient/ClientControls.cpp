@@ -33,6 +33,28 @@ QString frameCaption(const QWidget* frame) {
     return frame ? frame->property("Caption").toString() : QString();
 }
 
+activex::UserControl* addBackPanel(QWidget* form) {
+    activex::PropertyBag back;
+    back.writeLong(QStringLiteral("BackColor"), 0xE0E0E0);
+    return addFrame3D(form, QStringLiteral("Frame3D1"), {0, 0, 7560, 7050}, back);
+}
+
+activex::UserControl* addBanner(QWidget* panel, double left, double top) {
+    activex::PropertyBag banner;
+    banner.writeString(QStringLiteral("Caption"), QStringLiteral("Connexion en cours"));
+    banner.writeString(QStringLiteral("FontName"), QStringLiteral("Arial"));
+    banner.writeSingle(QStringLiteral("FontSize"), 15.75f);
+    banner.writeBool(QStringLiteral("FontBold"), true);
+    banner.writeLong(QStringLiteral("BackColor"), 0xE0E0E0);
+    return addFrame3D(panel, QStringLiteral("Frame3D2"), {left, top, 7395, 1545}, banner);
+}
+
+AlphaImage* addAnimation(QWidget* panel) {
+    auto* animation = new AlphaImage(AlphaImage::Picture::Animation, panel);
+    forms::place(animation, QStringLiteral("AlphaImgCtl1"), {180, 180, 7200, 5790});
+    return animation;
+}
+
 AlphaImage::AlphaImage(Picture picture, QWidget* parent)
     : QWidget(parent), picture_(picture), timer_(new QTimer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -26,6 +26,18 @@ activex::UserControl* addFrame3D(QWidget* parent, const QString& name, const for
 void setFrameCaption(QWidget* frame, const QString& caption);
 QString frameCaption(const QWidget* frame);
 
+class AlphaImage;
+
+// The controls that the login and progress forms share, at their designed
+// places: the panel that covers the 7560 x 7050 twip form (Frame3D1, back
+// colour &HE0E0E0), the banner of the current exchange (Frame3D2, 7395 x
+// 1545 twips, Arial 15.75 bold, "Connexion en cours" until a step is
+// shown) and the turning animation (AlphaImgCtl1, 7200 x 5790 twips at 180,
+// 180).
+activex::UserControl* addBackPanel(QWidget* form);
+activex::UserControl* addBanner(QWidget* panel, double left, double top);
+AlphaImage* addAnimation(QWidget* panel);
+
 // The alpha-blended picture control: its picture drawn with transparency
 // over what lies beneath. An Eye shows an eye (crossed out while the
 // password is hidden) and reports a click; an Animation turns a ring of

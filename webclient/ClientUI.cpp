@@ -98,10 +98,9 @@ void ClientUI::design(forms::FormWindow& w) {
 }
 
 void ClientUI::onLoad() {
-    Req = new http::HttpRequest(window());
-    connect(Req, &http::HttpRequest::responseFinished, this, [this] { Req_OnResponseFinished(); });
-    connect(Req, &http::HttpRequest::error, this,
-            [this](int n, const QString& d) { Req_OnError(n, d); });
+    Req = newRequest(
+        window(), this, [this] { Req_OnResponseFinished(); },
+        [this](int n, const QString& d) { Req_OnError(n, d); });
     txtUser->setText(environment("CADRELLE_TEST_USER"));
     txtPassword->setText(environment("CADRELLE_TEST_PASSWORD"));
     layOut();

@@ -1,6 +1,7 @@
 #include "ServerProtocol.h"
 
 #include <QUrl>
+#include <QWidget>
 
 namespace cadrelle::webclient {
 
@@ -40,6 +41,15 @@ QString checkServerAddress(const QString& server, const QString& port) {
         return QStringLiteral("Le serveur « %1 » n'est pas un nom ou une adresse valide.")
             .arg(server);
     return {};
+}
+
+http::HttpRequest* newRequest(QWidget* owner, QObject* context, std::function<void()> onAnswer,
+                              std::function<void(int, const QString&)> onError) {
+    auto* request = new http::HttpRequest(owner);
+    request->setObjectName(QStringLiteral("Req"));
+    QObject::connect(request, &http::HttpRequest::responseFinished, context, std::move(onAnswer));
+    QObject::connect(request, &http::HttpRequest::error, context, std::move(onError));
+    return request;
 }
 
 void sendCommandTo(http::HttpRequest& request, const QString& server, const QString& port,

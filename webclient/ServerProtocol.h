@@ -15,6 +15,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace cadrelle::webclient {
 
 struct ConnectionValues {
@@ -44,6 +48,11 @@ http::Timeouts& requestTimeouts();
 // else the message that says what to correct (an empty server box, a port
 // that is not a whole number from 1 to 65535, a name that no URL can hold).
 QString checkServerAddress(const QString& server, const QString& port);
+
+// A form's request object "Req", owned by its window, its answer and error
+// connected to the form's handlers (context).
+http::HttpRequest* newRequest(QWidget* owner, QObject* context, std::function<void()> onAnswer,
+                              std::function<void(int, const QString&)> onError);
 
 // Sends one command with the connection values (the request procedure
 // shared by every exchange): time-outs, POST, credentials, the body.

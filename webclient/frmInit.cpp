@@ -48,9 +48,7 @@ void frmInit::design(forms::FormWindow& w) {
                      ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     w.setClientSizeTwips(7560, 7050);
 
-    activex::PropertyBag back;
-    back.writeLong(QStringLiteral("BackColor"), 0xE0E0E0);
-    Frame3D1 = addFrame3D(&w, QStringLiteral("Frame3D1"), {0, 0, 7560, 7050}, back);
+    Frame3D1 = addBackPanel(&w);
 
     const QFont font = forms::formFont(QStringLiteral("Arial"), 9.75);
     const QStringList labels = {QStringLiteral("Serveur :"), QStringLiteral("Port :"),
@@ -79,17 +77,9 @@ void frmInit::design(forms::FormWindow& w) {
     btnQuit.add(
         0, forms::addKnobwell(Frame3D1, {}, QStringLiteral("Quitter"), {2880, 6330, 1800, 435}));
 
-    AlphaImgCtl1 = new AlphaImage(AlphaImage::Picture::Animation, Frame3D1);
-    forms::place(AlphaImgCtl1, QStringLiteral("AlphaImgCtl1"), {180, 180, 7200, 5790});
+    AlphaImgCtl1 = addAnimation(Frame3D1);
     AlphaImgCtl1->hide();
-
-    activex::PropertyBag banner;
-    banner.writeString(QStringLiteral("Caption"), QStringLiteral("Connexion en cours"));
-    banner.writeString(QStringLiteral("FontName"), QStringLiteral("Arial"));
-    banner.writeSingle(QStringLiteral("FontSize"), 15.75f);
-    banner.writeBool(QStringLiteral("FontBold"), true);
-    banner.writeLong(QStringLiteral("BackColor"), 0xE0E0E0);
-    Frame3D2 = addFrame3D(Frame3D1, QStringLiteral("Frame3D2"), {9000, 4200, 7395, 1545}, banner);
+    Frame3D2 = addBanner(Frame3D1, 9000, 4200);
     btnQuit(0)->raise();
 
     forms::onClick(btn_Connect, this, [this] { btn_Connect_Click(); });
@@ -98,11 +88,9 @@ void frmInit::design(forms::FormWindow& w) {
 }
 
 void frmInit::onLoad() {
-    Req = new http::HttpRequest(window());
-    Req->setObjectName(QStringLiteral("Req"));
-    connect(Req, &http::HttpRequest::responseFinished, this, [this] { Req_OnResponseFinished(); });
-    connect(Req, &http::HttpRequest::error, this,
-            [this](int n, const QString& d) { Req_OnError(n, d); });
+    Req = newRequest(
+        window(), this, [this] { Req_OnResponseFinished(); },
+        [this](int n, const QString& d) { Req_OnError(n, d); });
     AlphaImgCtl1->setAnimationMode(1);
     const QString ini = configIniPath();
     Text1(0)->setText(foundation::ReadIniValue(kUser, QStringLiteral("Server"),

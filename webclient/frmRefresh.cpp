@@ -31,27 +31,15 @@ void frmRefresh::design(forms::FormWindow& w) {
     w.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     w.setClientSizeTwips(7560, 7050);
 
-    activex::PropertyBag back;
-    back.writeLong(QStringLiteral("BackColor"), 0xE0E0E0);
-    Frame3D1 = addFrame3D(&w, QStringLiteral("Frame3D1"), {0, 0, 7560, 7050}, back);
-    AlphaImgCtl1 = new AlphaImage(AlphaImage::Picture::Animation, Frame3D1);
-    forms::place(AlphaImgCtl1, QStringLiteral("AlphaImgCtl1"), {180, 180, 7200, 5790});
-
-    activex::PropertyBag banner;
-    banner.writeString(QStringLiteral("Caption"), QStringLiteral("Connexion en cours"));
-    banner.writeString(QStringLiteral("FontName"), QStringLiteral("Arial"));
-    banner.writeSingle(QStringLiteral("FontSize"), 15.75f);
-    banner.writeBool(QStringLiteral("FontBold"), true);
-    banner.writeLong(QStringLiteral("BackColor"), 0xE0E0E0);
-    Frame3D2 = addFrame3D(Frame3D1, QStringLiteral("Frame3D2"), {90, 5400, 7395, 1545}, banner);
+    Frame3D1 = addBackPanel(&w);
+    AlphaImgCtl1 = addAnimation(Frame3D1);
+    Frame3D2 = addBanner(Frame3D1, 90, 5400);
 }
 
 void frmRefresh::onLoad() {
-    Req = new http::HttpRequest(window());
-    Req->setObjectName(QStringLiteral("Req"));
-    connect(Req, &http::HttpRequest::responseFinished, this, [this] { Req_OnResponseFinished(); });
-    connect(Req, &http::HttpRequest::error, this,
-            [this](int n, const QString& d) { Req_OnError(n, d); });
+    Req = newRequest(
+        window(), this, [this] { Req_OnResponseFinished(); },
+        [this](int n, const QString& d) { Req_OnError(n, d); });
     AlphaImgCtl1->setAnimationMode(1);
     started_ = false;
     sent_.clear();
