@@ -14,8 +14,10 @@ SlotRule lookUp(const QDateTime& moment, jet::BusyBudget::Wait wait) {
     // The statement that slotRuleQuery() writes out, kept prepared with its
     // values bound: the lookup runs for every painted cell of the calendar.
     // Both ends of the date period and of the time range belong to the rule.
-    jet::Statement& query = SlotRuleStatement();
+    // The budget first: preparing the statement (once) reads the schema,
+    // which must not wait either.
     jet::BusyBudget budget(ConfigDatabase(), wait);
+    jet::Statement& query = SlotRuleStatement();
     const QDate date = moment.date();
     const QTime time(moment.time().hour(), moment.time().minute(), moment.time().second());
     query.bind(1, date);
