@@ -8,14 +8,10 @@
 
 namespace cadrelle::databases {
 
-int engineErrorNumber(const std::exception& error) {
-    return jet::errorNumber(error);
-}
-
 QString reportCreationFailure(const std::exception& error) {
     // What went wrong in French, the technical detail on its own line; the
     // file named is the one to be made, never the temporary one.
-    const QString text = QString::number(engineErrorNumber(error)) +
+    const QString text = QString::number(jet::errorNumber(error)) +
                          QStringLiteral("\r\n\r\n") + jet::userText(error);
     ui::Ui::instance().msgBox(text, ui::vbOKOnly | ui::vbCritical);
     return text;

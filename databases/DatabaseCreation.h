@@ -2,7 +2,7 @@
 // What the creation of a database file tells its caller, and how a failure
 // is reported.
 //
-// A database is built in a temporary file of its folder and linked into
+// A database is built in a temporary file of its folder and moved into
 // place without replacing anything, so a half-built file never appears.
 // When two workstations create the same file at once, one of them creates
 // it and the other finds it already there: that is no failure, and no
@@ -35,12 +35,9 @@ struct CreationResult {
     bool exists() const { return outcome != Outcome::Failed; }
 };
 
-// The engine's error number of an error of the storage layer (3044 path not
+// The failure message: the engine's error number in decimal (3044 path not
 // valid, 3051 no permission, 3026 disk full, 3204 database exists... 3000
-// for any other, jet::JetError::number), as the failure message shows it.
-int engineErrorNumber(const std::exception& error);
-
-// The failure message: the error number in decimal, CR LF twice, then the
+// for any other, jet::JetError::number), CR LF twice, then the
 // description (what went wrong in French, then the technical detail on its
 // own line); shown with the critical icon, an OK button and no title of its
 // own. Returns the text shown.
