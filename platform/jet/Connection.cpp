@@ -131,6 +131,9 @@ void Connection::storeFunction(sqlite3_context* ctx, int argc, sqlite3_value** a
 // short writes for the whole time-out.
 int Connection::onBusy(void* arg, int count) {
     auto* c = static_cast<Connection*>(arg);
+    // Outside any call's scope, each lock waited for has its own time-out.
+    if (c->calls_ == 0 && count == 0)
+        c->deadlineSet_ = false;
     if (!c->mayWait())
         return 0;
     QThread::usleep(500 + 300 * (count % 5));

@@ -11,9 +11,10 @@
 // "Réservation" != "Reservation") and Jet's LIKE are registered on every
 // connection.
 //
-// A BUSY answer that outlives the busy time-out is tried again a few times
-// before the caller hears of it (Busy), except at open: a file held that
-// long at open time has a stuck holder, and the user is told at once.
+// One call of the layer (an open, an execute, a step, an update, a commit)
+// waits for another workstation's lock at most the busy time-out in all,
+// its retries included, then fails with Busy; BusyBudget groups several
+// calls under one time-out, or makes them never wait (painting).
 //
 // How the files are made is this layer's choice (the original wrote Jet
 // files): each file carries a catalogue of the Jet types, sizes, flags and
@@ -153,7 +154,9 @@ class Database {
     // Transactions, nestable (inner levels are savepoints). beginTrans
     // starts a write transaction (BEGIN IMMEDIATE); beginReadTrans a read
     // transaction that sees one state of the file. commitTrans retries a
-    // BUSY answer; rollback undoes the innermost level.
+    // BUSY answer within the busy time-out; when it fails, the transaction
+    // is undone and its reason thrown, and the rollback that usually
+    // follows does nothing. rollback undoes the innermost level.
     void beginTrans();
     void beginReadTrans();
     void commitTrans();

@@ -36,8 +36,8 @@ class Statement {
     void clearBindings(); // every parameter Null
 
     // Runs to the next row: true when a row is ready, false at the end (a
-    // write is done then). BUSY is waited for within the busy time-out and
-    // retried; other failures throw JetError.
+    // write is done then). BUSY is waited for and retried within one busy
+    // time-out; other failures throw JetError.
     bool step();
     // Ready to run again (bindings kept).
     void reset();
