@@ -5,6 +5,7 @@
 #include "platform/text/OleDate.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cstring>
@@ -238,15 +239,23 @@ template <class Kept> void Translator::literal(QString& out, const QVariant& v, 
 }
 
 QString Translator::external(const Token& t, qsizetype at, qsizetype end) {
+    // [;DATABASE=path] or [Type;PWD=x;DATABASE=path]: the path runs to the
+    // end, or to a further ";PWD=" or ";UID=", so that a folder whose name
+    // holds ";" or "=" reads back whole.
     QString path;
     bool found = false;
-    for (const QString& part : t.value.split(QLatin1Char(';'))) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 &&
-            part.left(eq).trimmed().compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) == 0) {
-            path = part.mid(eq + 1).trimmed();
-            found = true;
-        }
+    static const QRegularExpression key(
+        QStringLiteral(";\\s*DATABASE\\s*="), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nextKey(QStringLiteral(";\\s*(PWD|UID)\\s*="),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = key.match(t.value);
+    if (m.hasMatch()) {
+        path = t.value.mid(m.capturedEnd());
+        const QRegularExpressionMatch after = nextKey.match(path);
+        if (after.hasMatch())
+            path.truncate(after.capturedStart());
+        path = path.trimmed();
+        found = true;
     }
     if (!found || path.isEmpty())
         syntax(QStringLiteral("[%1] names no database file").arg(t.value));

@@ -112,6 +112,17 @@ TEST(JetSql, KeepModeLeavesLiteralsAndParametersInTheText) {
     EXPECT_TRUE(t.parameters.isEmpty());
 }
 
+TEST(JetSql, AnExternalPathReadsBackWholeWhateverItHolds) {
+    for (const char* path : {"/srv/Dr Müller; salle=2/Patients.mdb", "/srv/l'été = x/P.mdb"}) {
+        const Translation t = translateJetSql(QStringLiteral("SELECT * FROM [;Database=%1].S")
+                                                  .arg(QString::fromUtf8(path)));
+        EXPECT_EQ(t.attachments, QStringList{QString::fromUtf8(path)}) << path;
+    }
+    const Translation pwd =
+        translateJetSql(QStringLiteral("SELECT * FROM [;DATABASE=/a;b.mdb; PWD=x].S"));
+    EXPECT_EQ(pwd.attachments, QStringList{"/a;b.mdb"});
+}
+
 TEST(JetSql, ExternalDatabasesAreListedOncePerPathNeverInTheText) {
     const Translation t =
         translateJetSql(QStringLiteral("SELECT * FROM [;Database=/x/it's.mdb].A, "
