@@ -36,8 +36,10 @@ QString folderProblem(int e, const QString& folder) {
     }
 }
 
-// Makes, writes, syncs and removes a small file in folder: the errno of the
-// first step that failed, 0 when all went through.
+// Makes, writes, closes and removes a small file in folder: the errno of
+// the first step that failed, 0 when all went through. Not synced: a sync
+// costs start-up several milliseconds, and a full disk is seen by the
+// write, the close (network shares) or the free space below.
 int tryWriting(const QString& folder) {
     const QByteArray path =
         QFile::encodeName(folder + QStringLiteral(".cadrelle-write-test-") +
@@ -47,9 +49,10 @@ int tryWriting(const QString& folder) {
         return errno;
     const QByteArray block(4096, '\0');
     int e = 0;
-    if (::write(fd, block.constData(), size_t(block.size())) != block.size() || ::fsync(fd) != 0)
-        e = errno ? errno : EIO;
-    ::close(fd);
+    if (::write(fd, block.constData(), size_t(block.size())) != block.size())
+        e = errno ? errno : ENOSPC;
+    if (::close(fd) != 0 && e == 0)
+        e = errno;
     ::unlink(path.constData());
     return e;
 }

@@ -4,7 +4,7 @@
 // read-only share, a folder of another owner, a full disk, a Config.mdb or
 // Events.mdb the user may not write.
 //
-// The folder is tried for real: a small file is made, written, synced and
+// The folder is tried for real: a small file is made, written, closed and
 // removed (its name begins with ".cadrelle-write-test-"). Each database file
 // present is checked for writing. The free space must be at least 1 MiB
 // (the journals of a few appointments).

@@ -144,16 +144,25 @@ void Connection::installBusyWait() {
     sqlite3_busy_handler(db_, &Connection::onBusy, this);
 }
 
-Connection::BusyScope::BusyScope(Connection& c, bool noWait) : c_(c), savedNoWait_(c.noWait_) {
-    if (c_.calls_++ == 0)
-        c_.deadlineSet_ = false;
+bool Connection::enterCall(bool noWait) {
+    const bool saved = noWait_;
+    if (calls_++ == 0)
+        deadlineSet_ = false;
     if (noWait)
-        c_.noWait_ = true;
+        noWait_ = true;
+    return saved;
 }
 
+void Connection::leaveCall(bool savedNoWait) {
+    noWait_ = savedNoWait;
+    --calls_;
+}
+
+Connection::BusyScope::BusyScope(Connection& c, bool noWait)
+    : c_(c), savedNoWait_(c.enterCall(noWait)) {}
+
 Connection::BusyScope::~BusyScope() {
-    c_.noWait_ = savedNoWait_;
-    --c_.calls_;
+    c_.leaveCall(savedNoWait_);
 }
 
 bool Connection::mayWait() {

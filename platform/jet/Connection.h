@@ -93,6 +93,10 @@ class Connection {
     // Whether the current call may wait for a lock again (starts its
     // deadline at the first wait).
     bool mayWait();
+    // What a BusyScope does, for scopes kept elsewhere (BusyBudget):
+    // enterCall gives the no-wait state to hand back to leaveCall.
+    bool enterCall(bool noWait);
+    void leaveCall(bool savedNoWait);
 
     // Runs a statement that returns no rows (text with no parameters).
     void run(const char* sql);

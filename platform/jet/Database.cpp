@@ -70,17 +70,16 @@ std::optional<TableDef> Database::tableDef(const QString& name) const {
     return std::nullopt;
 }
 
-struct BusyBudget::Scope {
-    std::shared_ptr<detail::Connection> conn;
-    detail::Connection::BusyScope scope;
-};
-
 BusyBudget::BusyBudget(const Database& db, Wait wait)
-    : scope_(db.conn_ && db.conn_->isOpen()
-                 ? new Scope{db.conn_, detail::Connection::BusyScope(*db.conn_, wait == Wait::Never)}
-                 : nullptr) {}
+    : conn_(db.conn_ && db.conn_->isOpen() ? db.conn_.get() : nullptr) {
+    if (conn_)
+        savedNoWait_ = conn_->enterCall(wait == Wait::Never);
+}
 
-BusyBudget::~BusyBudget() = default;
+BusyBudget::~BusyBudget() {
+    if (conn_)
+        conn_->leaveCall(savedNoWait_);
+}
 
 qint64 Database::execute(const QString& jetSql) {
     auto& c = must(conn_);

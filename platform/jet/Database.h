@@ -196,8 +196,8 @@ class BusyBudget {
     BusyBudget& operator=(const BusyBudget&) = delete;
 
   private:
-    struct Scope;
-    std::unique_ptr<Scope> scope_;
+    detail::Connection* conn_ = nullptr; // the database outlives the budget
+    bool savedNoWait_ = false;
 };
 
 // Creates the database at path only when no file of that name exists,
