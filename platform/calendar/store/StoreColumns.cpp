@@ -91,8 +91,13 @@ QDateTime toDateTime(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return QDateTime(value.toDateTime().date(), value.toDateTime().time());
+    case QMetaType::QDateTime: {
+        // Already a wall-clock time: kept as it is (making it again costs a
+        // time-zone look-up per value, a re-read's largest cost).
+        const QDateTime stored = value.toDateTime();
+        return stored.timeSpec() == Qt::LocalTime ? stored
+                                                  : QDateTime(stored.date(), stored.time());
+    }
     case QMetaType::QDate:
         return QDateTime(value.toDate(), QTime(0, 0));
     case QMetaType::QTime:

@@ -209,6 +209,15 @@ void drawClock(QPainter& p, const QRect& r, const QTime& t) {
     p.restore();
 }
 
+// A small rounded face: the day boxes' "more" marks, the previous and next
+// appointment buttons (antialiasing stays on).
+void drawButtonFace(QPainter& p, const QRect& r, const QColor& border, const QColor& fill) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(border);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+}
+
 // The colour of a selected appointment: plainly not its label's.
 const QColor SelectedItem(0, 110, 210);
 
@@ -537,10 +546,7 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
         if (b.isNull() || !b.intersects(clip))
             continue;
         p.save();
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(pal.gridLine);
-        p.setBrush(pal.headerBackground);
-        p.drawRoundedRect(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        drawButtonFace(p, b, pal.gridLine, pal.headerBackground);
         const QPointF c = QRectF(b).center();
         QPolygonF arrow;
         const double d = direction;
@@ -687,10 +693,7 @@ void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& c
         if (mark.isEmpty() || !mark.intersects(clip))
             continue;
         p.save();
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(pal.itemBorder);
-        p.setBrush(pal.headerBackground);
-        p.drawRoundedRect(QRectF(mark).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        drawButtonFace(p, mark, pal.itemBorder, pal.headerBackground);
         p.setFont(small);
         p.setPen(pal.headerText);
         p.drawText(mark, Qt::AlignCenter, QStringLiteral("+%1").arg(g.hiddenItems.value(d).size()));
