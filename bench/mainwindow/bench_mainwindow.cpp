@@ -3,6 +3,12 @@
 // first paint of a bare window of the same size in the same run.
 //
 // Prints "ratio startup/bare-window VALUE" (goal: at most 4).
+//
+// Then a repaint of the shown work week while another connection holds
+// Config.mdb (BEGIN EXCLUSIVE, as another workstation would) beside the same
+// repaint with the file free: "ratio paint-settings-locked/paint VALUE"
+// (painting never waits for the lock: about 1; the console report gives
+// the locked repaint's time, goal under 100 ms).
 
 #include "bench/common/BareWindow.h"
 #include "bench/common/BenchReport.h"
@@ -15,6 +21,8 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +96,46 @@ void StartupWithoutPaint(benchmark::State& state) {
     }
 }
 
+// Repaints of the shown work week; with settingsLocked, another connection
+// holds Config.mdb for the whole run.
+void repaintWeek(benchmark::State& state, bool settingsLocked) {
+    const QString folder = bigPractice();
+    auto* w = new cadrelle::mainwindow::frmMain;
+    if (!w->Initialize(cadrelle::demo::demoCommandLine(1)) || !w->Load())
+        qFatal("start-up failed");
+    w->resize(kSize);
+    w->show();
+    QWidget* view = w->CalendarControl->activeView();
+    view->repaint();
+    QCoreApplication::processEvents();
+    sqlite3* holder = nullptr;
+    if (settingsLocked) {
+        const QByteArray path = (folder + "/Donnees/Config.mdb").toUtf8();
+        if (sqlite3_open_v2(path.constData(), &holder, SQLITE_OPEN_READWRITE, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_busy_timeout(holder, 10000) != SQLITE_OK ||
+            sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("Config.mdb could not be held: %s", sqlite3_errmsg(holder));
+    }
+    for (auto _ : state) {
+        view->repaint();
+        QCoreApplication::processEvents();
+    }
+    if (holder) {
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    }
+    w->Unload();
+    delete w;
+}
+
+void Repaint(benchmark::State& state) {
+    repaintWeek(state, false);
+}
+void RepaintSettingsLocked(benchmark::State& state) {
+    repaintWeek(state, true);
+}
+
 void BareWindowFirstPaint(benchmark::State& state) {
     cadrelle::bench::bareWindowFirstPaint(state, kSize);
 }
@@ -98,6 +146,8 @@ BENCHMARK(StartupToFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupWithoutRuleColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupWithoutPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareWindowFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintSettingsLocked)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("TZ"))
@@ -110,5 +160,6 @@ int main(int argc, char** argv) {
     cadrelle::bench::BenchReport report;
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printRatio("startup/bare-window", "StartupToFirstPaint", "BareWindowFirstPaint", 3);
+    report.printRatio("paint-settings-locked/paint", "RepaintSettingsLocked", "Repaint", 3);
     return 0;
 }
