@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,17 @@ class Commands : public ::testing::Test {
         return e;
     }
 
+    // The appointments the store holds on a day, read by a second provider:
+    // the window's own provider holds the range it last read, the shown
+    // days or, a moment after arriving on them, their whole month.
+    QList<CalendarEventPtr> storedOn(const QDate& d) {
+        calendar::CalendarDataProvider other;
+        other.setConnectionString(provider().connectionString());
+        EXPECT_TRUE(other.open());
+        EXPECT_TRUE(other.populate(QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0))));
+        return other.events();
+    }
+
     // Right-clicks at point; in the pop-up, records its name and the
     // appointment the window holds, then triggers the item (none: closes).
     QString rightClick(const QPoint& point, const char* item = nullptr) {
@@ -264,10 +276,11 @@ TEST_F(Commands, DeleteAsksAndForAnOccurrenceWhichOne) {
     EXPECT_EQ(box.text, QString::fromUtf8("Êtes-vous sûr de vouloir supprimer ce Rendez-Vous ? "));
     EXPECT_EQ(box.title, "Supprimer un Rendez-Vous");
     EXPECT_EQ(box.style, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
-    EXPECT_EQ(provider().events().size(), 1) << "No keeps it";
+    EXPECT_EQ(storedOn(day).size(), 1) << "No keeps it";
     ui.answerMessages({ui::vbYes});
     rightClick(ct::eventPoint(cal(), plain->EventID), "mnuDeleteEvent");
-    EXPECT_TRUE(provider().events().isEmpty());
+    EXPECT_TRUE(storedOn(day).isEmpty());
+    EXPECT_TRUE(ct::eventPoint(cal(), plain->EventID).isNull()) << "gone from the view";
 
     auto master = add(QTime(9, 0), "Série", true);
     auto occurrenceAt = [&] {
@@ -281,18 +294,17 @@ TEST_F(Commands, DeleteAsksAndForAnOccurrenceWhichOne) {
     rightClick(occurrenceAt(), "mnuDeleteEvent");
     ASSERT_EQ(record.chooserInputs.size(), 1);
     EXPECT_EQ(record.chooserInputs[0], (QStringList{"Série", "occurrence", "delete", "no owner"}));
-    EXPECT_EQ(provider().events().size(), 1) << "Annuler deletes nothing";
+    EXPECT_EQ(storedOn(day).size(), 1) << "Annuler deletes nothing";
     record.chooserOk = true;
     record.chooserOccurrence = true;
     ui.answerMessages({ui::vbYes});
     rightClick(occurrenceAt(), "mnuDeleteEvent");
     EXPECT_TRUE(occurrenceAt().isNull()) << "the occurrence alone went";
-    cal().activeView()->setAnchorDate(day.addDays(1));
-    cal().populate();
-    EXPECT_EQ(provider().events().size(), 1) << "the series stays";
-    cal().activeView()->setAnchorDate(day);
-    cal().populate();
-    // The series choice deletes the master: every occurrence goes.
+    EXPECT_TRUE(storedOn(day).isEmpty());
+    EXPECT_EQ(storedOn(day.addDays(1)).size(), 1) << "the series stays";
+    // The series choice deletes the master: every occurrence goes. The
+    // month around the shown day is read while the question is open, so
+    // that the deleted handle is one of an earlier read.
     record.chooserOccurrence = false;
     ui.answerMessages({ui::vbYes});
     auto next = add(QTime(11, 0), "Seule");
@@ -301,13 +313,16 @@ TEST_F(Commands, DeleteAsksAndForAnOccurrenceWhichOne) {
     cal().activeView()->setAnchorDate(day.addDays(1));
     cal().populate();
     QCoreApplication::processEvents();
+    ui.onMessage([](const ui::RecordingUi::Call&) {
+        QTest::qWait(600); // past the calendar's delayed read of the month
+        return 0;
+    });
     ui.answerMessages({ui::vbYes});
     rightClick(ct::eventPoint(cal(), master->EventID), "mnuDeleteEvent");
-    for (int d = 0; d < 6; ++d) {
-        cal().activeView()->setAnchorDate(day.addDays(d));
-        cal().populate();
-        EXPECT_TRUE(provider().events().isEmpty()) << d;
-    }
+    ui.onMessage(nullptr);
+    for (int d = 0; d < 6; ++d)
+        EXPECT_TRUE(storedOn(day.addDays(d)).isEmpty()) << d;
+    EXPECT_TRUE(ct::eventPoint(cal(), master->EventID).isNull()) << "gone from the view";
 }
 
 TEST_F(Commands, WaitingRoomStoresThePresenceWithoutAQuestion) {
