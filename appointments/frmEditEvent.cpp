@@ -419,10 +419,17 @@ void frmEditEvent::FillStartLists(const QDate& StartDate) {
     forms::clearList(cmbStartDate);
     if (!StartDate.isValid())
         return;
-    for (int minutes = 5; minutes <= 23 * 60; minutes += 5)
-        forms::addItem(cmbStartTime, text::formatTime(QTime(0, 0).addSecs(minutes * 60)));
+    static const QStringList times = [] {
+        QStringList out;
+        for (int minutes = 5; minutes <= 23 * 60; minutes += 5)
+            out << text::formatTime(QTime(0, 0).addSecs(minutes * 60));
+        return out;
+    }();
+    forms::addItems(cmbStartTime, times);
+    QStringList dates;
     for (int d = -7; d <= 7; ++d)
-        forms::addItem(cmbStartDate, text::formatDate(StartDate.addDays(d)));
+        dates << text::formatDate(StartDate.addDays(d));
+    forms::addItems(cmbStartDate, dates);
 }
 
 void frmEditEvent::FillEndTimeList() {
@@ -431,11 +438,13 @@ void frmEditEvent::FillEndTimeList() {
     const auto start = text::parseTime(forms::comboText(cmbStartTime));
     if (!start)
         return; // not a time: the list stays empty
+    QStringList ends;
     for (int i = 1; i <= 24; ++i) {
         const QTime t = start->addSecs(5 * i * 60);
-        forms::addItem(cmbEndTime, text::formatTime(t) + QStringLiteral(" (Rdv de ") +
-                                       QString::number(5 * i) + QStringLiteral(" Minutes)"));
+        ends << text::formatTime(t) + QStringLiteral(" (Rdv de ") + QString::number(5 * i) +
+                    QStringLiteral(" Minutes)");
     }
+    forms::addItems(cmbEndTime, ends);
 }
 
 QDateTime frmEditEvent::DateFromString(const QString& DatePart, const QString& TimePart) {

@@ -41,6 +41,21 @@ int addItem(QComboBox* combo, const QString& text, std::int32_t data) {
     return combo->count() - 1;
 }
 
+void addItems(QComboBox* combo, const QStringList& texts) {
+    const QSignalBlocker block(combo);
+    const int before = combo->currentIndex();
+    const QString typed = combo->isEditable() ? combo->currentText() : QString();
+    const int first = combo->count();
+    combo->addItems(texts);
+    for (int i = first; i < combo->count(); ++i)
+        combo->setItemData(i, QVariant(0), kDataRole);
+    if (combo->currentIndex() != before) {
+        combo->setCurrentIndex(before);
+        if (combo->isEditable())
+            combo->setEditText(typed);
+    }
+}
+
 int addItem(QListWidget* list, const QString& text, std::int32_t data) {
     auto* item = new QListWidgetItem(text, list);
     item->setData(kDataRole, QVariant(data));

@@ -35,6 +35,8 @@ QComboBox* newComboBox(QWidget* parent, ComboStyle style);
 
 // Appends an entry; returns its index.
 int addItem(QComboBox* combo, const QString& text, std::int32_t itemData = 0);
+// Appends entries (item data 0) in one step, as addItem() would one by one.
+void addItems(QComboBox* combo, const QStringList& texts);
 int addItem(QListWidget* list, const QString& text, std::int32_t itemData = 0);
 
 // The number of an entry; 0 for an index out of range.

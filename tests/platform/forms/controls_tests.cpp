@@ -58,6 +58,15 @@ TEST(Lists, ItemDataNoChoiceAndHandlersFromCode) {
     EXPECT_EQ(changes, 0);
     addItem(typed, "11:00:00");
     EXPECT_EQ(comboText(typed), "10:35:00") << "adding keeps the typed text";
+    clearList(typed);
+    addItems(typed, {"12:00:00", "12:05:00"});
+    EXPECT_EQ(comboText(typed), "10:35:00") << "so does adding several";
+    EXPECT_EQ(listCount(typed), 2);
+    EXPECT_EQ(listIndex(typed), -1);
+    EXPECT_EQ(changes, 0);
+    addItems(combo, {"Praticien 3:Visite"});
+    EXPECT_EQ(itemData(combo, 2), 0);
+    EXPECT_EQ(comboText(combo), "") << "nor a chosen entry";
 
     QListWidget list(&w);
     addItem(&list, "a", 3);
