@@ -221,10 +221,12 @@ void drawButtonFace(QPainter& p, const QRect& r, const QColor& border, const QCo
 // The colour of a selected appointment: plainly not its label's.
 const QColor SelectedItem(0, 110, 210);
 
+// Mostly the selection colour, so that it stands apart from every label
+// colour of the practice (light blues included), yet dark text stays legible.
 QColor selectedFill(const QColor& label) {
-    return QColor((label.red() * 60 + SelectedItem.red() * 40) / 100,
-                  (label.green() * 60 + SelectedItem.green() * 40) / 100,
-                  (label.blue() * 60 + SelectedItem.blue() * 40) / 100);
+    return QColor((label.red() * 40 + SelectedItem.red() * 60) / 100,
+                  (label.green() * 40 + SelectedItem.green() * 60) / 100,
+                  (label.blue() * 40 + SelectedItem.blue() * 60) / 100);
 }
 
 void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& ir, bool boxLine) {
