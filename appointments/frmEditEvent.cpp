@@ -277,8 +277,7 @@ void frmEditEvent::connectHandlers() {
     forms::onPick(cmbLabel, this, [this](int) { cmbLabel_Click(); });
     connect(SSCheck1, &QCheckBox::toggled, this, [this](bool on) { SSCheck1_Click(on); });
     if (auto* box11 = qobject_cast<QLineEdit*>(txtBody(11)))
-        connect(box11, &QLineEdit::textChanged, this,
-                [this](const QString& t) { btnView->setVisible(!t.isEmpty()); });
+        connect(box11, &QLineEdit::textChanged, this, [this] { txtBody_Change(11); });
     for (int i : txtBody.indexes()) {
         QWidget* box = txtBody(i);
         forms::KeyPressFilter::onWidget(

@@ -101,6 +101,23 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     void onUnload() override;
     void onKeyPress(QChar& key) override;
 
+    // What a variant of the dialog (the web client's) answers its own way.
+    // The Change of a body box: field 11 (patient number) shows btnView
+    // when it is not empty.
+    virtual void txtBody_Change(int index);
+    // The focus leaving a body box: the telephone, mobile and e-mail checks.
+    virtual void txtBody_LostFocus(int index);
+    // The current patient of an opened appointment: loaded by its number
+    // (field 11), or cleared when the number is below 1.
+    virtual void loadPatientOfBody(int Numero);
+    // The contact checks when an appointment opens, and after a patient is
+    // copied into the boxes.
+    virtual void contactChecksOnLoad();
+    virtual void contactChecksOnCopy();
+    virtual void chkReminder_Click();
+    virtual void btnCustomProperties_Click();
+    virtual void btnView_Click();
+
   private:
     // Controls (frmEditEvent.cpp).
     void connectHandlers();
@@ -108,12 +125,10 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     void FillEndTimeList();
     bool ValidateDateFields();
     void cmdOk_Click(int index);
-    void chkReminder_Click();
     void cmbLabel_Click();
     void SSCheck1_Click(bool checked);
     void chkAllDayEvent_Click();
     void btnRecurrence_Click();
-    void btnCustomProperties_Click();
     void btnMore_Click();
     void txtBody_KeyPress(int index, QChar& key);
     void applyPractitionerRule();
@@ -122,15 +137,11 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     void UpdateEventFromControls();
     QStringList bodyFields() const;
     // Contact checks (frmEditEventFields.cpp).
-    void txtBody_LostFocus(int index);
-    void contactChecksOnLoad();
-    void contactChecksOnCopy();
     void showSmsButton();
     void showMailButton();
     void reminderUpdate();
     // Patient and one-off reminders (frmEditEventPatient.cpp).
     void Command1_Click();
-    void btnView_Click();
     void btnMail_Click();
     void btnSMS_Click();
     void setSending(bool on);

@@ -151,12 +151,20 @@ void frmEditEvent::UpdateControlsFromEvent() {
     txtMarkupText->setPlainText(
         e.customProperties.value(QStringLiteral("xtpMarkupText")).toString());
     practitionerFromLabel();
-    const int n = patientNumberOfField(forms::textOf(txtBody(11)));
-    if (n < 1)
+    loadPatientOfBody(patientNumberOfField(forms::textOf(txtBody(11))));
+    contactChecksOnLoad();
+}
+
+void frmEditEvent::loadPatientOfBody(int Numero) {
+    if (Numero < 1)
         patients::ClearCurrentPatient();
     else
-        patients::LoadCurrentPatient(n);
-    contactChecksOnLoad();
+        patients::LoadCurrentPatient(Numero);
+}
+
+void frmEditEvent::txtBody_Change(int index) {
+    if (index == 11)
+        btnView->setVisible(!forms::textOf(txtBody(11)).isEmpty());
 }
 
 // --- slot reservation and lists ----------------------------------------------------

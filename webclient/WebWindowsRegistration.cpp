@@ -1,5 +1,6 @@
 #include "WebWindowsRegistration.h"
 
+#include "EditEventClient.h"
 #include "PatientFormsClient.h"
 #include "frmIntroClient.h"
 
@@ -9,6 +10,7 @@
 namespace cadrelle::webclient {
 
 void registerWebClientWindows() {
+    registerWebAppointmentDialog();
     mainwindow::WindowRegistry& registry = mainwindow::WindowRegistry::instance();
     registry.registerModal(mainwindow::windowNames::frmIntro, [](QWidget* owner) {
         static frmIntro about;

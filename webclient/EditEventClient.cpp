@@ -1,0 +1,129 @@
+#include "EditEventClient.h"
+
+#include "mainwindow/Windows.h"
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Designer.h"
+#include "platform/text/Twips.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace cadrelle::webclient {
+
+namespace {
+
+constexpr std::uint32_t kWindowText = 0x000000;
+constexpr std::uint32_t kRed = 0x0000FF;
+
+// A locked list: shown as it is, but neither opened nor changed by the
+// mouse, the wheel or the keys.
+class ListLock : public QObject {
+  public:
+    explicit ListLock(QComboBox* list) : QObject(list) { list->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+// Locked = true on every control that has the property (the others are
+// left alone, as the original's ignored errors left them).
+void lockControls(QWidget* window) {
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        box->setReadOnly(true);
+    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>())
+        box->setReadOnly(true);
+    for (QComboBox* list : window->findChildren<QComboBox*>())
+        new ListLock(list);
+}
+
+// Digits, blanks, "." and "+" removed: 0 empty, 1 to 9 short, more complete.
+int digitsLength(const QString& number) {
+    QString n = number;
+    n.remove(u'.').remove(u' ').remove(u'+');
+    return static_cast<int>(n.size());
+}
+
+void colourAsTelephone(QWidget* box) {
+    const int length = digitsLength(forms::textOf(box));
+    if (length >= 1 && length <= 9)
+        forms::setForeColor(box, kRed);
+    else if (length > 9)
+        forms::setForeColor(box, kWindowText);
+}
+
+} // namespace
+
+void frmEditEventClient::design(forms::FormWindow& w) {
+    frmEditEvent::design(w);
+    if (auto* markup = control<QGroupBox>(QStringLiteral("frmMarkup")))
+        markup->move(markup->x(), text::twipsToPixels(81900));
+    for (const char* hidden : {"chkReminder", "cmbReminder", "Label1(2)", "Command1"})
+        if (QWidget* c = control(QString::fromLatin1(hidden)))
+            c->hide();
+    if (QWidget* ok = control(QStringLiteral("cmdOk(0)"))) {
+        ok->hide();
+        ok->move(text::twipsToPixels(9135), ok->y());
+    }
+    for (const char* absent : {"btnRecurrence", "cmdOk(1)", "btnSMS", "btnMail"})
+        if (QWidget* c = control(QString::fromLatin1(absent))) {
+            c->hide();
+            forms::setEnabled(c, false);
+        }
+}
+
+void frmEditEventClient::onLoad() {
+    frmEditEvent::onLoad();
+    if (!isLoaded())
+        return;
+    window()->setClientSizeTwips(10995, 8055);
+    lockControls(window());
+}
+
+void frmEditEventClient::txtBody_Change(int) {}
+
+void frmEditEventClient::txtBody_LostFocus(int) {}
+
+void frmEditEventClient::loadPatientOfBody(int) {}
+
+void frmEditEventClient::contactChecksOnLoad() {
+    colourAsTelephone(control(QStringLiteral("txtBody(3)")));
+}
+
+void frmEditEventClient::contactChecksOnCopy() {
+    colourAsTelephone(control(QStringLiteral("txtBody(4)")));
+    QWidget* mail = control(QStringLiteral("txtBody(13)"));
+    const QString address = forms::textOf(mail);
+    if (!address.isEmpty() && (!address.contains(u'@') || !address.contains(u'.')))
+        forms::setForeColor(mail, kRed);
+}
+
+void frmEditEventClient::chkReminder_Click() {}
+
+void frmEditEventClient::btnCustomProperties_Click() {}
+
+void frmEditEventClient::btnView_Click() {}
+
+void registerWebAppointmentDialog() {
+    mainwindow::WindowRegistry::instance().setAppointmentDialogFactory(
+        [](mainwindow::frmMain& main) { return std::make_unique<frmEditEventClient>(main); });
+}
+
+} // namespace cadrelle::webclient
