@@ -26,6 +26,17 @@ QPoint cellPoint(calendar::CalendarControl& calendar, const QDateTime& at) {
     return {};
 }
 
+QPoint emptyCellPoint(calendar::CalendarControl& calendar, const QDate& day) {
+    const int step = calendar.activeView()->geometry().options.timeScaleMinutes * 60;
+    for (QTime t = calendar.activeView()->workDayStart(); t.isValid() && t < QTime(23, 0);
+         t = t.addSecs(step)) {
+        const QPoint p = cellPoint(calendar, QDateTime(day, t));
+        if (!p.isNull() && !calendar.hitTest(p).event)
+            return p;
+    }
+    return {};
+}
+
 QPoint eventPoint(calendar::CalendarControl& calendar, int eventId, const QDateTime& start) {
     calendar::CalendarView& view = *calendar.activeView();
     for (const calendar::ItemRect& item : view.geometry().items) {

@@ -13,6 +13,9 @@ namespace cadrelle::testing {
 // The middle of the time cell that starts at `at` in the active day view,
 // scrolled into sight; a null point when that day is not shown.
 QPoint cellPoint(calendar::CalendarControl& calendar, const QDateTime& at);
+// The middle of the first time cell of that day, from the first working
+// hour on, with no appointment on it; a null point when there is none.
+QPoint emptyCellPoint(calendar::CalendarControl& calendar, const QDate& day);
 // The middle of the shown appointment with that event id (and, when given,
 // that start: an occurrence); a null point when it is not shown.
 QPoint eventPoint(calendar::CalendarControl& calendar, int eventId, const QDateTime& start = {});

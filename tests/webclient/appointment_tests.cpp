@@ -3,6 +3,7 @@
 // checked; opened from the calendar window as the user does.
 #include "ClientFixture.h"
 #include "ModalScript.h"
+#include "tests/mainwindow/CalendarPoints.h"
 
 #include "foundation/ConfigStore.h"
 #include "foundation/CurrentPatient.h"
@@ -16,8 +17,10 @@
 #include "platform/forms/Designer.h"
 #include "platform/forms/Form.h"
 #include "platform/jet/Database.h"
+#include "platform/settings/UserSettings.h"
 #include "platform/text/Twips.h"
 #include "platform/ui/RecordingUi.h"
+#include "webclient/EditEventClient.h"
 #include "webclient/WebWindowsRegistration.h"
 #include "webclient/frmMainClient.h"
 
@@ -41,22 +44,43 @@ namespace jet = cadrelle::jet;
 
 namespace {
 
+constexpr std::uint32_t kRed = 0x0000FF;
+
+// An appointment body: name, first name, birth date, telephone, mobile,
+// address (2 lines), postal code, town, comment, creation, patient number,
+// agenda number, e-mail.
+QString bodyWith(const QString& telephone, const QString& mobile, const QString& mail) {
+    return QStringLiteral("DURAND§Paul§01/02/1980§") + telephone + u'§' + mobile +
+           QStringLiteral("§1 rue Haute§§75000§Paris§Un commentaire§01/01/2025 10:00:00§5§"
+                          "Agenda00000005§") +
+           mail + u'§';
+}
+
+// The dialog of the web client with the copy of a chosen patient reachable
+// (its only caller, the patient search button, is hidden).
+class CopyingDialog : public frmEditEventClient {
+  public:
+    using frmEditEventClient::frmEditEventClient;
+    void copyChecks() { contactChecksOnCopy(); }
+};
+
 class WebAppointment : public ::testing::Test {
   protected:
     void SetUp() override {
+        cadrelle::settings::setUserSettingsFile(world.tempPath(QStringLiteral("user.ini")));
         world.copyServerDataToClient();
         registerWebClientWindows();
         window = std::make_unique<frmMain>();
         window->Initialize();
         ASSERT_TRUE(window->Load());
+        window->resize(1400, 900);
         window->show();
         auto* provider = window->CalendarControl->dataProvider();
         appointment = provider->createEvent();
         appointment->Subject = QStringLiteral("DURAND Paul");
         appointment->Location = QStringLiteral("Contrôle");
-        appointment->Body = QStringLiteral("DURAND§Paul§01/02/1980§01 02 03§06 1§1 rue Haute§§"
-                                           "75000§Paris§Un commentaire§01/01/2025 10:00:00§5§"
-                                           "Agenda00000005§sans-arobase§");
+        appointment->Body = bodyWith(QStringLiteral("01 02 03"), QStringLiteral("06 1"),
+                                     QStringLiteral("sans-arobase"));
         appointment->StartDateTime = QDateTime(QDate::currentDate(), QTime(7, 0));
         appointment->EndDateTime = appointment->StartDateTime.addSecs(1800);
         appointment->LabelID = 1;
@@ -69,6 +93,20 @@ class WebAppointment : public ::testing::Test {
         window.reset();
         mainwindow::WindowRegistry::instance().clear();
         foundation::CurrentPatient() = foundation::PatientRecord();
+    }
+    // Opens the appointment as the user does and runs `inside` on the dialog,
+    // which is then closed with "Retour".
+    void whileOpen(const std::function<void(QWidget*)>& inside) {
+        bool ran = false;
+        ct::ModalScript script;
+        script.then([&](QWidget* dialog) {
+            ran = true;
+            inside(dialog);
+            forms::click(dialog->findChild<QWidget*>("cmdCancel"));
+        });
+        calendar::CalendarEventPtr event = appointment;
+        window->EditAppointment(event);
+        EXPECT_TRUE(ran);
     }
     int reservations() {
         return foundation::ConfigDatabase()
@@ -101,7 +139,8 @@ TEST_F(WebAppointment, ShowsTheAppointmentReadOnlyWithRetourAlone) {
         EXPECT_EQ(buttons, QStringList{QStringLiteral("cmdCancel")});
         for (const char* hidden :
              {"chkReminder", "cmbReminder", "Label1(2)", "Command1", "btnView", "frmMarkup"})
-            EXPECT_FALSE(dialog->findChild<QWidget*>(QString::fromLatin1(hidden))->isVisibleTo(dialog))
+            EXPECT_FALSE(
+                dialog->findChild<QWidget*>(QString::fromLatin1(hidden))->isVisibleTo(dialog))
                 << hidden;
 
         auto* name = dialog->findChild<QLineEdit*>("txtBody(0)");
@@ -141,5 +180,121 @@ TEST_F(WebAppointment, ShowsTheAppointmentReadOnlyWithRetourAlone) {
     // Nothing was written.
     window->CalendarControl->populate();
     EXPECT_EQ(appointment->Subject, QStringLiteral("DURAND Paul"));
-    EXPECT_EQ(ct::ClientWorld::subjectsOf(world.clientFolder() + "Events.mdb").count("DURAND Paul"), 1);
+    EXPECT_EQ(ct::ClientWorld::subjectsOf(world.clientFolder() + "Events.mdb").count("DURAND Paul"),
+              1);
+}
+
+TEST_F(WebAppointment, OnlyTheTelephoneIsColouredWhenItOpens) {
+    struct Case {
+        const char* telephone;
+        std::uint32_t colour;
+    };
+    // ".", " " and "+" do not count: 1 to 9 characters are red, more are in
+    // the window text's colour, none leave the box as designed (red). The
+    // mobile and the e-mail beside are never coloured.
+    for (const Case& k : {Case{"1", kRed}, Case{"+33 6.12.34", kRed}, Case{"123456789", kRed},
+                          Case{"01 02 03 04 05", 0}, Case{"", kRed}, Case{". +", kRed}}) {
+        SCOPED_TRACE(k.telephone);
+        appointment->Body =
+            bodyWith(QString::fromUtf8(k.telephone), QStringLiteral("12"), QStringLiteral("x"));
+        whileOpen([&](QWidget* dialog) {
+            EXPECT_EQ(forms::foreColor(dialog->findChild<QWidget*>("txtBody(3)")), k.colour);
+            EXPECT_EQ(forms::foreColor(dialog->findChild<QWidget*>("txtBody(4)")), 0u);
+            EXPECT_EQ(forms::foreColor(dialog->findChild<QWidget*>("txtBody(13)")), 0u);
+            EXPECT_FALSE(dialog->findChild<QWidget*>("btnSMS")->isVisibleTo(dialog));
+            EXPECT_FALSE(dialog->findChild<QWidget*>("btnMail")->isVisibleTo(dialog));
+        });
+    }
+}
+
+TEST_F(WebAppointment, LeavingABoxChecksNothing) {
+    whileOpen([&](QWidget* dialog) {
+        auto* telephone = dialog->findChild<QLineEdit*>("txtBody(3)");
+        auto* mobile = dialog->findChild<QLineEdit*>("txtBody(4)");
+        auto* mail = dialog->findChild<QLineEdit*>("txtBody(13)");
+        auto* town = dialog->findChild<QLineEdit*>("txtBody(8)");
+        for (QLineEdit* box : {mobile, mail}) {
+            box->setFocus();
+            QCoreApplication::processEvents();
+            town->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_NE(forms::foreColor(box), kRed) << box->objectName().toStdString();
+        }
+        EXPECT_TRUE(town->hasFocus());
+        EXPECT_EQ(ui.count(ui::RecordingUi::Kind::Beep), 0);
+        EXPECT_EQ(forms::foreColor(telephone), kRed);
+        EXPECT_FALSE(dialog->findChild<QWidget*>("btnView")->isVisibleTo(dialog));
+    });
+}
+
+TEST_F(WebAppointment, ACopiedPatientColoursTheMobileAndABadAddressAndShowsNoButton) {
+    mainwindow::WindowRegistry::instance().setAppointmentDialogFactory(
+        [](mainwindow::frmMain& main) { return std::make_unique<CopyingDialog>(main); });
+    appointment->Body = bodyWith(QStringLiteral("0102030405"), QStringLiteral("06 12"),
+                                 QStringLiteral("paul@exemple"));
+    auto& form = dynamic_cast<CopyingDialog&>(window->frmEditEvent());
+    whileOpen([&](QWidget* dialog) {
+        auto* mobile = dialog->findChild<QWidget*>("txtBody(4)");
+        auto* mail = dialog->findChild<QWidget*>("txtBody(13)");
+        EXPECT_NE(forms::foreColor(mobile), kRed);
+        EXPECT_NE(forms::foreColor(mail), kRed);
+        form.copyChecks();
+        EXPECT_EQ(forms::foreColor(mobile), kRed);
+        EXPECT_EQ(forms::foreColor(mail), kRed);
+        EXPECT_FALSE(dialog->findChild<QWidget*>("btnSMS")->isVisibleTo(dialog));
+        EXPECT_FALSE(dialog->findChild<QWidget*>("btnMail")->isVisibleTo(dialog));
+        // A whole mobile and a sound address are left as they are, and even
+        // with mail and SMS switched on no button shows and the reminder
+        // stays as it was.
+        foundation::ProgramValues& p = foundation::program();
+        const bool mails = std::exchange(p.MailsEnabled, true);
+        const bool sms = std::exchange(p.SmsEnabled, true);
+        auto* reminder = dialog->findChild<QCheckBox*>("chkReminder");
+        reminder->setEnabled(false);
+        forms::setForeColor(mobile, 0);
+        forms::setForeColor(mail, 0);
+        forms::setTextOf(mobile, QStringLiteral("06 12 34 56 78"));
+        forms::setTextOf(mail, QStringLiteral("paul@exemple.fr"));
+        form.copyChecks();
+        EXPECT_NE(forms::foreColor(mobile), kRed);
+        EXPECT_NE(forms::foreColor(mail), kRed);
+        EXPECT_FALSE(dialog->findChild<QWidget*>("btnSMS")->isVisibleTo(dialog));
+        EXPECT_FALSE(dialog->findChild<QWidget*>("btnMail")->isVisibleTo(dialog));
+        EXPECT_FALSE(reminder->isEnabled());
+        p.MailsEnabled = mails;
+        p.SmsEnabled = sms;
+    });
+}
+
+TEST_F(WebAppointment, ADoubleClickOnAnEmptySlotShowsANewAppointmentThatCannotBeSaved) {
+    const QStringList before = ct::ClientWorld::subjectsOf(world.clientFolder() + "Events.mdb");
+    auto& cal = *window->CalendarControl;
+    cal.setViewType(calendar::ViewType::Day);
+    cal.activeView()->setAnchorDate(QDate::currentDate());
+    cal.populate();
+    const QPoint empty = ct::emptyCellPoint(cal, QDate::currentDate());
+    ASSERT_FALSE(empty.isNull());
+    bool shown = false;
+    ct::ModalScript script;
+    std::function<void(QWidget*)> onDialog = [&](QWidget* dialog) {
+        if (dialog->objectName() == QLatin1String("frmPraticiens")) {
+            script.then(onDialog);
+            forms::click(dialog->findChild<QWidget*>(QStringLiteral("btn_Prat(0)")));
+            return;
+        }
+        shown = true;
+        EXPECT_EQ(reservations(), 1);
+        auto* subject = dialog->findChild<QLineEdit*>("txtBody(0)");
+        EXPECT_TRUE(subject->isReadOnly());
+        QTest::keyClicks(subject, QStringLiteral("NOUVEAU"));
+        EXPECT_EQ(subject->text(), QString());
+        EXPECT_FALSE(dialog->findChild<QWidget*>("cmdOk(0)")->isVisibleTo(dialog));
+        EXPECT_FALSE(dialog->findChild<QWidget*>("cmdOk(1)")->isEnabled());
+        forms::click(dialog->findChild<QWidget*>("cmdCancel"));
+    };
+    script.then(onDialog);
+    ct::doubleClickAt(cal, empty);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(reservations(), 0);
+    EXPECT_EQ(ct::ClientWorld::subjectsOf(world.clientFolder() + "Events.mdb"), before);
 }

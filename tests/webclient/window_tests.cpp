@@ -231,8 +231,9 @@ TEST_F(Window, RightClickOffersOpenOnAppointmentsOnly) {
     ASSERT_FALSE(onEvent.isNull());
     EXPECT_EQ(rightClick(onEvent), QStringList{QStringLiteral("&Ouvrir")});
     EXPECT_EQ(rightClick(ct::timeScalePoint(cal())), QStringList());
-    EXPECT_EQ(rightClick(ct::cellPoint(cal(), QDateTime(QDate::currentDate(), QTime(6, 0)))),
-              QStringList());
+    const QPoint empty = ct::emptyCellPoint(cal(), QDate::currentDate());
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_EQ(rightClick(empty), QStringList());
 }
 
 TEST_F(Window, AnOccurrenceOpensAsItIsWithoutTheSeriesQuestion) {
