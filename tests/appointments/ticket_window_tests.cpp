@@ -1,7 +1,8 @@
 // The ticket of "Valider et Imprimer", per layout, on PDF test printers:
 // the text read back with pdftotext, one page of the layout's size read with
-// pdfinfo, the current printer put back; margins from the settings; a
-// ticket that cannot print leaves the appointment saved.
+// pdfinfo, the current printer put back; a long ticket's first page alone;
+// margins from the settings; a ticket that cannot print leaves the
+// appointment saved.
 #include "Practice.h"
 #include "QtPrinters.h"
 
@@ -110,6 +111,29 @@ TEST(Ticket, EachLayoutOnItsPageWithItsTexts) {
         EXPECT_EQ(pdfLines(pdf), expected);
         EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event"), "1");
     }
+}
+
+TEST(Ticket, ALongTicketPrintsItsFirstPageOnly) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.addRule(3, QTime(8, 0), QTime(12, 0), 1, "Dr Martin", 0, 0x80FF80);
+    QStringList header;
+    for (int i = 1; i <= 40; ++i)
+        header << QStringLiteral("Ligne %1").arg(i);
+    p.folder().writeIni("Cabinet", "PrinterRDV", "Tickets");
+    p.folder().writeIni("Cabinet", "PrinterFormat", "Rouleau 58 mm");
+    p.folder().writeIni("Cabinet", "PrinterEntete", header.join('|'));
+    p.showDay(kTuesday);
+    bookWithTicket(p);
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_EQ(p.printers().files().size(), 1);
+    const QString pdf = p.printers().files()[0];
+    EXPECT_EQ(pdfInfo(pdf).pages, 1);
+    const QStringList lines = pdfLines(pdf);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "Ligne 1");
+    EXPECT_FALSE(lines.contains("A 09 H 05")) << "the rest of the text is on later pages";
+    EXPECT_LT(lines.size(), 40);
 }
 
 TEST(Ticket, MarginsFromTheSettings) {
