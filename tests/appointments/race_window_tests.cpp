@@ -1,4 +1,4 @@
-// Two workstations take the same 1,000 slotCount in lock-step, each through the
+// Two workstations take the same 1,000 slots in lock-step, each through the
 // SetStartEnd of a real appointment dialog in its own process: every slot
 // ends with exactly one holder, the other workstation got the warning that
 // names it, and once both dialogs close no reservation row is left.
@@ -65,6 +65,11 @@ TEST(SlotRace, TwoWorkstationsOneHolderPerSlot) {
     EXPECT_EQ(Practice::sqlite(p.configPath(), "SELECT count(*) FROM Ini WHERE Item = "
                                                "'Réservation' COLLATE BINARY"),
               QString::number(slotCount));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Practice::sqlite(p.configPath(), "SELECT count(*) FROM Ini WHERE Valeur = '" +
+                                                       holders[i] + "' COLLATE BINARY"),
+                  QString::number(won[i]))
+            << "each row names the workstation that took it";
     for (QProcess& peer : peers) {
         peer.write("close\n");
         EXPECT_EQ(nextLine(peer), "closed");
