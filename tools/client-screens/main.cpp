@@ -5,6 +5,7 @@
 //   client-busy.png       the login form while it downloads
 //   client-calendar.png   the calendar window after the login
 //   client-refresh.png    the progress form of "Rafraichir..."
+//   client-appointment.png  a downloaded appointment opened (read-only)
 //   client-about.png      the About box
 // The web client's folder is a temporary one. Run it under a virtual X
 // server:
@@ -13,6 +14,8 @@
 
 #include "mainwindow/Windows.h"
 #include "platform/activex/UserControl.h"
+#include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/IndexedToolBar.h"
@@ -145,6 +148,24 @@ int main(int argc, char* argv[]) {
         }
     });
     window->menuClick(QStringLiteral("mnuAbout"));
+
+    // A downloaded appointment opened as with "&Ouvrir": read-only, "Retour".
+    window->CalendarControl->populate();
+    const auto shown = window->CalendarControl->dataProvider()->events();
+    if (shown.isEmpty()) {
+        std::fprintf(stderr, "client-screens: no appointment shown\n");
+        ok = false;
+    } else {
+        QTimer::singleShot(700, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                ok = save(dialog, "client-appointment.png") && ok;
+                if (QWidget* back = dialog->findChild<QWidget*>(QStringLiteral("cmdCancel")))
+                    forms::click(back);
+            }
+        });
+        calendar::CalendarEventPtr event = shown.first();
+        window->EditAppointment(event);
+    }
     window->Unload();
     return ok ? 0 : 1;
 }
