@@ -73,6 +73,14 @@ World& world() {
     return w;
 }
 
+cadrelle::ui::RecordingUi* boxes = nullptr; // no box may wait for a click
+
+// The last message box shown, for a start that failed.
+QString lastMessage() {
+    const auto messages = boxes->messages();
+    return messages.empty() ? QStringLiteral("no message") : messages.back().text;
+}
+
 bool waitUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(120000);
     while (!done() && !deadline.hasExpired())
@@ -85,15 +93,17 @@ void ClientLogin(benchmark::State& state) {
     for (auto _ : state) {
         auto program = std::make_unique<cadrelle::webclient::ClientProgram>();
         if (!program->Main())
-            qFatal("the web client did not start");
+            qFatal("the web client did not start: %s", qPrintable(lastMessage()));
         cadrelle::webclient::frmInit& login = program->login();
+        if (!login.isLoaded())
+            qFatal("the login form did not open: %s", qPrintable(lastMessage()));
         login.Text1(0)->setText("127.0.0.1");
         login.Text1(1)->setText(QString::number(w.server.port()));
         login.Text1(2)->setText(kUser);
         login.Text1(3)->setText(kPassword);
         cadrelle::forms::click(login.btn_Connect);
         if (!waitUntil([&] { return program->calendarWindow() != nullptr; }))
-            qFatal("the login did not end");
+            qFatal("the login did not end: %s", qPrintable(lastMessage()));
         cadrelle::webclient::frmMain* window = program->calendarWindow();
         window->resize(kSize);
         window->CalendarControl->activeView()->repaint();
@@ -138,7 +148,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
     QApplication app(argc, argv);
-    cadrelle::ui::RecordingUi boxes; // no box may wait for a click
+    cadrelle::ui::RecordingUi recording;
+    boxes = &recording;
     benchmark::Initialize(&argc, argv);
     world();
     cadrelle::bench::BenchReport report;
