@@ -3,7 +3,8 @@
 // archives decoded, unpacked and opened, the calendar window shown and
 // painted; beside the agenda program opening the same files in the same
 // run: the same bytes copied into its data folder, then its start-up up to
-// the first painted calendar.
+// the first painted calendar. Each side ends when its calendar has been
+// painted at the same size.
 //
 // Prints "ratio client-login/local-open VALUE" (goal: at most 2).
 
@@ -26,8 +27,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -81,6 +84,27 @@ QString lastMessage() {
     return messages.empty() ? QStringLiteral("no message") : messages.back().text;
 }
 
+// Waits until the view has been painted once from now on.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(QWidget* view) : view_(view) { view->installEventFilter(this); }
+    ~PaintWatch() override {
+        if (view_)
+            view_->removeEventFilter(this);
+    }
+    bool painted = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> view_;
+};
+
 bool waitUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(120000);
     while (!done() && !deadline.hasExpired())
@@ -104,10 +128,13 @@ void ClientLogin(benchmark::State& state) {
         cadrelle::forms::click(login.btn_Connect);
         if (!waitUntil([&] { return program->calendarWindow() != nullptr; }))
             qFatal("the login did not end: %s", qPrintable(lastMessage()));
+        // Shown: the calendar painted once at the size of the agenda's below.
         cadrelle::webclient::frmMain* window = program->calendarWindow();
+        PaintWatch watch(window->CalendarControl->activeView());
         window->resize(kSize);
-        window->CalendarControl->activeView()->repaint();
-        QCoreApplication::processEvents();
+        window->CalendarControl->activeView()->update();
+        if (!waitUntil([&] { return watch.painted; }))
+            qFatal("the calendar was not painted");
         state.PauseTiming();
         program.reset();
         state.ResumeTiming();
@@ -126,10 +153,11 @@ void LocalOpen(benchmark::State& state) {
         auto* window = new cadrelle::mainwindow::frmMain;
         if (!window->Initialize(commandLine) || !window->Load())
             qFatal("start-up failed");
+        PaintWatch watch(window->CalendarControl->activeView());
         window->resize(kSize);
         window->show();
-        window->CalendarControl->activeView()->repaint();
-        QCoreApplication::processEvents();
+        if (!waitUntil([&] { return watch.painted; }))
+            qFatal("the calendar was not painted");
         state.PauseTiming();
         window->Unload();
         delete window;
