@@ -227,18 +227,24 @@ TEST(Login, StatusTextsAreMatchedExactly) {
 }
 
 TEST(Login, A401ShowsTheServersAnswerAndTheFormIsIdleAgain) {
-    Client c;
-    c.fillForStandIn(QStringLiteral("wrong"));
-    c.connectUntilIdleWithMessage();
-    ASSERT_EQ(c.ui.messages().size(), 1u);
-    const auto box = c.ui.messages()[0];
-    EXPECT_EQ(
-        box.text,
-        QStringLiteral("Réponse du serveur : \r\n401\r\nIdentifiant ou mot de passe incorrect."));
-    EXPECT_EQ(box.title, QStringLiteral("Cadrelle"));
-    EXPECT_EQ(box.style & 0xF0, ui::vbExclamation);
-    EXPECT_EQ(c.world.server.requests().size(), 1); // no retry loop
-    EXPECT_TRUE(c.login.isLoaded());
+    // A wrong password, and an empty one, which goes out as an empty
+    // credential password.
+    for (const QString& password : {QStringLiteral("wrong"), QString()}) {
+        SCOPED_TRACE(password.toStdString());
+        Client c;
+        c.fillForStandIn(password);
+        c.connectUntilIdleWithMessage();
+        ASSERT_EQ(c.ui.messages().size(), 1u);
+        const auto box = c.ui.messages()[0];
+        EXPECT_EQ(box.text, QStringLiteral("Réponse du serveur : \r\n401\r\nIdentifiant ou mot "
+                                           "de passe incorrect."));
+        EXPECT_EQ(box.title, QStringLiteral("Cadrelle"));
+        EXPECT_EQ(box.style & 0xF0, ui::vbExclamation);
+        ASSERT_EQ(c.world.server.requests().size(), 1); // no retry loop
+        EXPECT_EQ(c.world.server.requests()[0].user, ct::kClientUser);
+        EXPECT_EQ(c.world.server.requests()[0].password.isEmpty(), password.isEmpty());
+        EXPECT_TRUE(c.login.isLoaded());
+    }
 }
 
 TEST(Login, TransportFailuresShowTheErrorAndKeepTheOldFiles) {
