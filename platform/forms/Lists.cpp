@@ -1,6 +1,7 @@
 #include "Lists.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -18,9 +19,15 @@ bool inRange(int index, int count) {
 QComboBox* newComboBox(QWidget* parent, ComboStyle style) {
     auto* combo = new QComboBox(parent);
     if (style == ComboStyle::DropDownCombo) {
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+        // No completion. The line edit comes with an empty completer, so
+        // that the box does not set one up over its list only to drop it
+        // at once (a third of the cost of an editable box); dropping the
+        // completer deletes it.
+        auto* edit = new QLineEdit(combo);
+        edit->setCompleter(new QCompleter(edit));
+        combo->setLineEdit(edit);
         combo->setCompleter(nullptr);
+        combo->setInsertPolicy(QComboBox::NoInsert);
     }
     combo->setCurrentIndex(-1);
     return combo;

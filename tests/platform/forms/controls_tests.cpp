@@ -47,6 +47,8 @@ TEST(Lists, ItemDataNoChoiceAndHandlersFromCode) {
 
     // A box with typed text keeps it when its list is emptied; no handler runs.
     QComboBox* typed = newComboBox(&w, ComboStyle::DropDownCombo);
+    EXPECT_TRUE(typed->isEditable());
+    EXPECT_EQ(typed->completer(), nullptr) << "typing completes nothing";
     addItem(typed, "09:00:00");
     setComboText(typed, "10:35:00");
     int changes = 0;
