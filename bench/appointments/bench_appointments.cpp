@@ -1,12 +1,14 @@
 // Opening the appointment dialog on an existing appointment of the demo
-// practice, as a double click does (ModifyEvent, then the dialog shown and
-// painted once: its controls built, the appointment read into them, its
-// slot reserved, its patient loaded), beside the first show and paint of a
-// bare QDialog of the same size in the same run. Closing is not measured.
+// practice, as a double click does (ModifyEvent, then the dialog shown up
+// to its first paint: its controls built, the appointment read into them,
+// its slot reserved, its patient loaded), beside the first show and paint
+// of a bare QDialog of the same size in the same run. Closing is not
+// measured.
 //
 // Prints "ratio edit-dialog/bare-dialog VALUE" (goal: at most 3).
 
 #include "bench/common/BenchReport.h"
+#include "bench/common/PaintWatch.h"
 #include "tools/make-demo/DemoPractice.h"
 
 #include "appointments/Registration.h"
@@ -73,10 +75,11 @@ void BareDialog(benchmark::State& state) {
     const QSize size = practice().dialogSize;
     for (auto _ : state) {
         QDialog dialog;
+        bench::PaintWatch watch(&dialog);
         dialog.resize(size);
         dialog.show();
-        dialog.repaint();
-        QCoreApplication::processEvents();
+        if (!watch.waitForPaint())
+            qFatal("the bare dialog was not painted");
         state.PauseTiming();
         dialog.close();
         state.ResumeTiming();
@@ -90,9 +93,10 @@ void EditDialog(benchmark::State& state) {
         calendar::CalendarEventPtr event = p.appointment;
         dialog.ModifyEvent(event);
         dialog.load();
+        bench::PaintWatch watch(dialog.window());
         dialog.window()->show();
-        dialog.window()->repaint();
-        QCoreApplication::processEvents();
+        if (!watch.waitForPaint())
+            qFatal("the appointment dialog was not painted");
         state.PauseTiming();
         dialog.unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
