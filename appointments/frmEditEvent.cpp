@@ -110,6 +110,7 @@ void frmEditEvent::design(forms::FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Rendez Vous"));
     w.setCloseBox(false);
     w.setClientSizeTwips(kFormWidth, 8070);
+    w.setFont(forms::formFont(QStringLiteral("Arial"), 8.25));
 
     lblPraticien = addLabel(&w, QStringLiteral("lblPraticien"), QString(), {0, 45, kFormWidth, 330},
                             Qt::AlignCenter);
@@ -124,7 +125,7 @@ void frmEditEvent::design(forms::FormWindow& w) {
     forms::setBackColor(cmbLabel, 0xE0FFFF);
 
     lblStartTime = addLabel(&w, QStringLiteral("lblStartTime"), QStringLiteral("Rendez vous le : "),
-                            {135, 1065, 1260, 315});
+                            {45, 1065, 1350, 315});
     cmbStartDate = addComboBox(&w, QStringLiteral("cmbStartDate"), ComboStyle::DropDownCombo,
                                {1440, 1065, 1500, 315});
     addLabel(&w, QStringLiteral("lblA1"), QStringLiteral("à"), {3075, 1065, 240, 315});
@@ -147,16 +148,16 @@ void frmEditEvent::design(forms::FormWindow& w) {
         double top, captionLeft, captionWidth, boxLeft, boxWidth;
     };
     const Row rows[] = {
-        {3, 0, "Nom :", 1485, 135, 1185, 1440, 5685},
-        {4, 1, "Prénom :", 1800, 135, 1185, 1440, 5685},
-        {5, 2, "Date Naissance :", 2115, 135, 1185, 1440, 1500},
-        {6, 3, "Téléphone :", 2430, 135, 1185, 1440, 2100},
+        {3, 0, "Nom :", 1485, 45, 1275, 1440, 5685},
+        {4, 1, "Prénom :", 1800, 45, 1275, 1440, 5685},
+        {5, 2, "Date Naissance :", 2115, 45, 1275, 1440, 1500},
+        {6, 3, "Téléphone :", 2430, 45, 1275, 1440, 2100},
         {7, 4, "Portable :", 2430, 3600, 1185, 4860, 2265},
-        {8, 5, "Adresse :", 2745, 135, 1185, 1440, 5685},
-        {9, 6, "Adresse cplt. :", 3060, 135, 1185, 1440, 5685},
-        {10, 7, "Code Postal :", 3375, 135, 1185, 1440, 1200},
+        {8, 5, "Adresse :", 2745, 45, 1275, 1440, 5685},
+        {9, 6, "Adresse cplt. :", 3060, 45, 1275, 1440, 5685},
+        {10, 7, "Code Postal :", 3375, 45, 1275, 1440, 1200},
         {11, 8, "Ville :", 3375, 2700, 720, 3480, 3645},
-        {14, 13, "Adresse Mail :", 3690, 135, 1185, 1440, 5685},
+        {14, 13, "Adresse Mail :", 3690, 45, 1275, 1440, 5685},
     };
     for (const Row& r : rows) {
         Label1.add(r.label, addLabel(&w, QString(), QString::fromUtf8(r.caption),
@@ -176,7 +177,7 @@ void frmEditEvent::design(forms::FormWindow& w) {
     separator->setFrameShape(QFrame::VLine);
     SSCheck1 = addCheckBox(&w, QStringLiteral("SSCheck1"),
                            QStringLiteral("Le rendez vous ne concerne pas un patient"),
-                           {7395, 1200, 3500, 285});
+                           {7395, 2475, 3585, 285});
     addLabel(&w, QStringLiteral("lblShowTimeAs"), QStringLiteral("Présence :"),
              {7395, 1545, 1000, 315});
     cmbShowTimeAs = addComboBox(&w, QStringLiteral("cmbShowTimeAs"), ComboStyle::DropDownList,
@@ -190,10 +191,11 @@ void frmEditEvent::design(forms::FormWindow& w) {
                            {7395, 3330, 3255, 1500});
     Command1->setToolTip(QStringLiteral("F1"));
 
-    addLabel(&w, QStringLiteral("lblLocation"), QStringLiteral("&Motif :"), {135, 4200, 1185, 285},
-             Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* lblLocation = addLabel(&w, QStringLiteral("lblLocation"), QStringLiteral("&Motif :"),
+                                   {45, 4200, 1275, 285}, Qt::AlignRight | Qt::AlignVCenter);
     txtLocation.add(0, addTextBox(&w, QString(), {1440, 4200, 5685, 285}));
-    Label1.add(13, addLabel(&w, QString(), QStringLiteral("Adréssé par :"), {135, 4545, 1185, 285},
+    lblLocation->setBuddy(txtLocation(0)); // "&M" underlined; Alt+M goes to the reason
+    Label1.add(13, addLabel(&w, QString(), QStringLiteral("Adréssé par :"), {45, 4545, 1275, 285},
                             Qt::AlignRight | Qt::AlignVCenter));
     txtLocation.add(1, addTextBox(&w, QString(), {1440, 4545, 5685, 285}));
 

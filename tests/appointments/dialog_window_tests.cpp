@@ -134,6 +134,44 @@ TEST(AppointmentDialog, NewOnARuleSlotTakesTheRuleAndHoldsTheSlotWhileOpen) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+TEST(AppointmentDialog, EveryCaptionShowsWholeAndNoControlCoversAnother) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.addRule(3, QTime(9, 0), QTime(12, 0), 1, "Dr Martin", 2, 0x80FF80);
+    p.showDay(kTuesday);
+    p.newAppointment(at(9), at(9, 15), [&](QWidget* d) {
+        QList<QWidget*> shown;
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                                 qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+            if (control && w->isVisible() && w->parentWidget() == d)
+                shown << w;
+        }
+        ASSERT_GT(shown.size(), 30);
+        auto nameOf = [](QWidget* w) {
+            return (w->objectName().isEmpty() ? forms::textOf(w) : w->objectName()).toStdString();
+        };
+        for (QWidget* w : shown) {
+            const std::string name = nameOf(w);
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                EXPECT_LE(label->sizeHint().width(), label->width()) << name;
+            }
+            if (auto* check = qobject_cast<QCheckBox*>(w)) {
+                EXPECT_LE(check->sizeHint().width(), check->width()) << name;
+            }
+        }
+        // Labels may lie under others (the colour swatch under the label
+        // list); the boxes, lists and check boxes never.
+        for (QWidget* a : shown)
+            for (QWidget* b : shown) {
+                if (a < b && !qobject_cast<QLabel*>(a) && !qobject_cast<QLabel*>(b)) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                        << nameOf(a) << " / " << nameOf(b);
+                }
+            }
+    });
+}
+
 TEST(AppointmentDialog, NoRuleAsksThePractitionerAndTakesTypeZeroOfTheChosenOne) {
     ui::RecordingUi ui;
     Practice p;
