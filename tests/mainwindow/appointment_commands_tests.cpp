@@ -330,11 +330,8 @@ TEST_F(Commands, WaitingRoomStoresThePresenceWithoutAQuestion) {
     e->BusyStatus = 1;
     ASSERT_TRUE(provider().changeEvent(e));
     auto stored = [&] {
-        calendar::CalendarDataProvider other;
-        other.setConnectionString(provider().connectionString());
-        other.open();
-        other.populate(QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
-        return other.events().value(0) ? other.events().value(0)->BusyStatus : -1;
+        const CalendarEventPtr read = storedOn(day).value(0);
+        return read ? read->BusyStatus : -1;
     };
     rightClick(ct::eventPoint(cal(), e->EventID), "mnuPutPatientInRoom");
     EXPECT_EQ(stored(), 0);
