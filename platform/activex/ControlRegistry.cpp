@@ -103,7 +103,7 @@ const ControlRegistry::Loaded* ControlRegistry::load(const Entry& entry, QString
             lastError = QStringLiteral("%1 exports no DllGetClassObject").arg(candidate);
             continue;
         }
-        library.release(); // stays loaded: its controls may live as long as the process
+        loaded.library = std::move(library);
         return &loaded_.insert(key, loaded).value();
     }
     if (error)

@@ -21,6 +21,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QLibrary;
+
 namespace cadrelle::activex {
 
 class ControlRegistry {
@@ -62,6 +66,9 @@ class ControlRegistry {
         QString libraryFile;
     };
     struct Loaded {
+        // Never unloaded (deleting a QLibrary leaves its library loaded):
+        // its controls may live as long as the process.
+        std::shared_ptr<QLibrary> library;
         GetClassObjectFunction getClassObject = nullptr;
         ServerFunction canUnloadNow = nullptr;
     };

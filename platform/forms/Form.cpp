@@ -129,16 +129,18 @@ void Form::showModal(QWidget* owner) {
     }
     activatedSinceShow_ = false;
     QPointer<FormWindow> guard(window);
+    // The form itself may be destroyed while its window runs (by a handler).
+    const QPointer<Form> self(this);
     // Should the window system never report the activation, the form still
     // gets its one Form_Activate after showing.
-    QTimer::singleShot(0, window, [this, guard] {
-        if (guard && guard == window_ && !activatedSinceShow_ && !guard->activationQueued_ &&
+    QTimer::singleShot(0, window, [this, self, guard] {
+        if (self && guard && guard == window_ && !activatedSinceShow_ && !guard->activationQueued_ &&
             guard->isVisible())
             windowActivated();
     });
     window->setModal(true);
     window->exec();
-    if (guard && guard == window_ && window->isVisible())
+    if (self && guard && guard == window_ && window->isVisible())
         window->hide();
 }
 

@@ -36,6 +36,12 @@ QDateTime CalendarEvent::identityOccurrence() const {
 }
 
 void CalendarEvent::attachPattern(const RecurrencePatternPtr& pattern, bool owning) {
+    // A copy moved onto another series (an exception added to a live
+    // pattern) lets go of the detached series it kept alive.
+    if (holdsDetachedSeries_ && strongPattern_ && strongPattern_ != pattern) {
+        strongPattern_->keepMasterAlive(nullptr);
+        holdsDetachedSeries_ = false;
+    }
     strongPattern_ = owning ? pattern : nullptr;
     weakPattern_ = pattern;
 }

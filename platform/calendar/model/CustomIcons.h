@@ -15,7 +15,11 @@ class CustomIcons {
     void add(int id) { ids_.append(id); }
     void removeAll(int id) { ids_.removeAll(id); }
     void clear() { ids_.clear(); }
-    bool operator==(const CustomIcons& other) const = default;
+    // Two empty lists are equal without asking QList: its comparison passes
+    // null pointers to memcmp when both are empty.
+    bool operator==(const CustomIcons& other) const {
+        return ids_.size() == other.ids_.size() && (ids_.isEmpty() || ids_ == other.ids_);
+    }
 
     QString saveToText() const;
     // Replaces the list from text; blanks around ids are allowed. Text that
