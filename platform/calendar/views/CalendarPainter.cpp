@@ -349,11 +349,14 @@ void drawItem(CalendarView& v, QPainter& p, const Palette& pal, const ItemRect& 
     } else {
         // One line, cut with an ellipsis, unless the item is tall enough to wrap.
         const bool oneLine = shortBox || textRect.height() < 2 * fontHeight;
+        // Laid out once, drawn from the view's cache on later paints.
         if (oneLine)
-            p.drawText(textRect, Qt::AlignLeft | (shortBox ? Qt::AlignVCenter : Qt::AlignTop),
-                       p.fontMetrics().elidedText(line, Qt::ElideRight, textRect.width()));
+            v.textLayouts().drawText(p, textRect,
+                                     Qt::AlignLeft | (shortBox ? Qt::AlignVCenter : Qt::AlignTop),
+                                     line, true);
         else
-            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line);
+            v.textLayouts().drawText(p, textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                     line);
     }
     p.restore();
 }
@@ -445,6 +448,7 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
     const Selection sel = v.selection();
     const int scale = g.options.timeScaleMinutes;
     const int mask = v.viewRange().workWeekMask;
+    const int rowCount = g.rowCount();
 
     for (int d = 0; d < g.columns.size(); ++d) {
         const DayColumn& c = g.columns[d];
@@ -494,14 +498,19 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
         // cells
         const bool workDay = mask & dayBit(c.date);
         const int first = g.options.scrollRow;
-        const int last = std::min(g.rowCount() - 1, first + g.visibleRows);
+        const int last = std::min(rowCount - 1, first + g.visibleRows);
+        // A cell ends where the next begins: each time is made once.
+        QDateTime next;
+        int nextRow = -1;
         for (int row = first; row <= last; ++row) {
             const QRect cell = g.cellRect(d, row);
             if (!cell.intersects(clip))
                 continue;
             const QTime t = QTime(0, 0).addSecs(qint64(row) * scale * 60);
-            const QDateTime begin = cellStartTime(c.date, row * scale);
+            const QDateTime begin = nextRow == row ? next : cellStartTime(c.date, row * scale);
             const QDateTime end = cellStartTime(c.date, row * scale + scale);
+            next = end;
+            nextRow = row + 1;
             const bool work = workDay && t >= v.workDayStart() && t < v.workDayEnd();
             beforeDraw(v, DrawDayViewCell,
                        {{QStringLiteral("Index"), row}, {QStringLiteral("WorkCell"), work}});
@@ -529,6 +538,7 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
     }
 
     // appointments: band ones, then the grid's, clipped to the grid
+    const QRect rowsClip = g.rowsArea().intersected(clip);
     for (const ItemRect& ir : g.items) {
         if (!ir.rect.intersects(clip))
             continue;
@@ -536,7 +546,7 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
             drawItem(v, p, pal, ir, false);
         } else {
             p.save();
-            p.setClipRect(g.rowsArea().intersected(clip));
+            p.setClipRect(rowsClip);
             drawItem(v, p, pal, ir, false);
             p.restore();
         }
@@ -707,6 +717,7 @@ void paintBoxes(CalendarView& v, QPainter& p, const Palette& pal, const QRect& c
 
 void CalendarPainter::paint(CalendarView& v, QPainter& p, const QRect& clip) {
     const Palette pal = v.palette();
+    v.textLayouts().beginPaint();
     p.fillRect(clip, pal.background);
     if (v.geometry().view == ViewType::Day || v.geometry().view == ViewType::WorkWeek)
         paintTimeGrid(v, p, pal, clip);

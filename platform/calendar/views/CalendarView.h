@@ -21,6 +21,7 @@
 #include "platform/calendar/views/CalendarOptions.h"
 #include "platform/calendar/views/CalendarTheme.h"
 #include "platform/calendar/views/DisplayItem.h"
+#include "platform/calendar/views/TextLayoutCache.h"
 #include "platform/calendar/views/ViewGeometry.h"
 #include "platform/calendar/views/ViewLayout.h"
 
@@ -207,6 +208,8 @@ class CalendarView : public QWidget {
 
     // Whether render() is drawing (printing, images) rather than the screen.
     bool isRendering() const { return rendering_; }
+    // The appointments' text as laid out by the last paints.
+    TextLayoutCache& textLayouts() { return textCache_; }
 
     // Time the current-time marker shows; tests fix it.
     void setNowForTesting(const QDateTime& now) { now_ = now; }
@@ -313,6 +316,7 @@ class CalendarView : public QWidget {
     QPointer<QLineEdit> editor_;
     ItemKey editorKey_;           // null: a new appointment typed in place
     QDateTime createStart_, createEnd_;
+    TextLayoutCache textCache_;
 
     friend class CalendarPainter;
 };

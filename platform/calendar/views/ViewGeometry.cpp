@@ -273,7 +273,8 @@ QDateTime cellStartTime(const QDate& day, int minutes) {
 
 int ViewGeometry::rowCount() const {
     const int scale = std::max(1, options.timeScaleMinutes);
-    const int all = static_cast<int>(timeCellStarts(scale).size());
+    const int step = std::min(scale, 1440);
+    const int all = (1440 + step - 1) / step; // the size of timeCellStarts(scale)
     const int last = std::clamp(options.lastMinute, 1, 1440);
     return std::min(all, (last + scale - 1) / scale);
 }

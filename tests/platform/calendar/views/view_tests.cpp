@@ -130,6 +130,35 @@ TEST(CalendarView, TheCellColourAHandlerSetsIsPainted) {
     EXPECT_NE(img.pixelColor(f.cell(3, QTime(10, 0)) + QPoint(45, 0)), QColor(255, 0, 0));
 }
 
+// The appointments' text is laid out once and kept: an appointment renamed,
+// moved or resized after a paint is drawn as a fresh view draws it.
+TEST(CalendarView, AChangedAppointmentIsDrawnAnewAfterAPaint) {
+    const QList<std::pair<const char*, DisplayItem>> changes = {
+        {"renamed", item(1, 15, 9, 0, 10, 0, "Durand-Lefebvre")},
+        {"moved", item(1, 16, 11, 0, 12, 0, "Dupont")},
+        {"resized", item(1, 15, 9, 0, 9, 30, "Dupont")},
+    };
+    for (const auto& [name, changed] : changes) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        const QImage before = f.view.grab().toImage();
+        const QList<DisplayItem> items = {changed, item(2, 17, 14, 0, 15, 0, "Martin")};
+        f.view.setItems(items);
+        const QImage after = f.view.grab().toImage();
+        Fixture fresh;
+        fresh.view.setItems(items);
+        EXPECT_TRUE(after == fresh.view.grab().toImage());
+        EXPECT_FALSE(after == before);
+    }
+    // An unchanged repaint lays nothing out again.
+    Fixture f;
+    f.view.grab();
+    const int made = f.view.textLayouts().layoutsMade();
+    EXPECT_GT(made, 0);
+    f.view.grab();
+    EXPECT_EQ(f.view.textLayouts().layoutsMade(), made);
+}
+
 TEST(CalendarView, TooltipTextComesFromTheOwnerAsPlainText) {
     Fixture f;
     f.view.show();
