@@ -13,9 +13,13 @@ StatementImpl::StatementImpl(std::shared_ptr<Connection> c, const QString& text)
     : conn(std::move(c)), sql(text) {
     stmt = conn->acquire(sql);
     const int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         if (!QByteArray(sqlite3_column_name(stmt, i)).startsWith("__jet_"))
             columns << i;
+        FieldType type = FieldType::Text;
+        typed << columnFieldType(stmt, i, &type);
+        types << type;
+    }
 }
 
 StatementImpl::~StatementImpl() {
@@ -143,7 +147,16 @@ QString Statement::columnName(int c) const {
 
 QVariant Statement::value(int c) const {
     auto& s = must(impl_);
-    return detail::columnValue(s.stmt, column(s, c));
+    const int col = column(s, c);
+    return s.typed[col] ? detail::columnValue(s.stmt, col, s.types[col])
+                        : detail::columnValue(s.stmt, col);
+}
+
+QVariant Statement::stored(int c) const {
+    auto& s = must(impl_);
+    const int col = column(s, c);
+    return s.typed[col] ? detail::columnStored(s.stmt, col, s.types[col])
+                        : detail::columnValue(s.stmt, col);
 }
 
 bool Statement::isNull(int c) const {

@@ -47,6 +47,10 @@ class Statement {
     int columnCount() const;
     QString columnName(int column) const; // from 0
     QVariant value(int column) const;
+    // As value(), but a number in a date column stays its OLE number (a
+    // double): the caller makes the QDateTime, which costs a time-zone
+    // look-up, once per distinct value.
+    QVariant stored(int column) const;
     bool isNull(int column) const;
     QString text(int column) const;   // Null as ""
     qint64 integer(int column) const; // Null as 0

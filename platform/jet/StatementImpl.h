@@ -2,6 +2,7 @@
 // Inside of Statement (internal).
 
 #include "platform/jet/Connection.h"
+#include "platform/jet/TableDef.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,10 @@ class StatementImpl {
     bool inWrite = false; // this statement opened the write transaction
     qint64 changes = 0;
     QList<int> columns; // visible result columns (hidden "__jet_" ones left out)
+    // Jet type of each result column from its declared type, looked up once;
+    // false in typed[i] for an expression (no declared type).
+    QList<bool> typed;
+    QList<FieldType> types;
 
     void resetIfStepped();
     void finishWrite(bool ok);

@@ -31,12 +31,27 @@ QString patternSelect() {
     return QStringLiteral("SELECT %1 FROM RecurrencePattern ").arg(columnList(patternColumns()));
 }
 
-QVariantList rowOf(jet::Statement& statement, int count) {
+// A row of values; its dates (the columns `kindOf` says hold dates or
+// times) made through `times`.
+QVariantList rowOf(jet::Statement& statement, int count, ColumnKind (*kindOf)(int),
+                   WallClockValues& times) {
     QVariantList row;
     row.reserve(count);
-    for (int i = 0; i < count; ++i)
-        row.append(statement.value(i));
+    for (int i = 0; i < count; ++i) {
+        const ColumnKind kind = kindOf(i);
+        if (kind != ColumnKind::DateTime && kind != ColumnKind::Time) {
+            row.append(statement.value(i));
+            continue;
+        }
+        const QVariant stored = statement.stored(i);
+        row.append(stored.typeId() == QMetaType::Double ? QVariant(times.at(stored.toDouble()))
+                                                        : stored);
+    }
     return row;
+}
+
+QVariantList eventRow(jet::Statement& statement, WallClockValues& times) {
+    return rowOf(statement, EventColumn::Count, eventColumnKind, times);
 }
 
 FieldDef fieldFor(const QString& name, ColumnKind kind, bool autoNumber) {
@@ -229,7 +244,7 @@ qint64 SqliteStore::insertedId(const QString& table, const QString& key) {
 // Reads the patterns that pass the filter, the masters of those patterns and
 // every exception of them, and links them.
 void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
-                               const QVariantList& arguments) {
+                               const QVariantList& arguments, WallClockValues& times) {
     QHash<int, RecurrencePatternPtr> patterns;
     {
         jet::Statement statement = db_.prepare(patternSelect() + patternFilter);
@@ -237,8 +252,8 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& 
             statement.bind(i + 1, arguments[i]);
         while (statement.step()) {
             QString warning;
-            RecurrencePatternPtr pattern =
-                patternFromValues(rowOf(statement, PatternColumn::Count), &warning);
+            RecurrencePatternPtr pattern = patternFromValues(
+                rowOf(statement, PatternColumn::Count, patternColumnKind, times), &warning);
             warn(warning);
             patterns.insert(pattern->RecurrencePatternID, pattern);
         }
@@ -255,7 +270,7 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& 
     for (int i = 0; i < arguments.size(); ++i)
         statement.bind(i + 1, arguments[i]);
     while (statement.step()) {
-        const QVariantList row = rowOf(statement, EventColumn::Count);
+        const QVariantList row = eventRow(statement, times);
         const RecurrencePatternPtr pattern =
             patterns.value(row[EventColumn::RecurrencePatternID].toInt());
         if (!pattern)
@@ -277,6 +292,7 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
                             QList<CalendarEventPtr>& out, QString* error) {
     out.clear();
     return guarded(error, [&] {
+        WallClockValues times;
         jet::Statement plain = db_.prepare(
             eventSelect() + QStringLiteral("WHERE StartDateTime < ? AND EndDateTime >= ? AND "
                                            "RecurrenceState = 0 ORDER BY StartDateTime, EventID"));
@@ -284,7 +300,7 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
         plain.bind(2, from);
         while (plain.step()) {
             QString warning;
-            CalendarEventPtr event = eventFromValues(rowOf(plain, EventColumn::Count), &warning);
+            CalendarEventPtr event = eventFromValues(eventRow(plain, times), &warning);
             warn(warning);
             if (overlapsRange(event->StartDateTime, event->EndDateTime, from, to))
                 out.append(event);
@@ -293,14 +309,15 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
         // range cannot reach it through its pattern, nor one that starts
         // after it; it is read all the same when one of its exceptions (an
         // occurrence moved before its start or after its end) meets the range.
-        attachSeries(out,
-                     QStringLiteral("WHERE (PatternStartDate <= ? AND (PatternEndMethod <> 0 OR "
-                                    "PatternEndDate >= ? - EventDuration / 1440.0 - 1)) OR "
-                                    "RecurrencePatternID IN (SELECT RecurrencePatternID FROM Event "
-                                    "WHERE RecurrenceState = 3 AND StartDateTime < ? AND "
-                                    "EndDateTime >= ?)"),
-                     {QDateTime(to.date(), QTime(0, 0)), QDateTime(from.date(), QTime(0, 0)), to,
-                      from});
+        attachSeries(
+            out,
+            QStringLiteral("WHERE (PatternStartDate <= ? AND (PatternEndMethod <> 0 OR "
+                           "PatternEndDate >= ? - EventDuration / 1440.0 - 1)) OR "
+                           "RecurrencePatternID IN (SELECT RecurrencePatternID FROM Event "
+                           "WHERE RecurrenceState = 3 AND StartDateTime < ? AND "
+                           "EndDateTime >= ?)"),
+            {QDateTime(to.date(), QTime(0, 0)), QDateTime(from.date(), QTime(0, 0)), to, from},
+            times);
     });
 }
 
@@ -311,7 +328,8 @@ bool SqliteStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
         statement.bind(1, id);
         if (!statement.step())
             return;
-        const QVariantList row = rowOf(statement, EventColumn::Count);
+        WallClockValues times;
+        const QVariantList row = eventRow(statement, times);
         statement.reset();
         QString warning;
         out = eventFromValues(row, &warning);
@@ -320,7 +338,7 @@ bool SqliteStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
             return;
         QList<CalendarEventPtr> masters;
         attachSeries(masters, QStringLiteral("WHERE RecurrencePatternID = ?"),
-                     {row[EventColumn::RecurrencePatternID]});
+                     {row[EventColumn::RecurrencePatternID]}, times);
         for (const CalendarEventPtr& master : masters)
             if (master->EventID == id)
                 out = master;

@@ -24,6 +24,8 @@
 
 namespace cadrelle::calendar {
 
+class WallClockValues;
+
 class SqliteStore : public StoreBackend {
   public:
     explicit SqliteStore(const QString& path);
@@ -64,7 +66,7 @@ class SqliteStore : public StoreBackend {
   private:
     template <class F> bool guarded(QString* error, F&& work);
     void attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
-                      const QVariantList& arguments);
+                      const QVariantList& arguments, WallClockValues& times);
     qint64 insertedId(const QString& table, const QString& key);
 
     QString path_;

@@ -111,6 +111,13 @@ QDateTime toDateTime(const QVariant& value) {
     }
 }
 
+QDateTime WallClockValues::at(double ole) {
+    auto it = made_.find(ole);
+    if (it == made_.end())
+        it = made_.insert(ole, text::fromOleDate(ole));
+    return *it;
+}
+
 namespace {
 
 QVariant dt(const QDateTime& value) {

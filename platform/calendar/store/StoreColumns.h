@@ -43,6 +43,8 @@
 
 #include "platform/calendar/model/CalendarTypes.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 
@@ -84,5 +86,17 @@ RecurrencePatternPtr patternFromValues(const QVariantList& values, QString* warn
 // A value read back from a store as a local QDateTime: accepts QDateTime,
 // QDate, QTime (on 30 December 1899) and OLE numbers.
 QDateTime toDateTime(const QVariant& value);
+
+// Local date-times made from stored OLE numbers, each distinct number once:
+// making a local date-time looks the time zone up, the largest cost of a
+// read. One lives for one read, so that a change of the machine's time zone
+// shows from the next read on.
+class WallClockValues {
+  public:
+    QDateTime at(double ole);
+
+  private:
+    QHash<double, QDateTime> made_;
+};
 
 } // namespace cadrelle::calendar

@@ -2,6 +2,7 @@
 // field type on a real file.
 
 #include "JetFixture.h"
+#include "platform/text/OleDate.h"
 
 #include <QDateTime>
 
@@ -270,7 +271,16 @@ TEST_F(SchemaTest, DatesAreOleNumbersFromTheWallClock) {
     EXPECT_DOUBLE_EQ(raw.real(1), 8.5 / 24);
     EXPECT_DOUBLE_EQ(raw.real(2), 45592.0 + 2.5 / 24);
     EXPECT_EQ(raw.value(0).toDateTime().date(), QDate(2024, 3, 31));
+    // Kept as stored, a date stays its number; the date-time it makes is value()'s.
+    EXPECT_EQ(raw.stored(2), QVariant(45592.0 + 2.5 / 24));
+    EXPECT_EQ(cadrelle::text::fromOleDate(raw.stored(2).toDouble()), raw.value(2).toDateTime());
     raw.reset();
+    Statement mixed = db.prepare("SELECT Valeur, DateFin, 1 + 1 AS Deux FROM Ini, Regles");
+    ASSERT_TRUE(mixed.step());
+    for (int c = 0; c < 3; ++c)
+        if (c != 1)
+            EXPECT_EQ(mixed.stored(c), mixed.value(c)) << c;
+    mixed.reset();
     // Jet literals compare with them.
     EXPECT_EQ(db.openRecordset("SELECT * FROM Regles WHERE DateDebut = #2024/03/31# AND "
                                "HeureDebut <= #08:30:00#")
