@@ -59,10 +59,11 @@ void TextLayoutCache::drawText(QPainter& p, const QRect& rect, int flags, const 
     if (!slot) {
         ++made_;
         slot = std::make_shared<Entry>();
-        QString shown =
+        const QString drawn =
             elide ? p.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()) : text;
         // As the painter does: carriage returns and tabs become blanks, line
         // feeds line breaks. Length variants are left to the painter.
+        QString shown = drawn;
         for (QChar& c : shown) {
             if (c == u'\r' || c == u'\t')
                 c = u' ';
@@ -70,8 +71,7 @@ void TextLayoutCache::drawText(QPainter& p, const QRect& rect, int flags, const 
                 c = QChar::LineSeparator;
         }
         if (shown.contains(QChar(0x9c))) {
-            slot->fallback =
-                elide ? p.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()) : text;
+            slot->fallback = drawn;
         } else if (!shown.isEmpty()) {
             auto layout = std::make_unique<QTextLayout>(shown, font);
             QTextOption option;

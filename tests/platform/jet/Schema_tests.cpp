@@ -275,11 +275,12 @@ TEST_F(SchemaTest, DatesAreOleNumbersFromTheWallClock) {
     EXPECT_EQ(raw.stored(2), QVariant(45592.0 + 2.5 / 24));
     EXPECT_EQ(cadrelle::text::fromOleDate(raw.stored(2).toDouble()), raw.value(2).toDateTime());
     raw.reset();
-    Statement mixed = db.prepare("SELECT Valeur, DateFin, 1 + 1 AS Deux FROM Ini, Regles");
+    Statement mixed =
+        db.prepare("SELECT Compteur, DateFin, DateDebut + 1 AS Lendemain, HeureFin FROM Regles");
     ASSERT_TRUE(mixed.step());
-    for (int c = 0; c < 3; ++c)
-        if (c != 1)
-            EXPECT_EQ(mixed.stored(c), mixed.value(c)) << c;
+    for (int c : {0, 2, 3}) // a number, an expression, a Null date
+        EXPECT_EQ(mixed.stored(c), mixed.value(c)) << c;
+    EXPECT_TRUE(mixed.value(1).toDateTime().isValid());
     mixed.reset();
     // Jet literals compare with them.
     EXPECT_EQ(db.openRecordset("SELECT * FROM Regles WHERE DateDebut = #2024/03/31# AND "
