@@ -9,6 +9,7 @@
 // Prints "ratio client-login/local-open VALUE" (goal: at most 2).
 
 #include "bench/common/BenchReport.h"
+#include "bench/common/PaintWatch.h"
 #include "tools/make-demo/DemoPractice.h"
 
 #include "AgendaServerStandIn.h"
@@ -27,10 +28,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -84,27 +83,6 @@ QString lastMessage() {
     return messages.empty() ? QStringLiteral("no message") : messages.back().text;
 }
 
-// Waits until the view has been painted once from now on.
-class PaintWatch : public QObject {
-  public:
-    explicit PaintWatch(QWidget* view) : view_(view) { view->installEventFilter(this); }
-    ~PaintWatch() override {
-        if (view_)
-            view_->removeEventFilter(this);
-    }
-    bool painted = false;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-
-  private:
-    QPointer<QWidget> view_;
-};
-
 bool waitUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(120000);
     while (!done() && !deadline.hasExpired())
@@ -130,10 +108,10 @@ void ClientLogin(benchmark::State& state) {
             qFatal("the login did not end: %s", qPrintable(lastMessage()));
         // Shown: the calendar painted once at the size of the agenda's below.
         cadrelle::webclient::frmMain* window = program->calendarWindow();
-        PaintWatch watch(window->CalendarControl->activeView());
+        cadrelle::bench::PaintWatch watch(window->CalendarControl->activeView());
         window->resize(kSize);
         window->CalendarControl->activeView()->update();
-        if (!waitUntil([&] { return watch.painted; }))
+        if (!watch.waitForPaint())
             qFatal("the calendar was not painted");
         state.PauseTiming();
         program.reset();
@@ -153,10 +131,10 @@ void LocalOpen(benchmark::State& state) {
         auto* window = new cadrelle::mainwindow::frmMain;
         if (!window->Initialize(commandLine) || !window->Load())
             qFatal("start-up failed");
-        PaintWatch watch(window->CalendarControl->activeView());
+        cadrelle::bench::PaintWatch watch(window->CalendarControl->activeView());
         window->resize(kSize);
         window->show();
-        if (!waitUntil([&] { return watch.painted; }))
+        if (!watch.waitForPaint())
             qFatal("the calendar was not painted");
         state.PauseTiming();
         window->Unload();
