@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace cadrelle::controls {
@@ -67,6 +68,27 @@ void KnobCanvas::line(int x1, int y1, int x2, int y2, std::uint32_t color) {
     // Bresenham from the start, stopping before the end point.
     Pixels px(image_);
     const QRgb value = toQRgb(color);
+    if (y1 == y2 || x1 == x2) {
+        // Straight lines (the gradients draw one per row): the same pixels,
+        // filled as a clipped run. The end point is not drawn.
+        const bool across = y1 == y2;
+        const int from = across ? x1 : y1;
+        const int to = across ? x2 : y2;
+        const int fixed = across ? y1 : x1;
+        if (from == to || fixed < 0 || fixed >= (across ? px.height : px.width))
+            return;
+        const int lo = qMax(0, from < to ? from : to + 1);
+        const int hi = qMin((across ? px.width : px.height) - 1, from < to ? to - 1 : from);
+        if (across) {
+            QRgb* row = px.base + fixed * px.stride;
+            if (lo <= hi)
+                std::fill(row + lo, row + hi + 1, value);
+        } else {
+            for (int y = lo; y <= hi; ++y)
+                px.base[y * px.stride + fixed] = value;
+        }
+        return;
+    }
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1;

@@ -134,3 +134,33 @@ TEST(KnobCanvasPrimitives, FrameLineAndRectRules) {
     cv.focusRect({0, 0, 6, 5});
     EXPECT_EQ(img, before);
 }
+
+TEST(KnobCanvasPrimitives, StraightLinesMatchTheStepByStepRule) {
+    // Every horizontal and vertical line from and to points inside, on and
+    // beyond the edges of a small image, both directions: the pixels are
+    // those of the step-by-step walk that stops before the end point, the
+    // part outside the image dropped.
+    const int W = 5, H = 4;
+    for (int fixed = -1; fixed <= 5; ++fixed)
+        for (int a = -2; a <= 6; ++a)
+            for (int b = -2; b <= 6; ++b)
+                for (bool across : {true, false}) {
+                    QImage img(W, H, QImage::Format_RGB32);
+                    KnobCanvas cv(img);
+                    cv.clear(0);
+                    QImage expected = img;
+                    const int step = a < b ? 1 : -1;
+                    for (int t = a; t != b; t += step) {
+                        const int x = across ? t : fixed;
+                        const int y = across ? fixed : t;
+                        if (x >= 0 && y >= 0 && x < W && y < H)
+                            expected.setPixel(x, y, toQRgb(5));
+                    }
+                    if (across)
+                        cv.line(a, fixed, b, fixed, 5);
+                    else
+                        cv.line(fixed, a, fixed, b, 5);
+                    ASSERT_EQ(img, expected) << (across ? "across " : "down ") << fixed << ": "
+                                             << a << " to " << b;
+                }
+}
