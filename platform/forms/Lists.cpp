@@ -1,15 +1,27 @@
 #include "Lists.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 namespace cadrelle::forms {
 
 namespace {
 constexpr int kDataRole = Qt::UserRole;
+
+// The completer lent to an editable box while it is set up (newComboBox);
+// it never completes anything.
+QCompleter* lentCompleter() {
+    static QPointer<QCompleter> lent;
+    if (!lent)
+        lent = new QCompleter(QCoreApplication::instance());
+    return lent;
+}
 
 bool inRange(int index, int count) {
     return index >= 0 && index < count;
@@ -19,12 +31,14 @@ bool inRange(int index, int count) {
 QComboBox* newComboBox(QWidget* parent, ComboStyle style) {
     auto* combo = new QComboBox(parent);
     if (style == ComboStyle::DropDownCombo) {
-        // No completion. The line edit comes with an empty completer, so
-        // that the box does not set one up over its list only to drop it
-        // at once (a third of the cost of an editable box); dropping the
-        // completer deletes it.
+        // No completion. The line edit comes with a completer, so that the
+        // box does not set one up over its list only to drop it at once (a
+        // third of the cost of an editable box). That completer is one for
+        // all boxes, lent for the time of the set-up: dropping it leaves it
+        // alone, as it belongs to the application, and making one per box
+        // cost as much again.
         auto* edit = new QLineEdit(combo);
-        edit->setCompleter(new QCompleter(edit));
+        edit->setCompleter(lentCompleter());
         combo->setLineEdit(edit);
         combo->setCompleter(nullptr);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -52,10 +66,25 @@ void addItems(QComboBox* combo, const QStringList& texts) {
     const QSignalBlocker block(combo);
     const int before = combo->currentIndex();
     const QString typed = combo->isEditable() ? combo->currentText() : QString();
-    const int first = combo->count();
-    combo->addItems(texts);
-    for (int i = first; i < combo->count(); ++i)
-        combo->setItemData(i, QVariant(0), kDataRole);
+    if (auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+        model && combo->modelColumn() == 0 &&
+        combo->count() + texts.size() <= combo->maxCount()) {
+        // The rows go in at once with their data (one insertion instead of
+        // one change per row).
+        QList<QStandardItem*> items;
+        items.reserve(texts.size());
+        for (const QString& text : texts) {
+            auto* item = new QStandardItem(text);
+            item->setData(QVariant(0), kDataRole);
+            items.append(item);
+        }
+        model->invisibleRootItem()->appendRows(items);
+    } else {
+        const int first = combo->count();
+        combo->addItems(texts);
+        for (int i = first; i < combo->count(); ++i)
+            combo->setItemData(i, QVariant(0), kDataRole);
+    }
     if (combo->currentIndex() != before) {
         combo->setCurrentIndex(before);
         if (combo->isEditable())

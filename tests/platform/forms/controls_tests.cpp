@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace cadrelle::forms;
 
 TEST(Lists, ItemDataNoChoiceAndHandlersFromCode) {
@@ -49,6 +51,9 @@ TEST(Lists, ItemDataNoChoiceAndHandlersFromCode) {
     QComboBox* typed = newComboBox(&w, ComboStyle::DropDownCombo);
     EXPECT_TRUE(typed->isEditable());
     EXPECT_EQ(typed->completer(), nullptr) << "typing completes nothing";
+    delete newComboBox(&w, ComboStyle::DropDownCombo);
+    std::unique_ptr<QComboBox> next(newComboBox(&w, ComboStyle::DropDownCombo));
+    EXPECT_EQ(next->lineEdit()->completer(), nullptr) << "nor in a box made after one is gone";
     addItem(typed, "09:00:00");
     setComboText(typed, "10:35:00");
     int changes = 0;
