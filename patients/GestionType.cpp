@@ -5,7 +5,11 @@
 #include "platform/text/Files.h"
 #include "platform/text/VbValues.h"
 
+#include <QFile>
+
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace cadrelle::patients {
 
@@ -67,6 +71,73 @@ PatientRecord recordOf(const jet::Recordset& rs) {
     return r;
 }
 
+// The agenda base that loads by number read, kept open between loads:
+// opening it and reading its schema again was most of the cost of opening
+// an appointment. The kept connection sees what other workstations write
+// (each read starts from the file), and holds no lock between loads. It is
+// opened again when the path names another file than the one it holds (a
+// folder changed, a base replaced or restored under the same name), when
+// the file's schema changed since it was opened (the storage layer keeps
+// what it learnt of the tables per connection), and after any failure. A
+// genuine Access file is read into memory when opened, so it is never kept.
+class KeptBase {
+  public:
+    jet::Database& open(const QString& path) {
+        FileId id;
+        const bool found = fileId(path, id);
+        if (db_.isOpen() && found && path == path_ && id == id_) {
+            try {
+                if (db_.schemaVersion() == schema_)
+                    return db_;
+            } catch (const std::exception&) {
+            }
+        }
+        drop();
+        // The file's identity is taken before it is opened: should it be
+        // replaced in between, the next load sees a difference and opens
+        // again, never the reverse.
+        db_ = jet::Database::open(path, jet::OpenMode::ReadOnly);
+        path_ = path;
+        id_ = found ? id : FileId{};
+        schema_ = db_.schemaVersion();
+        return db_;
+    }
+    // The load is over: an Access file is closed, a base of this program kept.
+    void done() {
+        if (db_.isOpen() && db_.isAccessFile())
+            drop();
+    }
+    void drop() {
+        if (db_.isOpen())
+            db_.close();
+        db_ = jet::Database();
+    }
+
+  private:
+    struct FileId {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static bool fileId(const QString& path, FileId& id) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;
+        id = {st.st_dev, st.st_ino};
+        return true;
+    }
+
+    jet::Database db_;
+    QString path_;
+    FileId id_;
+    qint64 schema_ = -1;
+};
+
+KeptBase& keptAgendaBase() {
+    static KeptBase kept;
+    return kept;
+}
+
 void showName() {
     const PatientRecord& p = CurrentPatient();
     foundation::showPatientName(p.Nom + QLatin1Char(' ') + p.Prenom);
@@ -92,10 +163,11 @@ void LoadCurrentPatientFromRow(const jet::Recordset& row) {
 }
 
 void LoadCurrentPatient(std::int32_t numero) {
+    KeptBase& kept = keptAgendaBase();
     try {
-        jet::Database db = jet::Database::open(
-            text::resolvePath(foundation::program().PatientFolder + QStringLiteral("Patients.mdb")),
-            jet::OpenMode::ReadOnly);
+        const QString path =
+            text::resolvePath(foundation::program().PatientFolder + QStringLiteral("Patients.mdb"));
+        jet::Database& db = kept.open(path);
         PatientRecord r;
         {
             jet::Recordset rs =
@@ -108,9 +180,14 @@ void LoadCurrentPatient(std::int32_t numero) {
             r.Agenda = rs.value(QStringLiteral("Numero")).toString();
             rs.close();
         }
-        db.close();
+        kept.done();
         CurrentPatient() = r;
+    } catch (const LoadFailed&) {
+        kept.done();
+        ClearCurrentPatient();
+        return;
     } catch (...) {
+        kept.drop(); // opened again next time
         ClearCurrentPatient();
         return;
     }

@@ -34,6 +34,9 @@ void LoadCurrentPatientFromRow(const jet::Recordset& row);
 
 // Fills the record from the agenda base's row of that number
 // (PatientFolder + "Patients.mdb"); Agenda = the number as decimal text.
+// The base stays open between loads and shows what other workstations
+// wrote; it is opened again when the file is another one (replaced,
+// restored, another folder) or its schema changed.
 void LoadCurrentPatient(std::int32_t numero);
 
 // The empty record; the label shows nothing.

@@ -210,16 +210,25 @@ int Database::transactionDepth() const {
     return conn_ ? conn_->depth() : 0;
 }
 
-qint64 Database::dataVersion() const {
-    auto& c = must(conn_);
+namespace {
+qint64 pragmaNumber(detail::Connection& c, const QString& pragma) {
     detail::Connection::BusyScope scope(c);
-    sqlite3_stmt* s = c.acquire(QStringLiteral("PRAGMA data_version"));
+    sqlite3_stmt* s = c.acquire(pragma);
     const int rc = c.step(s, true);
     const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
-    c.release(QStringLiteral("PRAGMA data_version"), s);
+    c.release(pragma, s);
     if (rc != SQLITE_ROW)
         c.fail(rc);
     return v;
+}
+} // namespace
+
+qint64 Database::dataVersion() const {
+    return pragmaNumber(must(conn_), QStringLiteral("PRAGMA data_version"));
+}
+
+qint64 Database::schemaVersion() const {
+    return pragmaNumber(must(conn_), QStringLiteral("PRAGMA schema_version"));
 }
 
 } // namespace cadrelle::jet

@@ -167,6 +167,10 @@ class Database {
     // to the file since the last call (PRAGMA data_version): a refresh may
     // skip its re-read while it stays the same.
     qint64 dataVersion() const;
+    // A number that changes whenever the file's schema changes, from any
+    // connection (PRAGMA schema_version): a connection kept open between
+    // uses compares it to know that what it learnt of the tables still holds.
+    qint64 schemaVersion() const;
 
     // For the layer's own classes.
     std::shared_ptr<detail::Connection> connection() const { return conn_; }

@@ -11,13 +11,17 @@
 #include "patients/GestionType.h"
 #include "patients/modMirabeth.h"
 #include "platform/jet/Database.h"
+#include "platform/text/Files.h"
 #include "platform/text/VbValues.h"
 #include "platform/ui/RecordingUi.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace cadrelle;
 using namespace cadrelle::patients;
@@ -117,6 +121,45 @@ TEST_F(PatientBase, AFailedLoadLeavesNoMixtureOfTwoPatients) {
     LoadCurrentPatient(42);
     EXPECT_EQ(CurrentPatient().Numero, 0);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PatientBase, LoadByNumberSeesWhatOtherWorkstationsWrote) {
+    // The base stays open between loads: what another process adds, and a
+    // base replaced under the same name, are seen at the next load.
+    LoadCurrentPatient(1);
+    EXPECT_EQ(CurrentPatient().Numero, 0) << "no patient yet";
+    QProcess peer;
+    peer.start(cadrelle::testing::binFolder() + QStringLiteral("/patients_peer"),
+               {path, "Peer", "1"});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().constData();
+    const int added = peer.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(added, 0);
+    LoadCurrentPatient(added);
+    EXPECT_EQ(CurrentPatient().Nom, "Peer0");
+    EXPECT_EQ(label, QString::fromUtf8("Peer0 Prénom"));
+
+    // Another base moved into place under the name (a restore).
+    cadrelle::testing::TempFolder other;
+    QString otherFolder = other.path() + QStringLiteral("/");
+    ASSERT_TRUE(databases::CreatePatientsDatabase(otherFolder).createdNow());
+    QVariantMap row = patient42();
+    row["Nom"] = "Restored";
+    row["Numero"] = added;
+    const QString keptPath = path;
+    path = otherFolder + QStringLiteral("Patients.mdb");
+    addRow(row);
+    ASSERT_EQ(::rename(QFile::encodeName(text::resolvePath(path)).constData(),
+                       QFile::encodeName(text::resolvePath(keptPath)).constData()),
+              0);
+    path = keptPath;
+    LoadCurrentPatient(added);
+    EXPECT_EQ(CurrentPatient().Nom, "Restored");
+
+    // Gone: the load fails and clears.
+    ASSERT_TRUE(QFile::remove(text::resolvePath(path)));
+    LoadCurrentPatient(added);
+    EXPECT_EQ(CurrentPatient(), PatientRecord());
 }
 
 TEST(PatientKey, BaseAndEightDigits) {
