@@ -41,6 +41,19 @@ QString textOrEmpty(const QVariant& v) {
     return v.isValid() ? v.toString() : QString();
 }
 
+// Fills the link record being written with the directory entry found, the
+// patient it belongs to and how the correspondent stands to the patient.
+void copyDirectoryEntry(forms::DataControl& link, const forms::DataControl& entry,
+                        std::int32_t patient, const QString& mark) {
+    link.setValue(QStringLiteral("NOM"), textOrEmpty(entry.value(QStringLiteral("Nom"))));
+    link.setValue(QStringLiteral("PRENOM"), textOrEmpty(entry.value(QStringLiteral("Prenom"))));
+    link.setValue(QStringLiteral("Profession"),
+                  textOrEmpty(entry.value(QStringLiteral("Profession"))));
+    link.setValue(QString::fromUtf8("adressé"), mark);
+    link.setValue(QStringLiteral("No_patient"), patient);
+    link.setValue(QStringLiteral("No_annuaire"), entry.value(QStringLiteral("compteur")));
+}
+
 } // namespace
 
 std::int32_t IdentityForm::correspondentPatient() const {
@@ -193,18 +206,9 @@ void IdentityForm::grdDataGrid_Pick() {
         step([&] { Data_coresp->edit(); });
     }
     step([&] {
-        Data_coresp->setValue(QStringLiteral("NOM"),
-                              textOrEmpty(Data_annuaire->value(QStringLiteral("Nom"))));
-        Data_coresp->setValue(QStringLiteral("PRENOM"),
-                              textOrEmpty(Data_annuaire->value(QStringLiteral("Prenom"))));
-        Data_coresp->setValue(QStringLiteral("Profession"),
-                              textOrEmpty(Data_annuaire->value(QStringLiteral("Profession"))));
-        Data_coresp->setValue(QStringLiteral("No_patient"), correspondentPatient());
-        Data_coresp->setValue(QStringLiteral("No_annuaire"),
-                              Data_annuaire->value(QStringLiteral("compteur")));
         const QString mark = forms::comboText(adresse(t));
-        Data_coresp->setValue(QString::fromUtf8("adressé"),
-                              mark.trimmed().isEmpty() ? QStringLiteral("----") : mark);
+        copyDirectoryEntry(*Data_coresp, *Data_annuaire, correspondentPatient(),
+                           mark.trimmed().isEmpty() ? QStringLiteral("----") : mark);
         Data_coresp->update();
     });
     if (forms::comboText(adresse(t)).toUpper() == QStringLiteral("PAR"))
@@ -278,16 +282,8 @@ void IdentityForm::SauveCorrespondant() {
         if (Data_annuaire->recordCount() != 1)
             continue;
         Data_coresp->addNew();
-        Data_coresp->setValue(QStringLiteral("NOM"),
-                              textOrEmpty(Data_annuaire->value(QStringLiteral("Nom"))));
-        Data_coresp->setValue(QStringLiteral("PRENOM"),
-                              textOrEmpty(Data_annuaire->value(QStringLiteral("Prenom"))));
-        Data_coresp->setValue(QStringLiteral("Profession"),
-                              textOrEmpty(Data_annuaire->value(QStringLiteral("Profession"))));
-        Data_coresp->setValue(QString::fromUtf8("adressé"), forms::comboText(adresse(i)));
-        Data_coresp->setValue(QStringLiteral("No_patient"), foundation::CurrentPatient().Numero);
-        Data_coresp->setValue(QStringLiteral("No_annuaire"),
-                              Data_annuaire->value(QStringLiteral("compteur")));
+        copyDirectoryEntry(*Data_coresp, *Data_annuaire, foundation::CurrentPatient().Numero,
+                           forms::comboText(adresse(i)));
         Data_coresp->update();
     }
 }
