@@ -85,7 +85,10 @@ class Writer {
         return *this;
     }
     void value(const QVariant& value, Kind kind) {
-        if (bound_) {
+        if (bound_ && kind == Kind::Text) {
+            statement_.text += QStringLiteral("CONVERT(? USING utf8mb4)");
+            statement_.values.append(SQLDataHelper::textBytes(value.toString()));
+        } else if (bound_) {
             statement_.text += QLatin1Char('?');
             statement_.values.append(value);
         } else {
@@ -592,6 +595,22 @@ QString SQLDataHelper::MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dt
         QStringLiteral(" ) AND "),
         R + QStringLiteral(" <= ") + T};
     return text + lines.join(CRLF);
+}
+
+bool SQLDataHelper::eventColumnIsText(int column) {
+    return column >= 1 && column <= eventKinds().size() && eventKinds()[column - 1] == Kind::Text;
+}
+
+bool SQLDataHelper::patternColumnIsText(int column) {
+    return column >= 1 && column <= patternKinds().size() &&
+           patternKinds()[column - 1] == Kind::Text;
+}
+
+QByteArray SQLDataHelper::textBytes(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.isNull())
+        bytes = QByteArray(""); // empty, never Null
+    return bytes;
 }
 
 QString SQLDataHelper::GetDSN(const QString& strConnection) {

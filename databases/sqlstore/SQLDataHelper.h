@@ -40,10 +40,16 @@
 // - The Make...SQL builders give the texts with the values written in as
 //   literals, exactly as the stores have always built them. Their text
 //   literals quote with backslashes and double quotes, which breaks when
-//   the server runs with ANSI_QUOTES or NO_BACKSLASH_ESCAPES, so the
-//   providers never execute those texts: they execute the Prepare...SQL
+//   the server runs with ANSI_QUOTES or NO_BACKSLASH_ESCAPES, so the MySQL
+//   provider never executes those texts: it executes the Prepare...SQL
 //   twins, the same texts with "?" in place of each value and the values
 //   bound in the same column order.
+// - Texts are never bound as strings: Qt's ODBC driver counts the closing
+//   NUL of a bound string as one of its characters, and the server would
+//   store it ("Salle 1" as 53616C6C65203100, "" as 00). A text is bound as
+//   its UTF-8 bytes, and the statement makes characters of them again:
+//   "CONVERT(? USING utf8mb4)" in place of its "?". Rows that earlier
+//   builds wrote with the NUL read as before (the driver drops it).
 // - Reading a NULL gives the member's empty value (0, false, "", not set).
 // - The reading operations and the copies report why they failed in
 //   lastFailure() (they show nothing); the builders and GetDSN throw.
@@ -123,11 +129,15 @@ class SQLDataHelper {
                                             bool bOptimized);
 
     // The same texts as the four write builders, with "?" in place of each
-    // value and the values to bind in column order.
+    // value ("CONVERT(? USING utf8mb4)" for a text, see above) and the
+    // values to bind in column order.
     static SqlStatement PrepareUpdateEventSQL(const calendar::CalendarEvent& pEvent);
     static SqlStatement PrepareCreateEventSQL(const calendar::CalendarEvent& pEvent);
     static SqlStatement PrepareUpdatePatternSQL(const calendar::RecurrencePattern& pRPattern);
     static SqlStatement PrepareCreatePatternSQL(const calendar::RecurrencePattern& pRPattern);
+
+    // The bytes a text is bound as: its UTF-8, empty (never Null) for "".
+    static QByteArray textBytes(const QString& text);
 
     // strConnection without its first 16 characters (the length of
     // "Provider=Custom;"); throws std::invalid_argument when shorter.
@@ -140,6 +150,9 @@ class SQLDataHelper {
     // numbers as above), in the form the store binds it.
     static QVariant eventColumnValue(const calendar::CalendarEvent& event, int column);
     static QVariant patternColumnValue(const calendar::RecurrencePattern& pattern, int column);
+    // Whether a column (1-based, as above) holds a text.
+    static bool eventColumnIsText(int column);
+    static bool patternColumnIsText(int column);
 
     // Why the last reading or copying operation gave nothing or stopped.
     QString lastFailure() const { return lastFailure_; }

@@ -13,30 +13,33 @@ namespace cadrelle::databases {
 
 namespace {
 
-QString placeholders(int count) {
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
+const QString TextValue = QStringLiteral("CAST(CAST(? AS VARBINARY(MAX)) AS NVARCHAR(MAX))");
+
+// The value marks of the columns, in order: a text's is TextValue.
+QStringList marks(const QStringList& columns, bool (*isText)(int)) {
+    QStringList list;
+    for (int c = 1; c <= columns.size(); ++c)
+        list << (isText(c) ? TextValue : QStringLiteral("?"));
+    return list;
 }
 
-QString assignments(const QStringList& columns) {
-    QStringList parts;
-    for (const QString& column : columns)
-        parts << column + QStringLiteral(" = ?");
-    return parts.join(QStringLiteral(", "));
-}
-
-QString insertText(const QString& table, const QString& key, const QStringList& columns) {
+QString insertText(const QString& table, const QString& key, const QStringList& columns,
+                   bool (*isText)(int)) {
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
            columns.join(QStringLiteral(", ")) + QStringLiteral(") OUTPUT INSERTED.") + key +
-           QStringLiteral(" VALUES (") + placeholders(static_cast<int>(columns.size())) +
+           QStringLiteral(" VALUES (") + marks(columns, isText).join(QStringLiteral(", ")) +
            QStringLiteral(")");
 }
 
-QString updateText(const QString& table, const QString& key, const QStringList& columns) {
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments(columns) +
-           QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?");
+QString updateText(const QString& table, const QString& key, const QStringList& columns,
+                   bool (*isText)(int)) {
+    const QStringList values = marks(columns, isText);
+    QStringList parts;
+    for (int i = 0; i < columns.size(); ++i)
+        parts << columns[i] + QStringLiteral(" = ") + values[i];
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+           parts.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + key +
+           QStringLiteral(" = ?");
 }
 
 const QString Events = QStringLiteral("CalendarEvents");
@@ -51,11 +54,13 @@ QString providerSQLServer::selectEventRecordSQL() {
 }
 
 QString providerSQLServer::insertEventSQL() {
-    return insertText(Events, EventKey, SQLDataHelper::eventColumnNames());
+    return insertText(Events, EventKey, SQLDataHelper::eventColumnNames(),
+                      &SQLDataHelper::eventColumnIsText);
 }
 
 QString providerSQLServer::updateEventSQL() {
-    return updateText(Events, EventKey, SQLDataHelper::eventColumnNames());
+    return updateText(Events, EventKey, SQLDataHelper::eventColumnNames(),
+                      &SQLDataHelper::eventColumnIsText);
 }
 
 QString providerSQLServer::selectPatternRecordSQL() {
@@ -63,11 +68,26 @@ QString providerSQLServer::selectPatternRecordSQL() {
 }
 
 QString providerSQLServer::insertPatternSQL() {
-    return insertText(Patterns, PatternKey, SQLDataHelper::patternColumnNames());
+    return insertText(Patterns, PatternKey, SQLDataHelper::patternColumnNames(),
+                      &SQLDataHelper::patternColumnIsText);
 }
 
 QString providerSQLServer::updatePatternSQL() {
-    return updateText(Patterns, PatternKey, SQLDataHelper::patternColumnNames());
+    return updateText(Patterns, PatternKey, SQLDataHelper::patternColumnNames(),
+                      &SQLDataHelper::patternColumnIsText);
+}
+
+QVariant providerSQLServer::boundValue(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    QByteArray bytes("");
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
 }
 
 QSqlRecord providerSQLServer::newRecord(const QString& selectText) {
@@ -93,7 +113,7 @@ int providerSQLServer::store(const QString& text, const QSqlRecord& rec, const Q
                              std::optional<int> key) {
     QSqlQuery query = prepare(text);
     for (const QString& column : columns)
-        query.addBindValue(rec.value(column));
+        query.addBindValue(boundValue(rec.value(column)));
     if (key)
         query.addBindValue(*key);
     run(query);

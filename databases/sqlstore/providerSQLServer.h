@@ -10,6 +10,11 @@
 // order. The id of an added row comes from the insert itself (OUTPUT
 // INSERTED), inside the add's transaction. A change whose row is gone
 // answers false.
+//
+// A text is bound as its UTF-16 (little-endian) bytes and made characters
+// again by the statement, "CAST(CAST(? AS VARBINARY(MAX)) AS
+// NVARCHAR(MAX))", never as a string: Qt's ODBC driver would count the
+// string's closing NUL as a character and the server would store it.
 
 #include "databases/sqlstore/SqlCalendarProvider.h"
 
@@ -30,6 +35,9 @@ class providerSQLServer : public SqlCalendarProvider {
     static QString selectPatternRecordSQL(); // bound: the pattern id (0 for an add)
     static QString insertPatternSQL();       // bound: the 12 columns; gives the new id
     static QString updatePatternSQL();       // bound: the 12 columns, then the id
+    // What a value of a record is bound as: a text as its UTF-16 bytes
+    // (empty, never Null, for ""), anything else as it is.
+    static QVariant boundValue(const QVariant& value);
 
   protected:
     int insertEvent(const calendar::CalendarEvent& event) override;

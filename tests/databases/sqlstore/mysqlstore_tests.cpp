@@ -1,7 +1,7 @@
 // The MySQL calendar store on a real MariaDB server: every column through a
-// round trip (also with ANSI_QUOTES and NO_BACKSLASH_ESCAPES), patterns and
-// exceptions, the requests' answers, failures of the server, and two agenda
-// processes sharing one store.
+// round trip (also with ANSI_QUOTES and NO_BACKSLASH_ESCAPES), texts stored
+// byte for byte, patterns and exceptions, the requests' answers, failures
+// of the server, and two agenda processes sharing one store.
 #include "databases/sqlstore/providerMySQL.h"
 
 #include "MariaDbTest.h"
@@ -229,6 +229,98 @@ TEST_P(MySqlModes, EveryEventColumnRoundTrips) {
     const QList<CalendarEventPtr> again = readDay(*reader, QDate(2023, 10, 29));
     ASSERT_EQ(again.size(), 1);
     expectSameEvent(*written, *again[0]);
+}
+
+// What the server holds, byte for byte: every text column of an event and
+// of a pattern has exactly the text's characters (no trailing NUL, nothing
+// at all for an empty text), after an add and after a change.
+TEST_P(MySqlModes, TextsAreStoredWithExactlyTheirCharacters) {
+    auto a = attach(GetParam() ? AnsiModes : QString());
+    const QList<int> textColumns = {1, 2, 3, 14, 20, 21};
+    const auto expectExact = [&](const CalendarEvent& e, const char* when) {
+        const QString where = QStringLiteral("EventID = %1").arg(e.EventID);
+        for (int c : textColumns) {
+            const QString name = databases::SQLDataHelper::eventColumnNames()[c - 1];
+            const QString text = databases::SQLDataHelper::eventColumnValue(e, c).toString();
+            const QString hex = QString::fromLatin1(text.toUtf8().toHex().toUpper());
+            EXPECT_EQ(
+                column(QStringLiteral("CalendarEvents"), "HEX(" + name + ")", where).toString(),
+                hex)
+                << when << " " << name.toStdString();
+            EXPECT_EQ(column(QStringLiteral("CalendarEvents"), "CHAR_LENGTH(" + name + ")", where)
+                          .toInt(),
+                      text.size())
+                << when << " " << name.toStdString();
+        }
+    };
+
+    auto e = a->calendar.createEvent();
+    e->Subject = QStringLiteral("Serie");
+    e->Location = QStringLiteral("Salle 1");
+    e->Body = QString();
+    e->ReminderSoundFile = QStringLiteral("été.wav");
+    e->StartDateTime = at(2024, 5, 6, 9);
+    e->EndDateTime = at(2024, 5, 6, 10);
+    ASSERT_TRUE(a->calendar.addEvent(e)) << a->calendar.lastError().toStdString();
+    const QString where = QStringLiteral("EventID = %1").arg(e->EventID);
+    EXPECT_EQ(
+        column(QStringLiteral("CalendarEvents"), QStringLiteral("HEX(Location)"), where).toString(),
+        QStringLiteral("53616C6C652031"));
+    EXPECT_EQ(
+        column(QStringLiteral("CalendarEvents"), QStringLiteral("LENGTH(Body)"), where).toInt(), 0);
+    EXPECT_EQ(column(QStringLiteral("CalendarEvents"), QStringLiteral("COUNT(*)"),
+                     QStringLiteral("Subject LIKE '%Serie'"))
+                  .toInt(),
+              1);
+    expectExact(*e, "added");
+
+    e->Subject = QString();
+    e->Location = QStringLiteral("Salle 2 « bis »");
+    e->Body = QStringLiteral("Ligne\r\n");
+    e->customIcons.add(3);
+    e->customProperties.setValue(QStringLiteral("Note"), QStringLiteral("x"));
+    ASSERT_TRUE(a->calendar.changeEvent(e)) << a->calendar.lastError().toStdString();
+    expectExact(*e, "changed");
+
+    auto master = a->calendar.createEvent();
+    master->Subject = QStringLiteral("Série");
+    master->StartDateTime = at(2024, 5, 7, 9);
+    master->EndDateTime = at(2024, 5, 7, 9, 30);
+    const RecurrencePatternPtr p = master->createRecurrence();
+    p->Options.type = RecurrenceDaily;
+    p->Options.interval = 1;
+    ASSERT_TRUE(a->calendar.addEvent(master)) << a->calendar.lastError().toStdString();
+    const QString pattern = databases::SQLDataHelper::patternColumnValue(*p, 12).toString();
+    const QString ofPattern =
+        QStringLiteral("RecurrencePatternID = %1").arg(p->RecurrencePatternID);
+    EXPECT_EQ(column(QStringLiteral("CalendarRecurrencePatterns"),
+                     QStringLiteral("HEX(CustomPropertiesXMLData)"), ofPattern)
+                  .toString(),
+              QString::fromLatin1(pattern.toUtf8().toHex().toUpper()));
+    p->customProperties.setValue(QStringLiteral("Note"), QStringLiteral("l'été"));
+    ASSERT_TRUE(a->calendar.changeEvent(master)) << a->calendar.lastError().toStdString();
+    EXPECT_EQ(column(QStringLiteral("CalendarRecurrencePatterns"),
+                     QStringLiteral("HEX(CustomPropertiesXMLData)"), ofPattern)
+                  .toString(),
+              QString::fromLatin1(databases::SQLDataHelper::patternColumnValue(*p, 12)
+                                      .toString()
+                                      .toUtf8()
+                                      .toHex()
+                                      .toUpper()));
+}
+
+// Rows written by earlier builds end their texts with a NUL byte; they read
+// as they always have, without it.
+TEST_F(MySqlStoreTest, TextsStoredWithATrailingNulReadWithoutIt) {
+    exec(QStringLiteral("INSERT INTO CalendarEvents (Subject, Location, Body, StartDateTime, "
+                        "EndDateTime) VALUES (CONCAT('Serie', CHAR(0)), CONCAT('Salle 1', "
+                        "CHAR(0)), CHAR(0), '2024-05-06 09:00:00', '2024-05-06 10:00:00')"));
+    auto a = attach();
+    const QList<CalendarEventPtr> read = readDay(*a, QDate(2024, 5, 6));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0]->Subject, QStringLiteral("Serie"));
+    EXPECT_EQ(read[0]->Location, QStringLiteral("Salle 1"));
+    EXPECT_EQ(read[0]->Body, QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(SqlModes, MySqlModes, ::testing::Values(false, true),

@@ -347,36 +347,45 @@ TEST(SqlTexts, UpcomingTexts) {
 TEST(SqlTexts, PreparedTwinsBindInColumnOrder) {
     const CalendarEventPtr e = sampleEvent();
     const SqlStatement insert = SQLDataHelper::PrepareCreateEventSQL(*e);
-    // The literal text with every value replaced by "?".
+    // The literal text with every value replaced by "?"; a text goes as its
+    // UTF-8 bytes that the server reads back as characters, so that the
+    // driver's string binding (which counts a closing NUL) never reaches it.
+    const QString text = QStringLiteral("CONVERT(? USING utf8mb4), \r\n");
+    const QString other = QStringLiteral("?, \r\n");
     QString expected = SQLDataHelper::MakeCreateEventSQL(*e);
     expected = expected.left(expected.indexOf(QStringLiteral("VALUES("))) +
-               QStringLiteral("VALUES(") + QStringLiteral("?, \r\n").repeated(21) +
-               QStringLiteral("?);\r\n");
+               QStringLiteral("VALUES(") + text.repeated(3) + other.repeated(10) + text +
+               other.repeated(5) + text.repeated(2) + QStringLiteral("?);\r\n");
     EXPECT_EQ(insert.text, expected);
     ASSERT_EQ(insert.values.size(), 22);
-    EXPECT_EQ(insert.values[0].toString(), e->Subject);
-    EXPECT_EQ(insert.values[2].toString(), e->Body);
+    EXPECT_EQ(insert.values[0].typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(insert.values[0].toByteArray(), e->Subject.toUtf8());
+    EXPECT_EQ(insert.values[2].toByteArray(), e->Body.toUtf8());
     EXPECT_EQ(insert.values[3].toInt(), 1);
     EXPECT_EQ(insert.values[8].toDateTime().time(), QTime(9, 7, 3));
     EXPECT_EQ(insert.values[21].toInt(), 2);
 
     const SqlStatement update = SQLDataHelper::PrepareUpdateEventSQL(*e);
-    EXPECT_TRUE(
-        update.text.startsWith(QStringLiteral("UPDATE CalendarEvents SET \r\nSubject = ?, \r\n")));
+    EXPECT_TRUE(update.text.startsWith(
+        QStringLiteral("UPDATE CalendarEvents SET \r\nSubject = CONVERT(? USING utf8mb4), \r\n")));
     EXPECT_TRUE(update.text.endsWith(QStringLiteral("ScheduleID = ? \r\nWHERE EventID = ?;")));
     ASSERT_EQ(update.values.size(), 23);
     EXPECT_EQ(update.values.last().toInt(), 42);
 
     const SqlStatement pattern = SQLDataHelper::PrepareUpdatePatternSQL(*samplePattern());
     EXPECT_TRUE(pattern.text.endsWith(
-        QStringLiteral("CustomPropertiesXMLData = ? \r\n WHERE RecurrencePatternID = ?")));
+        QStringLiteral("CustomPropertiesXMLData = CONVERT(? USING utf8mb4) \r\n WHERE "
+                       "RecurrencePatternID = ?")));
     ASSERT_EQ(pattern.values.size(), 13);
     EXPECT_EQ(pattern.values.last().toInt(), 7);
     EXPECT_EQ(SQLDataHelper::PrepareCreatePatternSQL(*samplePattern()).values.size(), 12);
     EXPECT_EQ(providerMySQL::lastInsertIdSQL(), QStringLiteral("SELECT LAST_INSERT_ID()"));
 }
 
+// SQL Server gets each text as its UTF-16 bytes, read back as characters by
+// the statement, for the reason the MySQL twins give.
 TEST(SqlTexts, SqlServerStatements) {
+    const QString T = QStringLiteral("CAST(CAST(? AS VARBINARY(MAX)) AS NVARCHAR(MAX))");
     EXPECT_EQ(providerSQLServer::selectEventRecordSQL(),
               QStringLiteral("SELECT * FROM CalendarEvents WHERE EventID = ?"));
     EXPECT_EQ(providerSQLServer::insertEventSQL(),
@@ -386,18 +395,20 @@ TEST(SqlTexts, SqlServerStatements) {
                   "IsAllDayEvent, IsReminder, ReminderMinutesBeforeStart, RemainderSoundFile, "
                   "RecurrenceState, RecurrencePatternID, RExceptionStartTimeOrig, "
                   "RExceptionEndTimeOrig, ISRecurrenceExceptionDeleted, CustomPropertiesXMLData, "
-                  "CustomIconsIDs, ScheduleID) OUTPUT INSERTED.EventID VALUES (?, ?, ?, ?, ?, ?, "
-                  "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                  "CustomIconsIDs, ScheduleID) OUTPUT INSERTED.EventID VALUES (%T, %T, %T, ?, ?, "
+                  "?, ?, ?, ?, ?, ?, ?, ?, %T, ?, ?, ?, ?, ?, %T, %T, ?)")
+                  .replace(QStringLiteral("%T"), T));
     EXPECT_EQ(providerSQLServer::updateEventSQL(),
               QStringLiteral(
-                  "UPDATE CalendarEvents SET Subject = ?, Location = ?, Body = ?, IsMeeting = ?, "
-                  "IsPrivate = ?, LabelID = ?, BusyStatus = ?, ImportanceLevel = ?, "
-                  "StartDateTime = ?, EndDateTime = ?, IsAllDayEvent = ?, IsReminder = ?, "
-                  "ReminderMinutesBeforeStart = ?, RemainderSoundFile = ?, RecurrenceState = ?, "
-                  "RecurrencePatternID = ?, RExceptionStartTimeOrig = ?, "
+                  "UPDATE CalendarEvents SET Subject = %T, Location = %T, Body = %T, "
+                  "IsMeeting = ?, IsPrivate = ?, LabelID = ?, BusyStatus = ?, "
+                  "ImportanceLevel = ?, StartDateTime = ?, EndDateTime = ?, IsAllDayEvent = ?, "
+                  "IsReminder = ?, ReminderMinutesBeforeStart = ?, RemainderSoundFile = %T, "
+                  "RecurrenceState = ?, RecurrencePatternID = ?, RExceptionStartTimeOrig = ?, "
                   "RExceptionEndTimeOrig = ?, ISRecurrenceExceptionDeleted = ?, "
-                  "CustomPropertiesXMLData = ?, CustomIconsIDs = ?, ScheduleID = ? "
-                  "WHERE EventID = ?"));
+                  "CustomPropertiesXMLData = %T, CustomIconsIDs = %T, ScheduleID = ? "
+                  "WHERE EventID = ?")
+                  .replace(QStringLiteral("%T"), T));
     EXPECT_EQ(
         providerSQLServer::selectPatternRecordSQL(),
         QStringLiteral("SELECT * FROM CalendarRecurrencePatterns WHERE RecurrencePatternID = ?"));
@@ -407,14 +418,34 @@ TEST(SqlTexts, SqlServerStatements) {
                              "PatternEndDate, PatternEndAfterOccurrences, OptionsData1, "
                              "OptionsData2, OptionsData3, OptionsData4, CustomPropertiesXMLData) "
                              "OUTPUT INSERTED.RecurrencePatternID VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                             "?, ?, ?, ?)"));
+                             "?, ?, ?, ") +
+                  T + QStringLiteral(")"));
     EXPECT_EQ(providerSQLServer::updatePatternSQL(),
               QStringLiteral("UPDATE CalendarRecurrencePatterns SET MasterEventID = ?, "
                              "EventStartTime = ?, EventDuration = ?, PatternStartDate = ?, "
                              "PatternEndMethod = ?, PatternEndDate = ?, "
                              "PatternEndAfterOccurrences = ?, OptionsData1 = ?, OptionsData2 = ?, "
-                             "OptionsData3 = ?, OptionsData4 = ?, CustomPropertiesXMLData = ? "
-                             "WHERE RecurrencePatternID = ?"));
+                             "OptionsData3 = ?, OptionsData4 = ?, CustomPropertiesXMLData = ") +
+                  T + QStringLiteral(" WHERE RecurrencePatternID = ?"));
+
+    // What is bound: a text's UTF-16 (little-endian) bytes and nothing more,
+    // an empty text as no byte at all (never Null); other values as they are.
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } texts[] = {{QStringLiteral("Salle 1"), QByteArray("S\0a\0l\0l\0e\0 \0001\0", 14)},
+                 {QStringLiteral("é"), QByteArray("\xE9\0", 2)},
+                 {QString::fromUtf8("\xF0\x9D\x84\x9E"), QByteArray("\x34\xD8\x1E\xDD", 4)},
+                 {QString(), QByteArray("")}};
+    for (const auto& t : texts) {
+        const QVariant bound = providerSQLServer::boundValue(QVariant(t.text));
+        EXPECT_EQ(bound.typeId(), QMetaType::QByteArray) << t.text.toStdString();
+        EXPECT_EQ(bound.toByteArray(), t.bytes) << t.text.toStdString();
+        EXPECT_FALSE(bound.toByteArray().isNull());
+    }
+    EXPECT_EQ(providerSQLServer::boundValue(QVariant(42)), QVariant(42));
+    const QDateTime when(QDate(2024, 5, 6), QTime(9, 0), Qt::UTC);
+    EXPECT_EQ(providerSQLServer::boundValue(QVariant(when)), QVariant(when));
 }
 
 TEST(SqlRecords, CopiesFillTheColumnsAndSayWhenTheyStopShort) {
