@@ -242,9 +242,9 @@ void IdentityForm::buildDoctorFrame(QWidget* parent, const TwipsRect& at) {
                                   {2550, 600, 1400, 380});
     Option4 = forms::addOption(frame, QStringLiteral("Option4"),
                                QStringLiteral("Sans médecin traitant"), {120, 970, 2800, 330});
-    // Each option clears the others itself; they are not exclusive by group.
-    for (QRadioButton* o : {Option1.data(), Option2.data(), Option4.data()})
-        o->setAutoExclusive(false);
+    // The three options are the only option buttons of their frame, so they
+    // are exclusive: exactly one is ticked once the record is shown, and a
+    // click on the ticked one keeps it (the save then stores what is shown).
     Frame10 = new QGroupBox(frame);
     forms::place(Frame10, QStringLiteral("Frame10"), {120, 1330, at.width - 240, 520});
     Frame10->setFlat(true);
