@@ -20,23 +20,47 @@ namespace {
 
 constexpr int kLastFileNumber = 200;
 
-// Appends bytes to the file under an exclusive open-file-description lock.
-// False when the file cannot be opened, another holder has the lock, or the
-// write fails (the file is then cut back to its former length).
-bool appendLocked(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+// The log folder is shared by every account of the practice's
+// workstations, and the names of the day's files are known in advance: the
+// year folder and the file are opened without following a link planted in
+// their place and without waiting for a FIFO's reader, and only a regular
+// file is written. Anything else counts as a file that cannot be opened.
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+constexpr int kFileFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// The year folder `year` of the log folder at root, opened; -1 when it
+// cannot be (missing, a link, not a folder).
+int openYearFolder(const QString& root, const QString& year) {
+    const int rootFd = ::open(QFile::encodeName(root).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (rootFd < 0)
+        return -1;
+    const int fd = ::openat(rootFd, QFile::encodeName(year).constData(), kDirectoryFlags);
+    ::close(rootFd);
+    return fd;
+}
+
+// Appends bytes to the file `name` of the folder under an exclusive
+// open-file-description lock. False when the file cannot be opened, is not
+// a regular file, another holder has the lock, or the write fails (the file
+// is then cut back to its former length).
+bool appendLocked(int folderFd, const QString& name, const QByteArray& bytes) {
+    // 0660 under the umask: the practice's group shares the log.
+    const int fd = ::openat(folderFd, QFile::encodeName(name).constData(), kFileFlags, 0660);
     if (fd < 0)
         return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // the whole file
-    bool ok = ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok) {
-        struct stat st {};
-        ok = ::fstat(fd, &st) == 0;
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 0; // the whole file
+        ok = ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    }
+    if (ok) {
+        ok = ::fstat(fd, &st) == 0; // its length once the lock is held
         const off_t before = st.st_size;
         qsizetype done = 0;
         while (ok && done < bytes.size()) {
@@ -90,18 +114,21 @@ int appendActivityLog(const QString& logFolder, const QString& agendaName,
     for (int n = 0; n <= kLastFileNumber; ++n) {
         // Date taken anew for every file: a retry may cross midnight.
         const QDate today = QDate::currentDate();
-        const QString year =
-            text::joinPath(root, QString::number(today.year()).rightJustified(4, u'0'));
+        const QString yearName = QString::number(today.year()).rightJustified(4, u'0');
         try {
-            MakeDirectoryTree(year + u'/');
+            MakeDirectoryTree(text::joinPath(root, yearName) + u'/');
         } catch (const FileError&) {
             // Shows as a failed open below, and the numbering goes on.
         }
-        const QString folder = text::resolvePath(year);
-        const QString file =
-            text::joinPath(folder, text::formatCompactDate(today) + u'_' + QString::number(n) +
-                                       QStringLiteral(".txt"));
-        if (appendLocked(file, bytes))
+        const int folder = openYearFolder(text::resolvePath(root), yearName);
+        if (folder < 0)
+            continue;
+        const bool written = appendLocked(folder,
+                                          text::formatCompactDate(today) + u'_' +
+                                              QString::number(n) + QStringLiteral(".txt"),
+                                          bytes);
+        ::close(folder);
+        if (written)
             return n;
     }
     return -1;

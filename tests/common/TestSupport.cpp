@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace cadrelle::testing {
@@ -37,6 +41,33 @@ QString copyAccessTestFile(const TempFolder& folder, const QString& name) {
     return copy;
 }
 
-QString binFolder() { return QCoreApplication::applicationDirPath(); }
+PlantedFifo::PlantedFifo(const QString& path, int patienceMs) : path_(QFile::encodeName(path)) {
+    if (::mkfifo(path_.constData(), 0666) != 0)
+        throw std::runtime_error("cannot make the FIFO " + path.toStdString());
+    watchdog_ = std::thread([this, patienceMs] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stop_.wait_for(lock, std::chrono::milliseconds(patienceMs),
+                           [this] { return stopping_; }))
+            return;
+        // A writer is stuck in its open: give it a reader.
+        readEnd_ = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        released_ = true;
+    });
+}
+
+PlantedFifo::~PlantedFifo() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    watchdog_.join();
+    if (readEnd_ >= 0)
+        ::close(readEnd_);
+}
+
+QString binFolder() {
+    return QCoreApplication::applicationDirPath();
+}
 
 } // namespace cadrelle::testing

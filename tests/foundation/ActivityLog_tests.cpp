@@ -1,5 +1,6 @@
-// The activity log on a real folder: layout of a line, file numbering, and
-// a file locked by another process.
+// The activity log on a real folder: layout of a line, file numbering, a
+// file locked by another process, and links and FIFOs planted in the shared
+// folder by another account.
 #include "foundation/ActivityLog.h"
 #include "foundation/modCadrelle.h"
 
@@ -167,4 +168,36 @@ TEST(WriteActivityLog, FileLockedByAnotherProcessGoesToFileOne) {
     // Lock released: the next line goes back to file 0.
     EXPECT_EQ(appendActivityLog(dir.path(), "A", sampleEntry(), ActionDeleted), 0);
     EXPECT_EQ(cadrelle::testing::readBytes(todayFile(dir.path(), 1)).count("\r\n"), 2);
+}
+
+TEST(WriteActivityLog, NothingIsWrittenThroughALinkPlantedInTheFolder) {
+    TempFolder dir, elsewhere;
+    const QString victim = elsewhere.file(".bashrc");
+    cadrelle::testing::writeBytes(victim, "alias ls='ls --color'\n");
+    QDir().mkpath(QFileInfo(todayFile(dir.path(), 0)).path());
+    // File 0 of the day links to the victim; file 1 is a dangling link
+    // (an open that creates would make the file it names).
+    ASSERT_TRUE(QFile::link(victim, todayFile(dir.path(), 0)));
+    ASSERT_TRUE(QFile::link(elsewhere.file("created"), todayFile(dir.path(), 1)));
+    EXPECT_EQ(appendActivityLog(dir.path(), "A", sampleEntry(), ActionNew), 2);
+    EXPECT_EQ(cadrelle::testing::readBytes(victim), "alias ls='ls --color'\n");
+    EXPECT_FALSE(QFile::exists(elsewhere.file("created")));
+    EXPECT_EQ(cadrelle::testing::readBytes(todayFile(dir.path(), 2)).count("\r\n"), 1);
+
+    // The year folder itself a link to another folder: nothing goes there,
+    // the line is lost as when no file of the day can be opened.
+    TempFolder other;
+    const QString year = other.file(QString::number(QDate::currentDate().year()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), year));
+    EXPECT_EQ(appendActivityLog(other.path(), "A", sampleEntry(), ActionNew), -1);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(WriteActivityLog, AFifoPlantedInTheFolderDoesNotBlock) {
+    TempFolder dir;
+    QDir().mkpath(QFileInfo(todayFile(dir.path(), 0)).path());
+    cadrelle::testing::PlantedFifo fifo(todayFile(dir.path(), 0));
+    EXPECT_EQ(appendActivityLog(dir.path(), "A", sampleEntry(), ActionNew), 1);
+    EXPECT_FALSE(fifo.released()) << "the log waited for a reader of the FIFO";
+    EXPECT_EQ(cadrelle::testing::readBytes(todayFile(dir.path(), 1)).count("\r\n"), 1);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/RecordingUi.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStatusBar>
 
@@ -210,4 +211,31 @@ TEST_F(Mirror, LockedPatientsDatabaseIsReportedAndTheNextChangeMirrors) {
     const QList<Row> r = rows();
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].motif, "Rappel 2");
+}
+
+TEST_F(Mirror, ALinkOrAFifoPlantedInTheLogFolderNeitherTakesTheLineNorStopsTheBooking) {
+    const QDate today = QDate::currentDate();
+    const QString year = folder.logFolder() + today.toString("yyyy") + "/";
+    const QString day = year + today.toString("yyyyMMdd");
+    ASSERT_TRUE(QDir().mkpath(year));
+    cadrelle::testing::TempFolder elsewhere;
+    const QString victim = elsewhere.file(".bashrc");
+    cadrelle::testing::writeBytes(victim, "export PATH\n");
+    cadrelle::testing::PlantedFifo fifo(day + "_0.txt");
+    ASSERT_TRUE(QFile::link(victim, day + "_1.txt"));
+
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 40)));
+    EXPECT_FALSE(fifo.released()) << "the booking waited for a reader of the FIFO";
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0].id, e->EventID);
+    calendar::CalendarDataProvider other;
+    other.setConnectionString(provider().connectionString());
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(other.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                               QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
+    EXPECT_EQ(other.events().size(), 1);
+    EXPECT_EQ(cadrelle::testing::readBytes(victim), "export PATH\n");
+    EXPECT_EQ(cadrelle::testing::readBytes(day + "_2.txt"),
+              logLine("14/12/2026 09:40:00", "Nouveau     ", "Vaccin"));
+    EXPECT_TRUE(ui.messages().empty());
 }
