@@ -63,6 +63,27 @@ QByteArray percentEncode(const QString& text) {
     return out;
 }
 
+QByteArray javaScriptStringBody(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == ' ') {
+            out += char(c);
+        } else {
+            // UTF-16 units: a character beyond the BMP gives its two halves.
+            out += "\\u";
+            out += hex[(c >> 12) & 15];
+            out += hex[(c >> 8) & 15];
+            out += hex[(c >> 4) & 15];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 namespace {
 
 bool isNameChar(char c) {
@@ -70,13 +91,13 @@ bool isNameChar(char c) {
            c == '_' || c == ':';
 }
 
-// Whether position `at` of the page lies inside the value of an href or src
-// attribute of a tag.
-bool inUrlAttribute(const QByteArray& page, qsizetype at) {
+// The name of the attribute, in lower case, whose value holds position
+// `at` of the page; empty when `at` is not in an attribute value of a tag.
+QByteArray attributeAt(const QByteArray& page, qsizetype at) {
     const qsizetype open = page.lastIndexOf('<', at);
     const qsizetype close = at > 0 ? page.lastIndexOf('>', at - 1) : -1;
     if (open < 0 || close > open)
-        return false; // in text, not in a tag
+        return {}; // in text, not in a tag
     // Walk the tag's attributes up to `at`, keeping the name of the one whose
     // value holds it.
     qsizetype i = open + 1;
@@ -108,10 +129,43 @@ bool inUrlAttribute(const QByteArray& page, qsizetype at) {
         if (end < 0)
             end = page.size();
         if (at >= i && at < end)
-            return name == "href" || name == "src";
+            return name;
         i = end + 1;
     }
-    return false;
+    return {};
+}
+
+// Whether position `at` lies in the content of a <script> element (after
+// its opening tag, before its "</script"); `lower` is the page in lower case.
+bool inScriptContent(const QByteArray& lower, qsizetype at) {
+    qsizetype open = lower.lastIndexOf("<script", at);
+    while (open >= 0) {
+        const char after = open + 7 < lower.size() ? lower[open + 7] : '\0';
+        if (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' ||
+            after == '\n')
+            break;
+        open = open > 0 ? lower.lastIndexOf("<script", open - 1) : -1; // "<scripts>"...
+    }
+    if (open < 0)
+        return false;
+    const qsizetype content = lower.indexOf('>', open);
+    if (content < 0 || content >= at)
+        return false; // in the opening tag itself
+    const qsizetype end = lower.indexOf("</script", content);
+    return end < 0 || end > at;
+}
+
+enum class Place { Text, Url, Script };
+
+Place placeOf(const QByteArray& page, const QByteArray& lower, qsizetype at) {
+    if (inScriptContent(lower, at))
+        return Place::Script;
+    const QByteArray attribute = attributeAt(page, at);
+    if (attribute == "href" || attribute == "src")
+        return Place::Url;
+    if (attribute.startsWith("on"))
+        return Place::Script; // an event handler's code
+    return Place::Text;
 }
 
 } // namespace
@@ -120,11 +174,23 @@ QByteArray fillMapTemplate(const QByteArray& page, const QString& address) {
     const QByteArray placeholder(kMapPlaceholder);
     const QByteArray asText = htmlEscape(address);
     const QByteArray asUrl = percentEncode(address);
+    const QByteArray asScript = javaScriptStringBody(address);
+    const QByteArray lower = page.toLower(); // ASCII letters only: same positions
     QByteArray out;
     qsizetype from = 0;
     for (qsizetype at = page.indexOf(placeholder); at >= 0; at = page.indexOf(placeholder, from)) {
         out += page.mid(from, at - from);
-        out += inUrlAttribute(page, at) ? asUrl : asText;
+        switch (placeOf(page, lower, at)) {
+        case Place::Text:
+            out += asText;
+            break;
+        case Place::Url:
+            out += asUrl;
+            break;
+        case Place::Script:
+            out += asScript;
+            break;
+        }
         from = at + placeholder.size();
     }
     out += page.mid(from);

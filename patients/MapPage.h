@@ -4,12 +4,15 @@
 // placeholder "------ADRESSE------", written to a private temporary folder
 // and shown in the system's web browser.
 //
-// The address is outside text: it never becomes markup. Where the
+// The address is outside text: it never becomes markup or code. Where the
 // placeholder stands in the value of an href or src attribute the address
-// is percent-encoded (UTF-8); everywhere else it is HTML-escaped, every
-// character beyond ASCII written as a numeric reference, so the page's own
-// encoding does not matter. The template's bytes pass through unchanged
-// around the placeholder.
+// is percent-encoded (UTF-8); inside a <script> element or the value of an
+// event attribute (onload, onclick...) it is written as the body of a
+// JavaScript string, every character but plain letters, digits and blanks
+// as \uXXXX (the template puts the quotes around it); everywhere else it
+// is HTML-escaped, every character beyond ASCII written as a numeric
+// reference. The page's own encoding therefore does not matter. The
+// template's bytes pass through unchanged around the placeholder.
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +37,12 @@ QByteArray htmlEscape(const QString& text);
 // The text percent-encoded for a URL: its UTF-8 bytes, all but letters,
 // digits and "-._~" as %HH (a blank gives %20).
 QByteArray percentEncode(const QString& text);
+
+// The text as the body of a JavaScript string: ASCII letters, digits and
+// blanks as they are, every other UTF-16 unit as \uXXXX ("é" gives
+// "\u00E9", "'" gives "\u0027"). Safe in a script and in an HTML
+// attribute alike.
+QByteArray javaScriptStringBody(const QString& text);
 
 // The template with every placeholder (exact, case counts) replaced by the
 // address, escaped for where it stands (see the file comment).

@@ -138,6 +138,40 @@ TEST(MapPage, AddressesAreEscapedWhereTheyStand) {
               "\xE9t\xE9 x ------adresse------");
 }
 
+TEST(MapPage, InAScriptOrAnEventAttributeTheAddressIsAJavaScriptStringBody) {
+    // Five places of the placeholder: text, a URL attribute, another
+    // attribute, a script element and an event attribute.
+    const QString address = QString::fromUtf8("12 rue d'Arc \"É\" <b>&\\ 😀\t");
+    const QByteArray asText = "12 rue d&#39;Arc &quot;&#201;&quot; &lt;b&gt;&amp;\\ &#128512;\t";
+    const QByteArray asUrl = "12%20rue%20d%27Arc%20%22%C3%89%22%20%3Cb%3E%26%5C%20%F0%9F%98%80%09";
+    const QByteArray asScript = "12 rue d\\u0027Arc \\u0022\\u00C9\\u0022 \\u003Cb\\u003E\\u0026"
+                                "\\u005C \\uD83D\\uDE00\\u0009";
+    struct Case {
+        const char* page;
+        QByteArray filled;
+    };
+    const Case cases[] = {
+        {"<p>------ADRESSE------</p>", "<p>" + asText + "</p>"},
+        {"<a href=\"x?q=------ADRESSE------\">", "<a href=\"x?q=" + asUrl + "\">"},
+        {"<img title='------ADRESSE------'>", "<img title='" + asText + "'>"},
+        {"<script>var a = \"------ADRESSE------\";</script>",
+         "<script>var a = \"" + asScript + "\";</script>"},
+        {"<body onload=\"geocode('------ADRESSE------')\">",
+         "<body onload=\"geocode('" + asScript + "')\">"},
+        // Markup of the script itself, letter case, the element's end.
+        {"<SCRIPT type=\"text/javascript\">if (n < 2 && m > 1) go('------ADRESSE------');"
+         "</Script >------ADRESSE------",
+         "<SCRIPT type=\"text/javascript\">if (n < 2 && m > 1) go('" + asScript + "');</Script >" +
+             asText},
+        {"<script src=\"m.js?------ADRESSE------\"></script><b>------ADRESSE------</b>",
+         "<script src=\"m.js?" + asUrl + "\"></script><b>" + asText + "</b>"},
+        {"<button ONCLICK='show(\"------ADRESSE------\")' title=\"------ADRESSE------\">",
+         "<button ONCLICK='show(\"" + asScript + "\")' title=\"" + asText + "\">"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fillMapTemplate(c.page, address), c.filled) << c.page;
+}
+
 TEST_F(PatientProgramFolder, TheMapPageLivesWhileItsWindowIsOpen) {
     QUrl opened;
     mapPageOpener() = [&](const QUrl& url) {
