@@ -24,6 +24,60 @@ QString withDetail(const QString& text, const QString& detail) {
     return detail.isEmpty() ? text : text + QStringLiteral(" : ") + detail;
 }
 
+// Whether one WWW-Authenticate value offers the Basic scheme among its
+// challenges ("Digest realm=\"a, b\", Basic realm=\"x\""): a scheme is the
+// first token of the value or the first token after a comma outside a
+// quoted string, followed by a blank, a comma or the end.
+bool offersBasic(const QByteArray& value) {
+    bool quoted = false;
+    bool atStart = true;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            atStart = false;
+        } else if (c == ',') {
+            atStart = true;
+        } else if (atStart && c != ' ' && c != '\t') {
+            atStart = false;
+            const QByteArray token = value.mid(i, 5);
+            const char after = i + 5 < value.size() ? value[i + 5] : ' ';
+            if (token.compare("basic", Qt::CaseInsensitive) == 0 &&
+                (after == ' ' || after == '\t' || after == ','))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool challengesBasic(const QNetworkReply& reply) {
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0)
+            for (const QByteArray& line : value.split('\n'))
+                if (offersBasic(line))
+                    return true;
+    return false;
+}
+
+QString originOf(const QUrl& url) {
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') +
+           QString::number(url.port(80));
+}
+
+// The path under which the credentials go at once: the challenged path up
+// to its last "/".
+QString spaceOf(const QUrl& url) {
+    const QString path = url.path();
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace
 
 HttpRequest::HttpRequest(QObject* parent)
@@ -94,6 +148,15 @@ void HttpRequest::send(const QByteArray& body) {
         QTimer::singleShot(0, this, [this, text] { emit error(HttpError::InvalidUrl, text); });
         return;
     }
+    sentBody_ = body;
+    const bool known = hasCredentials_ && originOf(url) == acceptedOrigin_ &&
+                       url.path().startsWith(acceptedPath_) && user_ == acceptedUser_ &&
+                       password_ == acceptedPassword_;
+    start(known);
+}
+
+void HttpRequest::start(bool withCredentials) {
+    const QUrl url(url_, QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -103,16 +166,17 @@ void HttpRequest::send(const QByteArray& body) {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(0); // our own phases below
-    if (hasCredentials_) {
+    credentialsSent_ = withCredentials;
+    if (withCredentials) {
         const QByteArray pair = user_.toUtf8() + ':' + password_.toUtf8();
         request.setRawHeader("Authorization", "Basic " + pair.toBase64());
     }
-    if (!body.isEmpty())
+    if (!sentBody_.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("text/plain; Charset=UTF-8"));
 
     requestOut_ = false;
-    QNetworkReply* reply = manager_->sendCustomRequest(request, method_.toLatin1(), body);
+    QNetworkReply* reply = manager_->sendCustomRequest(request, method_.toLatin1(), sentBody_);
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, &HttpRequest::onFinished);
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64, qint64) {
@@ -214,7 +278,23 @@ void HttpRequest::onFinished() {
                        .arg(maxResponseSize_));
         return;
     }
-    status_ = code.toInt();
+    const int status = code.toInt();
+    const QUrl url(url_, QUrl::StrictMode);
+    if (status == 401 && hasCredentials_ && !credentialsSent_ && challengesBasic(*reply)) {
+        // The server asks: the same request once more, with the credentials.
+        start(true);
+        return;
+    }
+    if (credentialsSent_) {
+        // Taken (any answer but 401) or refused: the following requests
+        // carry them at once only in the first case.
+        const bool taken = status != 401;
+        acceptedOrigin_ = taken ? originOf(url) : QString();
+        acceptedPath_ = taken ? spaceOf(url) : QString();
+        acceptedUser_ = taken ? user_ : QString();
+        acceptedPassword_ = taken ? password_ : QString();
+    }
+    status_ = status;
     statusText_ = text::fromCp1252(
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     contentType_ = reply->rawHeader("Content-Type");

@@ -10,11 +10,17 @@
 // destroying the object, abandons a request still running without any
 // signal.
 //
-// - Credentials go out with the request itself as one Basic
-//   "Authorization" header (user and password as UTF-8), never in answer to
-//   the server's challenge: a wrong password ends in the server's 401
-//   answer, which is reported like any other answer, instead of a retry
-//   loop. Nothing of them is logged or kept anywhere else.
+// - Credentials go only to a server that asks for them: a request goes out
+//   without them, and only when its answer is a 401 whose WWW-Authenticate
+//   offers the Basic scheme is it sent once more, the same way, with one
+//   Basic "Authorization" header (user and password as UTF-8). Once a
+//   server has taken them, the following requests of this object to the
+//   same server (scheme, host, port, and a path under the one that was
+//   challenged) with the same credentials carry them at once, as HTTP
+//   clients do. A server that never challenges never sees them, and a
+//   wrong password ends in the server's second 401, reported like any
+//   other answer (no retry loop). Nothing of them is logged or kept
+//   anywhere else.
 // - Any status code is an answer (401 and 500 included): status(),
 //   statusText() (the reason phrase exactly as sent, letter case and blanks
 //   kept), responseText() and responseBody(). Redirections are not
@@ -86,7 +92,7 @@ class HttpRequest : public QObject {
     // Prepares the next request. The URL is checked when sending. Clears
     // the previous answer and credentials; abandons a request still running.
     void open(const QString& method, const QString& url);
-    // Credentials for the server, sent with the request (Basic).
+    // Credentials for the server, given when it asks for them (Basic).
     void setCredentials(const QString& user, const QString& password);
     // Sends and returns at once. A URL that is not an absolute http address
     // with a host is reported as error 12005 (after the call returns, as
@@ -109,6 +115,7 @@ class HttpRequest : public QObject {
     void error(int number, const QString& description);
 
   private:
+    void start(bool withCredentials);
     void onFinished();
     void onProgress();
     void armPhase(int limitMs);
@@ -126,6 +133,14 @@ class HttpRequest : public QObject {
     QString user_;
     QString password_;
     bool hasCredentials_ = false;
+    QByteArray sentBody_;          // kept for the answer to a challenge
+    bool credentialsSent_ = false; // the running request carries them
+    // Where the credentials were taken: the server (scheme, host, port),
+    // the path under which they go at once, and the credentials themselves.
+    QString acceptedOrigin_;
+    QString acceptedPath_;
+    QString acceptedUser_;
+    QString acceptedPassword_;
     bool requestOut_ = false;
     int status_ = 0;
     QString statusText_;

@@ -126,17 +126,23 @@ TEST(Login, TheChainDownloadsTheAgendaAndOpensTheCalendar) {
     ASSERT_TRUE(waitUntil([&] { return c.loggedIn(); })) << c.ui.messages().size();
     EXPECT_TRUE(c.ui.messages().empty());
 
-    // Three requests, in order, POST, empty bodies, the user and a password
-    // that deciphers to the one typed.
+    // Three exchanges, in order, POST, empty bodies. The credentials go out
+    // once the server asks for them, then with every request of the login:
+    // the user and a password that deciphers to the one typed.
     const auto& log = c.world.server.requests();
-    ASSERT_EQ(c.world.server.paths(), (QList<QByteArray>{"/Init", "/config", "/events"}));
-    for (const auto& r : log) {
+    ASSERT_EQ(c.world.server.paths(), (QList<QByteArray>{"/Init", "/Init", "/config", "/events"}));
+    EXPECT_EQ(c.world.server.answeredPaths(), (QList<QByteArray>{"/Init", "/config", "/events"}));
+    EXPECT_EQ(log[0].headerCount("Authorization"), 0);
+    for (int i = 0; i < log.size(); ++i) {
+        const auto& r = log[i];
         EXPECT_EQ(r.method, "POST");
         EXPECT_EQ(r.version, "HTTP/1.1");
         EXPECT_TRUE(r.body.isEmpty());
+        if (i == 0)
+            continue;
         EXPECT_EQ(r.headerCount("Authorization"), 1);
         EXPECT_EQ(r.user, ct::kClientUser);
-        EXPECT_EQ(r.password, log[0].password);
+        EXPECT_EQ(r.password, log[1].password);
         EXPECT_EQ(decipher(r.password), ct::kClientPassword);
         EXPECT_EQ(r.password, r.password.toUpper());
         // The frame: 6 bytes of password + 12, rounded up to 24, in hexadecimal.
@@ -172,12 +178,12 @@ TEST(Login, TheChainDownloadsTheAgendaAndOpensTheCalendar) {
     EXPECT_EQ(foundation::ReadIniValue("User", "ID", {}, ini), ct::kClientUser);
     const QByteArray stored = readBytes(ini);
     EXPECT_FALSE(stored.contains("secret"));
-    EXPECT_FALSE(stored.contains(log[0].password.toLatin1()));
-    EXPECT_FALSE(stored.contains(log[0].password.toLatin1().toLower()));
+    EXPECT_FALSE(stored.contains(log[1].password.toLatin1()));
+    EXPECT_FALSE(stored.contains(log[1].password.toLatin1().toLower()));
 
     // A second login: the same password gives another credential text,
     // and the stored ID puts the focus in the password box.
-    const QString firstPassword = log[0].password;
+    const QString firstPassword = log[1].password;
     c.program.reset();
     c.program = std::make_unique<ClientProgram>();
     frmInit& again = c.program->login();
@@ -187,10 +193,23 @@ TEST(Login, TheChainDownloadsTheAgendaAndOpensTheCalendar) {
     again.Text1(3)->setText(ct::kClientPassword);
     c.world.server.clearLog();
     forms::click(again.btn_Connect);
-    ASSERT_TRUE(c.world.server.waitForRequests(1));
-    EXPECT_NE(c.world.server.requests()[0].password, firstPassword);
-    EXPECT_EQ(decipher(c.world.server.requests()[0].password), ct::kClientPassword);
+    ASSERT_TRUE(c.world.server.waitForRequests(2));
+    EXPECT_NE(c.world.server.requests()[1].password, firstPassword);
+    EXPECT_EQ(decipher(c.world.server.requests()[1].password), ct::kClientPassword);
     EXPECT_TRUE(waitUntil([&] { return c.program->calendarWindow() != nullptr; }));
+}
+
+TEST(Login, AServerThatNeverAsksForCredentialsNeverGetsThem) {
+    Client c;
+    c.world.server.setChallenging(false);
+    c.fillForStandIn();
+    c.connect();
+    ASSERT_TRUE(waitUntil([&] { return c.loggedIn(); })) << c.ui.messages().size();
+    EXPECT_EQ(c.world.server.paths(), (QList<QByteArray>{"/Init", "/config", "/events"}));
+    for (const auto& r : c.world.server.requests()) {
+        EXPECT_EQ(r.headerCount("Authorization"), 0) << r.path.constData();
+        EXPECT_FALSE(r.hasCredentials);
+    }
 }
 
 TEST(Login, StatusTextsAreMatchedExactly) {
@@ -240,9 +259,11 @@ TEST(Login, A401ShowsTheServersAnswerAndTheFormIsIdleAgain) {
                                            "de passe incorrect."));
         EXPECT_EQ(box.title, QStringLiteral("Cadrelle"));
         EXPECT_EQ(box.style & 0xF0, ui::vbExclamation);
-        ASSERT_EQ(c.world.server.requests().size(), 1); // no retry loop
-        EXPECT_EQ(c.world.server.requests()[0].user, ct::kClientUser);
-        EXPECT_EQ(c.world.server.requests()[0].password.isEmpty(), password.isEmpty());
+        // Asked without credentials, then once with them: no retry loop.
+        ASSERT_EQ(c.world.server.requests().size(), 2);
+        EXPECT_FALSE(c.world.server.requests()[0].hasCredentials);
+        EXPECT_EQ(c.world.server.requests()[1].user, ct::kClientUser);
+        EXPECT_EQ(c.world.server.requests()[1].password.isEmpty(), password.isEmpty());
         EXPECT_TRUE(c.login.isLoaded());
     }
 }
@@ -299,7 +320,7 @@ TEST(Login, AnArchiveThatCannotBeUnpackedStopsTheChain) {
     c.fillForStandIn();
     c.connectUntilIdleWithMessage();
     EXPECT_TRUE(c.ui.messages()[0].text.contains(QStringLiteral("endommagée")));
-    EXPECT_EQ(c.world.server.paths(), (QList<QByteArray>{"/Init", "/config"}));
+    EXPECT_EQ(c.world.server.answeredPaths(), (QList<QByteArray>{"/Init", "/config"}));
     EXPECT_EQ(readBytes(c.world.clientFolder() + "Config.mdb"), oldConfig);
 }
 
@@ -371,11 +392,11 @@ TEST(TestForm, SpeaksTheProtocolWithTheEnvironmentsAccount) {
         // "Connexion": Init, then its own config and events.
         forms::click(form.cmdConnect);
         ASSERT_TRUE(waitUntil([&] {
-            return world.server.requests().size() == 3 &&
+            return world.server.answeredPaths().size() == 3 &&
                    QFile::exists(world.clientFolder() + "Events.mdb");
         }));
-        EXPECT_EQ(world.server.paths(), (QList<QByteArray>{"/Init", "/config", "/events"}));
-        EXPECT_EQ(decipher(world.server.requests()[2].password), ct::kClientPassword);
+        EXPECT_EQ(world.server.answeredPaths(), (QList<QByteArray>{"/Init", "/config", "/events"}));
+        EXPECT_EQ(decipher(world.server.requests().last().password), ct::kClientPassword);
         EXPECT_TRUE(waitUntil([&] { return world.clientSubjects().size() > 0; }));
         // "Test" to the local machine: the stand-in knows no "test".
         forms::click(form.cmdTest);

@@ -151,7 +151,7 @@ TEST_F(WebSettings, OkAsksWhetherToSendTheRules) {
         EXPECT_EQ(question.title, QStringLiteral("Sauvegarger les règles"));
         EXPECT_EQ(question.style & 0xF0, ui::vbQuestion);
         if (answer == ui::vbYes) {
-            EXPECT_EQ(world.server.paths(), QList<QByteArray>{"/REGLES"});
+            EXPECT_EQ(world.server.answeredPaths(), QList<QByteArray>{"/REGLES"});
             EXPECT_EQ(world.server.lastRules(), rules.text.toUtf8());
         } else {
             EXPECT_TRUE(world.server.requests().isEmpty());
@@ -163,7 +163,7 @@ TEST_F(WebSettings, OkAsksWhetherToSendTheRules) {
 TEST_F(WebSettings, RestoreBringsThePreviousRulesBack) {
     const int before = ruleCount();
     openSettings([](QWidget* dialog) { forms::click(dialog->findChild<QWidget*>("cmdRestore")); });
-    EXPECT_EQ(world.server.paths(), QList<QByteArray>{"/RESTOREREGLES"});
+    EXPECT_EQ(world.server.answeredPaths(), QList<QByteArray>{"/RESTOREREGLES"});
     EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0].text.toStdString();
     EXPECT_EQ(ruleCount(), before - 1);
     EXPECT_TRUE(window->Timer1->isActive());

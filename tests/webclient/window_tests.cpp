@@ -359,7 +359,7 @@ TEST(Refresh, DownloadsTheAppointmentsAgainAndReopensEverything) {
         server.close();
     }
     o.w->ZentaToolbar1->clickButton(12);
-    EXPECT_EQ(o.world.server.paths(), QList<QByteArray>{"/EVENTSREFRESH"});
+    EXPECT_EQ(o.world.server.answeredPaths(), QList<QByteArray>{"/EVENTSREFRESH"});
     EXPECT_TRUE(o.ui.messages().empty()) << o.ui.messages()[0].text.toStdString();
     EXPECT_EQ(RefreshAction(), QStringLiteral("EVENTSREFRESH"));
     EXPECT_TRUE(o.shownSubjects().contains(QStringLiteral("NOUVEAU Rendez-vous")));
@@ -417,7 +417,7 @@ TEST(Refresh, InitOkAsksForTheConfigurationWhoseAnswerStoresNothing) {
     const QByteArray config = ct::readBytes(o.world.clientFolder() + "Config.mdb");
     o.world.server.script("/EVENTSREFRESH", ScriptedReply::answer(200, "INIT:OK"));
     o.w->RefreshFromServer();
-    EXPECT_EQ(o.world.server.paths(), (QList<QByteArray>{"/EVENTSREFRESH", "/config"}));
+    EXPECT_EQ(o.world.server.answeredPaths(), (QList<QByteArray>{"/EVENTSREFRESH", "/config"}));
     EXPECT_TRUE(o.ui.messages().empty());
     EXPECT_EQ(ct::readBytes(o.world.clientFolder() + "Config.mdb"), config);
 }
@@ -456,7 +456,7 @@ TEST(RefreshForm, RulesTravelAsTheirTextAndBadRulesAreNotSent) {
     ASSERT_TRUE(expected.ok);
     ASSERT_FALSE(expected.text.isEmpty());
     o.program.runRefresh(o.w);
-    EXPECT_EQ(o.world.server.paths(), QList<QByteArray>{"/REGLES"});
+    EXPECT_EQ(o.world.server.answeredPaths(), QList<QByteArray>{"/REGLES"});
     EXPECT_EQ(o.world.server.lastRules(), expected.text.toUtf8());
     EXPECT_EQ(o.world.server.requests()[0].header("Content-Type"), "text/plain; Charset=UTF-8");
     EXPECT_TRUE(o.ui.messages().empty());
@@ -478,7 +478,7 @@ TEST(RefreshForm, RestoreReplacesConfigMdbAndOpensItAgain) {
     const int before = o.ruleCount();
     RefreshAction() = QStringLiteral("RESTOREREGLES");
     o.program.runRefresh(o.w);
-    EXPECT_EQ(o.world.server.paths(), QList<QByteArray>{"/RESTOREREGLES"});
+    EXPECT_EQ(o.world.server.answeredPaths(), QList<QByteArray>{"/RESTOREREGLES"});
     EXPECT_TRUE(o.ui.messages().empty());
     EXPECT_EQ(ct::readBytes(o.world.clientFolder() + "Config.mdb"),
               ct::readBytes(o.world.previousRules() + "Config.mdb"));

@@ -1,5 +1,5 @@
 // The HTTP request object against a raw HTTP/1.1 server on loopback: the
-// reason phrase as the outcome, credentials sent once with the request,
+// reason phrase as the outcome, credentials only in answer to a challenge,
 // answers of any status, transport failures with their numbers, time-outs
 // and the size cap.
 #include "platform/http/HttpRequest.h"
@@ -54,28 +54,31 @@ QString url(const AgendaServerStandIn& server, const char* path) {
 
 } // namespace
 
-TEST(HttpRequest, ReasonPhraseIsTheOutcomeAndCredentialsGoOutOnce) {
+TEST(HttpRequest, ReasonPhraseIsTheOutcomeAndAServerThatNeverAsksGetsNoCredentials) {
     AgendaServerStandIn server;
     server.script("/Init", ScriptedReply::answer(200, "init:OK", "corps"));
+    server.script("/config", ScriptedReply::answer(200, "CONFIG:OK"));
     HttpRequest request;
-    request.open(QStringLiteral("POST"), url(server, "Init"));
-    request.setCredentials(QStringLiteral("dupont"), QStringLiteral("3FA2C0"));
-    const Outcome out = run(request);
-    ASSERT_TRUE(out.finished) << out.errorText.toStdString();
+    for (const char* path : {"Init", "config"}) {
+        request.open(QStringLiteral("POST"), url(server, path));
+        request.setCredentials(QStringLiteral("dupont"), QStringLiteral("3FA2C0"));
+        const Outcome out = run(request);
+        ASSERT_TRUE(out.finished) << out.errorText.toStdString();
+    }
     EXPECT_EQ(request.status(), 200);
-    EXPECT_EQ(request.statusText(), QStringLiteral("init:OK")); // exact, case kept
-    EXPECT_EQ(request.responseText(), QStringLiteral("corps"));
+    EXPECT_EQ(request.statusText(), QStringLiteral("CONFIG:OK"));
 
-    ASSERT_EQ(server.requests().size(), 1);
+    ASSERT_EQ(server.requests().size(), 2);
     const auto& logged = server.requests()[0];
     EXPECT_EQ(logged.method, "POST");
     EXPECT_EQ(logged.path, "/Init");
     EXPECT_EQ(logged.version, "HTTP/1.1");
     EXPECT_TRUE(logged.body.isEmpty());
-    EXPECT_EQ(logged.headerCount("Authorization"), 1);
-    EXPECT_EQ(logged.user, QStringLiteral("dupont"));
-    EXPECT_EQ(logged.password, QStringLiteral("3FA2C0"));
     EXPECT_TRUE(logged.header("Content-Type").isEmpty());
+    for (const auto& r : server.requests()) {
+        EXPECT_EQ(r.headerCount("Authorization"), 0) << r.path.constData();
+        EXPECT_FALSE(r.hasCredentials);
+    }
 }
 
 TEST(HttpRequest, ABodyTravelsAsUtf8Text) {
@@ -91,20 +94,109 @@ TEST(HttpRequest, ABodyTravelsAsUtf8Text) {
     EXPECT_FALSE(server.requests()[0].hasCredentials);
 }
 
-TEST(HttpRequest, A401IsAnAnswerAndNothingIsRetried) {
-    AgendaServerStandIn server;
-    server.setAccount(QStringLiteral("dupont"), QStringLiteral("secret"),
-                      QStringLiteral("%&RmzP@wHj362Q417"));
+namespace {
+
+// A server that asks for "dupont" / "3FA2C0" with the given challenge and
+// answers "/<path>" with "<PATH>:OK" once they come.
+void challengeFor(AgendaServerStandIn& server, const QByteArray& challenge) {
+    server.setHandler([challenge](const cadrelle::testing::LoggedRequest& r) {
+        if (r.hasCredentials && r.user == QStringLiteral("dupont") &&
+            r.password == QStringLiteral("3FA2C0"))
+            return std::optional<ScriptedReply>(
+                ScriptedReply::answer(200, r.path.mid(1).toUpper() + ":OK", r.body));
+        ScriptedReply refused = ScriptedReply::answer(401, "Unauthorized", "Refusé.");
+        if (!challenge.isEmpty())
+            refused.headers.append(qMakePair(QByteArray("WWW-Authenticate"), challenge));
+        return std::optional<ScriptedReply>(refused);
+    });
+}
+
+} // namespace
+
+TEST(HttpRequest, CredentialsAnswerABasicChallengeThenGoAtOnceToThatServer) {
+    for (const char* challenge :
+         {"Basic realm=\"Agenda\"", "basic", "Digest realm=\"a, Basic b\", Basic realm=\"x\""}) {
+        SCOPED_TRACE(challenge);
+        AgendaServerStandIn server;
+        challengeFor(server, challenge);
+        HttpRequest request;
+        request.open(QStringLiteral("POST"), url(server, "REGLES"));
+        request.setCredentials(QStringLiteral("dupont"), QStringLiteral("3FA2C0"));
+        const QByteArray body = QStringLiteral("1\tDocteur Lefèvre\t\r\n").toUtf8();
+        ASSERT_TRUE(run(request, body).finished);
+        EXPECT_EQ(request.status(), 200);
+        EXPECT_EQ(request.statusText(), QStringLiteral("REGLES:OK"));
+        EXPECT_EQ(request.responseBody(), body);
+        // Asked without them, then once more with them and the same body.
+        ASSERT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(server.requests()[0].headerCount("Authorization"), 0);
+        EXPECT_EQ(server.requests()[1].headerCount("Authorization"), 1);
+        EXPECT_EQ(server.requests()[1].body, body);
+
+        // The following requests to that server carry them at once.
+        for (const char* path : {"config", "events"}) {
+            request.open(QStringLiteral("POST"), url(server, path));
+            request.setCredentials(QStringLiteral("dupont"), QStringLiteral("3FA2C0"));
+            ASSERT_TRUE(run(request).finished);
+            EXPECT_EQ(request.status(), 200);
+        }
+        ASSERT_EQ(server.requests().size(), 4);
+        EXPECT_TRUE(server.requests()[2].hasCredentials);
+        EXPECT_TRUE(server.requests()[3].hasCredentials);
+    }
+}
+
+TEST(HttpRequest, CredentialsGoNowhereElseWithoutBeingAskedFor) {
+    AgendaServerStandIn asking;
+    challengeFor(asking, "Basic realm=\"Agenda\"");
+    AgendaServerStandIn other;
+    other.script("/Init", ScriptedReply::answer(200, "INIT:OK"));
     HttpRequest request;
-    request.open(QStringLiteral("POST"), url(server, "Init"));
-    request.setCredentials(QStringLiteral("dupont"), QStringLiteral("00"));
-    const Outcome out = run(request);
-    ASSERT_TRUE(out.finished) << out.errorText.toStdString();
-    EXPECT_EQ(request.status(), 401);
-    EXPECT_EQ(request.statusText(), QStringLiteral("Unauthorized"));
-    EXPECT_EQ(request.responseText(), QStringLiteral("Identifiant ou mot de passe incorrect."));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(server.requests().size(), 1);
+    request.open(QStringLiteral("POST"), url(asking, "Init"));
+    request.setCredentials(QStringLiteral("dupont"), QStringLiteral("3FA2C0"));
+    ASSERT_TRUE(run(request).finished);
+    ASSERT_EQ(request.status(), 200);
+    // Another server (another port of the same host) has not asked.
+    request.open(QStringLiteral("POST"), url(other, "Init"));
+    request.setCredentials(QStringLiteral("dupont"), QStringLiteral("3FA2C0"));
+    ASSERT_TRUE(run(request).finished);
+    ASSERT_EQ(other.requests().size(), 1);
+    EXPECT_FALSE(other.requests()[0].hasCredentials);
+}
+
+TEST(HttpRequest, A401IsAnAnswerAndNothingIsRetriedTwice) {
+    struct Case {
+        const char* name;
+        QByteArray challenge;
+        QString password;
+        int requests; // seen by the server
+    };
+    const Case cases[] = {
+        {"wrong password", "Basic realm=\"Agenda\"", QStringLiteral("00"), 2},
+        {"no challenge", "", QStringLiteral("3FA2C0"), 1},
+        {"another scheme only", "Bearer realm=\"Agenda\", Negotiate", QStringLiteral("3FA2C0"), 1},
+        {"a parameter named basic", "Newauth realm=\"x\", basic=\"1\"", QStringLiteral("3FA2C0"),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgendaServerStandIn server;
+        challengeFor(server, c.challenge);
+        HttpRequest request;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            request.open(QStringLiteral("POST"), url(server, "Init"));
+            request.setCredentials(QStringLiteral("dupont"), c.password);
+            const Outcome out = run(request);
+            ASSERT_TRUE(out.finished) << out.errorText.toStdString();
+            EXPECT_EQ(request.status(), 401);
+            EXPECT_EQ(request.statusText(), QStringLiteral("Unauthorized"));
+            EXPECT_EQ(request.responseText(), QStringLiteral("Refusé."));
+            QCoreApplication::processEvents();
+            // Refused credentials are not sent at once the next time either.
+            EXPECT_EQ(server.requests().size(), c.requests * (attempt + 1));
+            EXPECT_FALSE(server.requests()[c.requests * attempt].hasCredentials);
+        }
+    }
 }
 
 TEST(HttpRequest, RedirectionsAreAnswersNotFollowed) {
