@@ -14,6 +14,7 @@
 #include "platform/text/VbColor.h"
 #include "platform/ui/Ui.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -47,6 +48,8 @@ void frmInit::design(forms::FormWindow& w) {
     w.setWindowFlags((w.windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
                      ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     w.setClientSizeTwips(7560, 7050);
+    // A window manager may close the form all the same: see eventFilter().
+    w.installEventFilter(this);
 
     Frame3D1 = addBackPanel(&w);
 
@@ -85,6 +88,17 @@ void frmInit::design(forms::FormWindow& w) {
     forms::onClick(btn_Connect, this, [this] { btn_Connect_Click(); });
     forms::onClick(btnQuit(0), this, [this] { btnQuit_Click(); });
     connect(AlphaImgCtl2, &AlphaImage::click, this, [this] { AlphaImgCtl2_Click(); });
+}
+
+bool frmInit::eventFilter(QObject* watched, QEvent* event) {
+    // The form unloads without any close event: one that reaches its window
+    // comes from the window system, and means "Quitter".
+    if (event->type() == QEvent::Close && isLoaded() && watched == window()) {
+        event->ignore();
+        btnQuit_Click();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void frmInit::onLoad() {

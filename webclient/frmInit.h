@@ -7,7 +7,8 @@
 // settings and rules, Config.zip), "events" (the appointments, Events.zip).
 // Once the appointments are unpacked it opens the calendar window and
 // unloads itself. Modeless, fixed size, no close box; "Quitter" ends the
-// program.
+// program, and so does a close that a window manager still offers (its own
+// close box or menu): the form then does what "Quitter" does.
 //
 // Idle look: "Connexion au serveur d'Agenda" shown, the banner Frame3D2
 // out of view (Left 9000 twips), the animation hidden. Busy look: the
@@ -90,6 +91,7 @@ class frmInit : public forms::Form {
 
   protected:
     void design(forms::FormWindow& window) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void onLoad() override;
     void onActivate() override;
     void onUnload() override;

@@ -375,6 +375,33 @@ TEST(Login, TheEyeShowsAndHidesThePasswordAndQuitEndsTheProgram) {
     EXPECT_EQ(finished[0][0].toInt(), 0);
 }
 
+TEST(Login, NoCloseBoxAndAWindowManagersCloseQuitsAsQuitterDoes) {
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "idle");
+        Client c;
+        QWidget* w = c.login.window();
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowSystemMenuHint);
+        EXPECT_TRUE(w->windowFlags() & Qt::CustomizeWindowHint);
+        if (busy) {
+            c.world.server.script("/Init", ScriptedReply::of(Kind::Hang));
+            c.fillForStandIn();
+            c.connect();
+            ASSERT_TRUE(c.world.server.waitForRequests(1));
+            ASSERT_TRUE(c.login.isBusy());
+        }
+        QSignalSpy finished(c.program.get(), &ClientProgram::finished);
+        // The close that a window manager sends (its close box or menu).
+        ASSERT_NE(w->windowHandle(), nullptr);
+        w->windowHandle()->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(c.login.isLoaded());
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished[0][0].toInt(), 0);
+        EXPECT_TRUE(c.ui.messages().empty());
+    }
+}
+
 TEST(TestForm, SpeaksTheProtocolWithTheEnvironmentsAccount) {
     ClientWorld world;
     ui::RecordingUi ui;
