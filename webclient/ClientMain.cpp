@@ -1,6 +1,7 @@
 #include "ClientMain.h"
 
 #include "ClientFolder.h"
+#include "ModZip.h"
 #include "ServerProtocol.h"
 #include "SettingsClient.h"
 #include "WebWindowsRegistration.h"
@@ -53,6 +54,11 @@ bool ClientProgram::Main() {
         ui::Ui::instance().msgBox(why, ui::vbCritical, kClientTitle);
         return false;
     }
+    // What a kill left: a half-replaced set of databases, temporary files.
+    // The login downloads a new set anyway, so the start goes on.
+    why = TidyClientFolder();
+    if (!why.isEmpty())
+        ui::Ui::instance().msgBox(why, ui::vbExclamation, kClientTitle);
     if (!foundation::readSharedCipherKey(configIniPath())) {
         ui::Ui::instance().msgBox(foundation::missingCipherKeyMessage(configIniPath()),
                                   ui::vbCritical, kClientTitle);

@@ -3,6 +3,7 @@
 // login form, the progress form and the calendar window.
 //
 // Main() makes the web client's folder the program folder (ClientFolder.h),
+// puts right what a killed run left there (ModZip.h, TidyClientFolder),
 // checks that Config.ini holds the shared key (a missing key is a start-up
 // error: nothing could be enciphered for the server), plugs the web
 // client's own windows into the main window's registry, and shows the login

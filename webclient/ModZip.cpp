@@ -7,10 +7,13 @@
 
 #include "platform/jet/Database.h"
 #include "platform/text/Files.h"
+#include "platform/zip/FileSet.h"
 #include "platform/zip/ZipArchive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -42,26 +45,47 @@ std::function<QString(const QString&)> databaseCheck(const QString& name,
     };
 }
 
+const QString kConfig = QStringLiteral("Config.mdb");
+const QString kEvents = QStringLiteral("Events.mdb");
+const QString kPatients = QStringLiteral("Patients.mdb");
+
+// The tables that make each file a database of the web client.
+QStringList tablesOf(const QString& name) {
+    if (name.compare(kConfig, Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Ini"), QStringLiteral("Regles")};
+    if (name.compare(kEvents, Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Event")};
+    return {QStringLiteral("Signaletiques")};
+}
+
+// Unpacks into the folder, whose lock the caller holds.
+bool unzipLocked(const QString& archivePath, const QString& folder, const QString& required,
+                 QString* error) {
+    QList<zip::ExpectedFile> expected;
+    for (const QString& name : {kConfig, kEvents, kPatients})
+        expected.append(zip::ExpectedFile{name, name.compare(required, Qt::CaseInsensitive) == 0,
+                                          databaseCheck(name, tablesOf(name))});
+    const zip::ExtractResult r = zip::extractExpected(archivePath, folder, expected);
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
+// A replacement of the databases that a kill interrupted: finished or undone.
+zip::Recovery recoverDatabases(const QString& folder) {
+    return zip::recoverFileSet(folder, {kConfig, kEvents, kPatients},
+                               [](const QString& target, const QString& path) {
+                                   return databaseCheck(target, tablesOf(target))(path);
+                               });
+}
+
 } // namespace
 
 bool UnzipArchive(QString& ArchivePath, QString& Folder, const QString& required, QString* error) {
     if (Folder.isEmpty())
         Folder = clientFolder();
-    const QString config = QStringLiteral("Config.mdb");
-    const QString events = QStringLiteral("Events.mdb");
-    const QString patients = QStringLiteral("Patients.mdb");
-    auto expected = [&](const QString& name, const QStringList& tables) {
-        return zip::ExpectedFile{name, name.compare(required, Qt::CaseInsensitive) == 0,
-                                 databaseCheck(name, tables)};
-    };
-    const zip::ExtractResult r =
-        zip::extractExpected(ArchivePath, Folder,
-                             {expected(config, {QStringLiteral("Ini"), QStringLiteral("Regles")}),
-                              expected(events, {QStringLiteral("Event")}),
-                              expected(patients, {QStringLiteral("Signaletiques")})});
-    if (!r.ok && error)
-        *error = r.error;
-    return r.ok;
+    zip::FolderLock lock(Folder, zip::FolderLock::Wait::Block);
+    return unzipLocked(ArchivePath, Folder, required, error);
 }
 
 QString StoreArchiveAnswer(const QString& archiveName, const QByteArray& body,
@@ -70,20 +94,45 @@ QString StoreArchiveAnswer(const QString& archiveName, const QByteArray& body,
     const auto archive = decodeArchiveBody(body, &why);
     if (!archive)
         return why;
-    QString folder = clientFolder();
-    QString path = text::joinPath(folder, archiveName);
+    const QString folder = clientFolder();
+    const QString path = text::joinPath(folder, archiveName);
+    zip::FolderLock lock(folder, zip::FolderLock::Wait::Block);
+    const zip::Recovery recovered = recoverDatabases(folder);
+    if (recovered.outcome == zip::Recovery::Outcome::Failed)
+        return recovered.error;
     // The archive is kept as it came, replaced whole; it is not synced to
     // the disk: the databases unpacked from it are.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    QTemporaryFile file(
+        text::joinPath(folder, QStringLiteral(".") + archiveName + QStringLiteral(".XXXXXX")));
     if (!file.open() || file.write(*archive) != archive->size() || !file.flush() ||
         std::rename(QFile::encodeName(file.fileName()).constData(),
                     QFile::encodeName(path).constData()) != 0)
         return QStringLiteral("Erreur : l'archive %1 ne peut pas être écrite (%2).")
             .arg(path, file.errorString());
     file.setAutoRemove(false);
-    if (!UnzipArchive(path, folder, database, &why))
+    if (!unzipLocked(path, folder, database, &why))
         return why;
     return {};
+}
+
+QString TidyClientFolder() {
+    const QString folder = clientFolder();
+    zip::FolderLock lock(folder, zip::FolderLock::Wait::DontBlock);
+    if (!lock.held())
+        return {}; // another web client is unpacking here: its files are live
+    const zip::Recovery recovered = recoverDatabases(folder);
+    zip::removeReplacementLitter(folder, {kConfig, kEvents, kPatients});
+    // Archives being written: ".Config.zip.XXXXXX" (and "Config.zip.XXXXXX"
+    // of older builds).
+    static const QRegularExpression archives(
+        QStringLiteral("^\\.?(?:config|events|patients)\\.zip\\.[A-Za-z0-9]{6}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (archives.match(name).hasMatch())
+            dir.remove(name);
+    return recovered.outcome == zip::Recovery::Outcome::Failed ? recovered.error : QString();
 }
 
 QString ReplaceAppointmentsFromAnswer(const QByteArray& body) {

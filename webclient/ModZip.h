@@ -9,9 +9,12 @@
 // folder part); anything else in it is left out (platform/zip). Each file is
 // unpacked beside its target, opened as a database of this program that
 // holds its table (Ini and Regles, Event, Signaletiques), and only then
-// renamed over the old file; when one fails, every old file stays. (The
-// original replaced whatever the archive held and went on as if a failed
-// unpacking had worked.)
+// are the files of the archive renamed over the old ones, all of them or
+// none, also when the program is killed in the middle (platform/zip
+// FileSet.h); when one fails, every old file stays. (The original replaced
+// whatever the archive held and went on as if a failed unpacking had
+// worked.) One unpacking at a time works in the folder, also across
+// processes.
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +34,14 @@ bool UnzipArchive(QString& ArchivePath, QString& Folder, const QString& required
 // the message that says why nothing was replaced.
 QString StoreArchiveAnswer(const QString& archiveName, const QByteArray& body,
                            const QString& database);
+
+// At the web client's start: finishes or undoes the replacement of its
+// databases that a kill interrupted (every new file there and a database of
+// this program: finished; otherwise the old set kept), then removes the
+// temporary files that kills left in its folder (archives and databases
+// being written). Skipped while another web client unpacks in the same
+// folder. "" when all is well, else what could not be put right.
+QString TidyClientFolder();
 
 // The recordset answer: the body read whole as an XML recordset
 // (RecordsetXml.h), then the rows of Event of the folder's Events.mdb

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "FileSet.h"
+
 #include "platform/text/Files.h"
 
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -179,13 +180,16 @@ ExtractResult extractExpected(const QString& archivePath, const QString& folder,
             return result;
         }
     }
+    QList<Replacement> set;
+    for (const Pending& p : pending)
+        set.append(
+            Replacement{QFileInfo(p.file->fileName()).fileName(), QFileInfo(p.target).fileName()});
+    const QString notReplaced = replaceFileSet(folder, set);
+    if (!notReplaced.isEmpty()) {
+        result.error = notReplaced;
+        return result;
+    }
     for (Pending& p : pending) {
-        QFile::remove(p.target + QStringLiteral("-journal"));
-        if (std::rename(QFile::encodeName(p.file->fileName()).constData(),
-                        QFile::encodeName(p.target).constData()) != 0) {
-            result.error = QStringLiteral("Le fichier %1 ne peut pas être remplacé.").arg(p.target);
-            return result;
-        }
         p.file->setAutoRemove(false);
         result.written.append(p.target);
     }

@@ -14,17 +14,19 @@
 //   that claims less than it holds is stopped at the cap); the archive may
 //   hold at most maxEntries entries.
 // - Two entries for one expected name are refused: which one is meant?
-// - Each taken entry is written to a temporary file beside its target and
-//   handed to the caller's check (for a database: can it be opened?).
-//   Only when every taken entry is written and checked, and every required
-//   name was found, are the targets replaced, each by renaming its
-//   temporary file over it. A failure before that leaves every old file as
-//   it was and removes the temporary files.
+// - Each taken entry is written to a hidden temporary file beside its
+//   target (".Config.mdb.XXXXXX"), synced, and handed to the caller's check
+//   (for a database: can it be opened?). Only when every taken entry is
+//   written and checked, and every required name was found, are the targets
+//   replaced, all together or none across kills (FileSet.h). A failure
+//   before that leaves every old file as it was and removes the temporary
+//   files.
 // - The target of an expected name is the existing file of that name in the
 //   folder whatever its letter case, else the name as expected. A rollback
 //   journal left beside an old database ("<name>-journal") belongs to the
 //   file being replaced and is removed with it, so it can never be played
 //   back into the new file.
+// - The caller keeps other replacements of the folder away (FolderLock).
 
 #include <QByteArray>
 #include <QList>
