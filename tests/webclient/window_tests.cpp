@@ -312,9 +312,15 @@ struct Online {
         w->CalendarControl->setViewType(calendar::ViewType::Day);
         w->CalendarControl->activeView()->setAnchorDate(QDate::currentDate());
         w->CalendarControl->populate();
+        // The provider may hold the month around the day as well (read a
+        // moment after the shown days): only the day's appointments count.
+        const QDateTime dayStart(QDate::currentDate(), QTime(0, 0));
+        const QDateTime dayEnd = dayStart.addDays(1);
         QStringList out;
         for (const auto& e : w->CalendarControl->dataProvider()->events())
-            out << e->Subject;
+            if (e->StartDateTime < dayEnd &&
+                (e->EndDateTime > dayStart || e->StartDateTime >= dayStart))
+                out << e->Subject;
         out.sort();
         return out;
     }
