@@ -262,10 +262,19 @@ void frmEditEvent::design(forms::FormWindow& w) {
 
 void frmEditEvent::connectHandlers() {
     forms::onPick(cmbStartDate, this, [this](int index) {
-        if (index >= 0)
-            cmbEndDate->setEditText(cmbStartDate->itemText(index));
+        if (index < 0 || fillingStart_)
+            return;
+        cmbStartDate->setEditText(cmbStartDate->itemText(index));
+        startChanged();
     });
-    new FocusOutFilter(cmbStartTime, [this] { FillEndTimeList(); });
+    forms::onPick(cmbStartTime, this, [this](int index) {
+        if (index < 0 || fillingStart_)
+            return;
+        cmbStartTime->setEditText(cmbStartTime->itemText(index));
+        startChanged();
+    });
+    new FocusOutFilter(cmbStartDate, [this] { startChanged(); });
+    new FocusOutFilter(cmbStartTime, [this] { startChanged(); });
     forms::onPick(cmbEndTime, this, [this](int index) {
         if (index < 0)
             return;
@@ -481,6 +490,38 @@ void frmEditEvent::setStatus(const QString& text) {
     ui::Ui::instance().processEvents();
 }
 
+std::pair<QDateTime, QDateTime> frmEditEvent::rangeFromBoxes() const {
+    const QDateTime start =
+        DateFromString(forms::comboText(cmbStartDate), forms::comboText(cmbStartTime));
+    QDateTime end = DateFromString(forms::comboText(cmbEndDate), forms::comboText(cmbEndTime));
+    if (chkAllDayEvent->isChecked() && end.isValid() && end.time() == QTime(0, 0))
+        end = end.addDays(1);
+    return {start, end};
+}
+
+void frmEditEvent::startChanged() {
+    if (fillingStart_ || !isLoaded())
+        return;
+    const QDateTime start =
+        DateFromString(forms::comboText(cmbStartDate), forms::comboText(cmbStartTime));
+    if (!start.isValid())
+        return; // nothing moves on an unreadable start; confirming refuses it
+    if (startShown_.isValid() && start != startShown_) {
+        const QDateTime end =
+            DateFromString(forms::comboText(cmbEndDate), forms::comboText(cmbEndTime));
+        if (end.isValid()) {
+            // On the wall clock, so that a move over a change of daylight
+            // saving keeps the times the user sees.
+            auto wall = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
+            const QDateTime moved = wall(start).addSecs(wall(startShown_).secsTo(wall(end)));
+            forms::setComboText(cmbEndDate, text::formatDate(moved.date()));
+            forms::setComboText(cmbEndTime, text::formatTime(moved.time()));
+        }
+    }
+    startShown_ = start;
+    FillEndTimeList();
+}
+
 bool frmEditEvent::ValidateDateFields() {
     for (QComboBox* box : {cmbStartDate, cmbStartTime, cmbEndDate, cmbEndTime}) {
         if (!IsDateValid(forms::comboText(box))) {
@@ -584,6 +625,15 @@ void frmEditEvent::cmdOk_Click(int index) {
     if (!ValidateDateFields()) {
         ui.beep();
         return;
+    }
+    if (m_pEditEvent->RecurrenceState != calendar::RecurrenceMaster) {
+        const auto [start, end] = rangeFromBoxes();
+        if (end <= start) {
+            ui.msgBox(QStringLiteral("La fin du rendez-vous doit venir après son début."),
+                      ui::vbExclamation, QStringLiteral("Cadrelle"));
+            (chkAllDayEvent->isChecked() ? cmbEndDate : cmbEndTime)->setFocus();
+            return;
+        }
     }
     if (forms::textOf(txtBody(0)).isEmpty()) {
         txtBody(0)->setFocus();

@@ -12,6 +12,10 @@
 // its own. Controls carry their designed names ("txtBody(3)", "cmdOk(1)").
 //
 // Decisions of this implementation:
+// - Changing the start (date or time) moves the end with it, keeping the
+//   duration as the wall clock shows it; confirming refuses an end that is
+//   not after the start (for an all-day appointment, a last day before the
+//   first) with a box, the focus on the end and nothing stored.
 // - A store that refuses the add or change is reported in a box with its
 //   reason; the dialog stays open with everything typed (the event object
 //   is put back as it was), and no ticket is printed.
@@ -124,6 +128,12 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     void FillStartLists(const QDate& StartDate);
     void FillEndTimeList();
     bool ValidateDateFields();
+    // The start and end that the boxes give the event (an all-day end on
+    // the following midnight); invalid when a box does not read.
+    std::pair<QDateTime, QDateTime> rangeFromBoxes() const;
+    // A start date or time picked or left: the end moves with the start,
+    // keeping the duration, and the end times follow the start.
+    void startChanged();
     void cmdOk_Click(int index);
     void cmbLabel_Click();
     void SSCheck1_Click(bool checked);
@@ -151,6 +161,10 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     bool m_bNewEvent = false;
     bool m_bSlotRefused = false;
     bool sending_ = false;
+    // The start as the boxes last showed it, and whether the lists are
+    // being filled from code (no start change then).
+    QDateTime startShown_;
+    bool fillingStart_ = false;
     std::unique_ptr<frmEditRecurrence> recurrence_;
     std::unique_ptr<frmCustomEventProperties> customProperties_;
 

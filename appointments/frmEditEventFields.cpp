@@ -65,11 +65,7 @@ QStringList frmEditEvent::bodyFields() const {
 
 void frmEditEvent::UpdateEventFromControls() {
     calendar::CalendarEvent& e = *m_pEditEvent;
-    const QDateTime start =
-        DateFromString(forms::comboText(cmbStartDate), forms::comboText(cmbStartTime));
-    QDateTime end = DateFromString(forms::comboText(cmbEndDate), forms::comboText(cmbEndTime));
-    if (chkAllDayEvent->isChecked() && end.isValid() && end.time() == QTime(0, 0))
-        end = end.addDays(1);
+    const auto [start, end] = rangeFromBoxes();
     const QStringList fields = bodyFields();
     const QString subject = buildSubject(fields);
     if (e.RecurrenceState != calendar::RecurrenceMaster) {
@@ -194,9 +190,12 @@ void frmEditEvent::SetStartEnd(const QDateTime& BeginSelection, const QDateTime&
         if (endTime == QTime(0, 0))
             endDate = endDate.addDays(-1);
     }
+    fillingStart_ = true;
     FillStartLists(startDate);
     forms::setComboText(cmbStartDate, text::formatDate(startDate));
     forms::setComboText(cmbStartTime, text::formatTime(startTime));
+    fillingStart_ = false;
+    startShown_ = QDateTime(startDate, startTime);
     FillEndTimeList();
     forms::setComboText(cmbEndDate, text::formatDate(endDate));
     forms::setComboText(cmbEndTime, text::formatTime(endTime));

@@ -263,12 +263,6 @@ TEST(AppointmentDialog, ConfirmationChecksPutTheFocusAndBeep) {
              box(d, 0)->setText(QString::fromUtf8("Réunion"));
          },
          nullptr},
-        {"an end before the start is written as it stands",
-         [](QWidget* d) {
-             fillPatient(d);
-             combo(d, "cmbEndTime")->setEditText("08:00:00");
-         },
-         nullptr},
     };
     int hour = 8;
     for (const Case& c : cases) {
@@ -293,11 +287,130 @@ TEST(AppointmentDialog, ConfirmationChecksPutTheFocusAndBeep) {
         }
     }
     EXPECT_TRUE(ui.messages().empty()) << "no check shows a box";
-    EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event"), "2");
-    EXPECT_EQ(Practice::sqlite(p.eventsPath(),
-                               "SELECT StartDateTime > EndDateTime FROM Event WHERE Subject LIKE "
-                               "'DUPONT%' COLLATE BINARY"),
-              "1");
+    EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event"), "1");
+    EXPECT_EQ(counter(), 0);
+}
+
+// Changing the start moves the end with it, the duration kept; an end that
+// is not after the start is refused with a message and the focus on the
+// end, for both confirm buttons, and nothing is stored.
+TEST(AppointmentDialog, TheEndFollowsTheStartAndAnEndNotAfterItIsRefused) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.showDay(kTuesday);
+    // Typed into a box, then the focus goes elsewhere.
+    auto leave = [](QWidget* d, QComboBox* typed, const QString& text) {
+        typed->setFocus();
+        typed->setEditText(text);
+        box(d, 5)->setFocus();
+    };
+    // Picked from the box's list.
+    auto pick = [](QWidget* d, const char* name, const QString& text) {
+        QComboBox* list = combo(d, name);
+        list->setCurrentIndex(list->findText(text));
+    };
+    struct Move {
+        const char* name;
+        QDateTime begin, end;
+        bool allDay;
+        std::function<void(QWidget*)> change;
+        const char *endDate, *endTime;
+    };
+    const QDate saturday(2026, 3, 28); // the clocks go forward the next night
+    const Move moves[] = {
+        {"start time picked", at(10), at(10, 45), false,
+         [&](QWidget* d) { pick(d, "cmbStartTime", "11:00:00"); }, "17/03/2026", "11:45:00"},
+        {"start time typed, then left", at(10), at(10, 45), false,
+         [&](QWidget* d) { leave(d, combo(d, "cmbStartTime"), "10:20"); }, "17/03/2026",
+         "11:05:00"},
+        {"start date picked", at(10), at(10, 45), false,
+         [&](QWidget* d) { pick(d, "cmbStartDate", "19/03/2026"); }, "19/03/2026", "10:45:00"},
+        {"start date typed, then left", at(10), at(10, 45), false,
+         [&](QWidget* d) { leave(d, combo(d, "cmbStartDate"), "02/04/2026"); }, "02/04/2026",
+         "10:45:00"},
+        {"end changed first, then the start", at(10), at(10, 45), false,
+         [&](QWidget* d) {
+             leave(d, combo(d, "cmbEndTime"), "11:30:00");
+             pick(d, "cmbStartTime", "10:30:00");
+         },
+         "17/03/2026", "12:00:00"},
+        {"over the spring change", QDateTime(saturday, QTime(10, 0)),
+         QDateTime(saturday, QTime(10, 30)), false,
+         [&](QWidget* d) { pick(d, "cmbStartDate", "29/03/2026"); }, "29/03/2026", "10:30:00"},
+        {"all-day over two days", QDateTime(kTuesday, QTime(0, 0)),
+         QDateTime(kTuesday.addDays(2), QTime(0, 0)), true,
+         [&](QWidget* d) { pick(d, "cmbStartDate", "20/03/2026"); }, "21/03/2026", "00:00:00"},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        QString endDate, endTime;
+        int ends = 0;
+        p.newAppointment(
+            m.begin, m.end,
+            [&](QWidget* d) {
+                m.change(d);
+                endDate = textOf(d, "cmbEndDate");
+                endTime = textOf(d, "cmbEndTime");
+                ends = combo(d, "cmbEndTime")->count();
+            },
+            m.allDay);
+        EXPECT_EQ(endDate, QString(m.endDate));
+        EXPECT_EQ(endTime, QString(m.endTime));
+        EXPECT_EQ(ends, 24) << "the end list follows the start";
+    }
+
+    struct Refusal {
+        const char* name;
+        bool allDay;
+        const char *endDate, *endTime;
+        const char* focus;
+    };
+    const Refusal refusals[] = {
+        {"an end before the start", false, "17/03/2026", "08:50:00", "cmbEndTime"},
+        {"an end at the start", false, "17/03/2026", "09:00:00", "cmbEndTime"},
+        {"a later time on an earlier day", false, "16/03/2026", "11:00:00", "cmbEndTime"},
+        {"an all-day appointment ending the day before", true, "16/03/2026", "00:00:00",
+         "cmbEndDate"},
+    };
+    for (const Refusal& r : refusals)
+        for (const char* button : {"cmdOk(0)", "cmdOk(1)"}) {
+            SCOPED_TRACE(std::string(r.name) + " " + button);
+            ui.clear();
+            bool stayed = false, focused = false;
+            QString kept;
+            p.newAppointment(
+                at(r.allDay ? 0 : 9), r.allDay ? at(0).addDays(1) : at(9, 30),
+                [&](QWidget* d) {
+                    fillPatient(d);
+                    combo(d, "cmbEndDate")->setEditText(r.endDate);
+                    combo(d, "cmbEndTime")->setEditText(r.endTime);
+                    click(d, button);
+                    stayed = p.dialog().isLoaded();
+                    focused = hasFocus(ctl(d, r.focus));
+                    kept = box(d, 0)->text() + " " + textOf(d, "cmbEndDate") + " " +
+                           textOf(d, "cmbEndTime");
+                },
+                r.allDay);
+            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(focused);
+            EXPECT_EQ(kept, QString("DUPONT ") + r.endDate + " " + r.endTime);
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages()[0].text,
+                      QString::fromUtf8("La fin du rendez-vous doit venir après son début."));
+            EXPECT_EQ(ui.messages()[0].style, ui::vbExclamation);
+        }
+    EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event"), "0");
+    EXPECT_TRUE(p.printers().files().isEmpty()) << "no ticket";
+
+    // An all-day appointment of one day ends where it starts in the boxes.
+    p.newAppointment(
+        at(0), at(0).addDays(1),
+        [&](QWidget* d) {
+            fillPatient(d);
+            click(d, "cmdOk(0)");
+        },
+        true);
+    EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event"), "1");
     EXPECT_EQ(counter(), 0);
 }
 
