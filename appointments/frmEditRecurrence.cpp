@@ -4,7 +4,9 @@
 
 #include "mainwindow/frmMain.h"
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Designer.h"
@@ -59,12 +61,6 @@ QStringList numbers(int from, int to) {
     for (int i = from; i <= to; ++i)
         out << QString::number(i);
     return out;
-}
-
-// Monthly intervals: rounded, 1 when below 1.
-int monthlyInterval(const QString& text) {
-    const auto n = static_cast<int>(text::roundHalfEven(text::val(text)));
-    return n < 1 ? 1 : n;
 }
 
 } // namespace
@@ -411,29 +407,35 @@ void frmEditRecurrence::UpdateControlsFromPattern() {
 }
 
 bool frmEditRecurrence::UpdatePatternFromControls() {
+    // Everything is read into a copy first: a refused text or pattern
+    // leaves the edited pattern as it was.
     ui::Ui& ui = ui::Ui::instance();
-    auto refuse = [&ui](QWidget* box) {
+    auto refuse = [&ui](QWidget* box, const QString& message) {
+        ui.msgBox(message, ui::vbExclamation, QStringLiteral("Cadrelle"));
         box->setFocus();
         ui.beep();
         return false;
     };
+    const QString badInterval = QStringLiteral("L'intervalle doit être d'au moins 1.");
+    auto interval = [&](QLineEdit* box, int value) {
+        return value >= 1 || refuse(box, badInterval);
+    };
+    auto chosen = [&](QComboBox* list) {
+        return forms::listIndex(list) >= 0 ||
+               refuse(list, QStringLiteral("Choisissez une valeur dans la liste."));
+    };
+
     const auto start = readStartTime(forms::comboText(cmbEventStartTime));
     if (!start)
-        return refuse(cmbEventStartTime);
+        return refuse(cmbEventStartTime, QStringLiteral("L'heure de début doit s'écrire hh:mm."));
     const auto duration = readDuration(forms::comboText(cmbEventDuration));
     if (!duration)
-        return refuse(cmbEventDuration);
-    const auto startDate = text::parseDate(ddPatternStartDate->text());
-    if (!startDate)
-        return refuse(ddPatternStartDate);
-    std::optional<QDate> endDate;
-    if (optPatternEndByDate->isChecked()) {
-        endDate = text::parseDate(ddPatternEndDate->text());
-        if (!endDate)
-            return refuse(ddPatternEndDate);
-    }
+        return refuse(cmbEventDuration,
+                      QStringLiteral("La durée doit commencer par un nombre de minutes."));
 
-    calendar::RecurrencePattern& p = *m_pEditPattern;
+    const calendar::RecurrencePatternPtr probe = calendar::RecurrencePattern::create();
+    probe->assignValues(*m_pEditPattern);
+    calendar::RecurrencePattern& p = *probe;
     p.EventStartTime = *start;
     p.EventDuration = *duration;
     RecurrenceOptions& o = p.Options;
@@ -445,37 +447,56 @@ bool frmEditRecurrence::UpdatePatternFromControls() {
         } else {
             o.everyWorkDay = false;
             o.interval = text::valInt(txtDailyEveryNdays->text());
+            if (!interval(txtDailyEveryNdays, o.interval))
+                return false;
         }
         break;
     case 2: {
         o.type = calendar::RecurrenceWeekly;
         o.interval = text::valInt(txtWeeklyNWeeks->text());
+        if (!interval(txtWeeklyNWeeks, o.interval))
+            return false;
         int mask = 0;
         for (int d = 0; d < 7; ++d)
             if (weekDays_[d]->isChecked())
                 mask |= 1 << d;
+        if (mask == 0)
+            return refuse(weekDays_[1], QStringLiteral("Cochez au moins un jour de la semaine."));
         o.dayMask = mask;
         break;
     }
     case 3:
         if (optMonthlyDay->isChecked()) {
             o.type = calendar::RecurrenceMonthly;
+            if (!chosen(cmbMonthlyDayOfMonth))
+                return false;
             o.dayOfMonth = forms::listIndex(cmbMonthlyDayOfMonth) + 1;
-            o.interval = monthlyInterval(txtMonthlyEveryMonth->text());
+            o.interval = text::valInt(txtMonthlyEveryMonth->text());
+            if (!interval(txtMonthlyEveryMonth, o.interval))
+                return false;
         } else {
             o.type = calendar::RecurrenceMonthNth;
+            if (!chosen(cmbMonthlyDay) || !chosen(cmbMonthlyDayOfWeek))
+                return false;
             o.ordinal = forms::listIndex(cmbMonthlyDay) + 1;
             o.dayMask = index2WhichDayMask(forms::listIndex(cmbMonthlyDayOfWeek));
-            o.interval = monthlyInterval(txtMonthlyOfEveryTheMonths->text());
+            o.interval = text::valInt(txtMonthlyOfEveryTheMonths->text());
+            if (!interval(txtMonthlyOfEveryTheMonths, o.interval))
+                return false;
         }
         break;
     case 4:
         if (optYearlyDay->isChecked()) {
             o.type = calendar::RecurrenceYearly;
+            if (!chosen(cmbYearlyDate) || !chosen(cmbYearlyEveryDate))
+                return false;
             o.month = forms::listIndex(cmbYearlyEveryDate) + 1;
             o.dayOfMonth = forms::listIndex(cmbYearlyDate) + 1;
         } else {
             o.type = calendar::RecurrenceYearNth;
+            if (!chosen(cmdYearlyThePartOfWeek) || !chosen(cmbYearlyTheDay) ||
+                !chosen(cmbYearlyTheMonth))
+                return false;
             o.ordinal = forms::listIndex(cmdYearlyThePartOfWeek) + 1;
             o.dayMask = index2WhichDayMask(forms::listIndex(cmbYearlyTheDay));
             o.month = forms::listIndex(cmbYearlyTheMonth) + 1;
@@ -484,16 +505,37 @@ bool frmEditRecurrence::UpdatePatternFromControls() {
     default:
         break;
     }
+
+    const auto startDate = text::parseDate(ddPatternStartDate->text());
+    if (!startDate)
+        return refuse(ddPatternStartDate, QStringLiteral("La date de début n'est pas une date."));
     p.PatternStartDate = *startDate;
     if (optPatternNoEnd->isChecked()) {
         p.PatternEndMethod = calendar::PatternNoEnd;
     } else if (optPatternEndAfter->isChecked()) {
         p.PatternEndMethod = calendar::PatternEndAfterCount;
         p.PatternEndAfterOccurrences = text::valInt(txtPatternEndAfter->text());
+        if (p.PatternEndAfterOccurrences < 1)
+            return refuse(txtPatternEndAfter,
+                          QStringLiteral("Le nombre d'occurrences doit être d'au moins 1."));
     } else {
+        const auto endDate = text::parseDate(ddPatternEndDate->text());
+        if (!endDate)
+            return refuse(ddPatternEndDate, QStringLiteral("La date de fin n'est pas une date."));
+        if (*endDate < *startDate)
+            return refuse(ddPatternEndDate,
+                          QStringLiteral("La date de fin ne peut pas précéder la date de début."));
         p.PatternEndMethod = calendar::PatternEndByDate;
         p.PatternEndDate = *endDate;
+        // Every field may be right and still no day fall in the range.
+        if (calendar::occurrenceDates(p, *startDate, *endDate,
+                                      main_.CalendarControl->dataProvider()->expansionSettings())
+                .isEmpty())
+            return refuse(ddPatternEndDate,
+                          QStringLiteral(
+                              "Cette récurrence ne donne aucun rendez-vous avant sa date de fin."));
     }
+    m_pEditPattern->assignValues(p);
     return true;
 }
 

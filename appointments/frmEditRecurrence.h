@@ -11,12 +11,15 @@
 //
 // Decisions of this implementation:
 // - "Annuler" hands nothing back: a plain appointment stays plain.
-// - OK refuses, with the focus on the box and a beep, a start time that is
-//   not "hh:mm" (24:00 included, read as the next midnight), a duration
-//   that does not start with a number, a start date that is not a date,
-//   and an end date that is not a date when "Fin le :" is chosen.
-// - Intervals below 1 and list values without choice (0) are passed on to
-//   the calendar as they are; it makes no occurrence of them.
+// - OK refuses, with a box that says why, the focus on the box at fault
+//   and a beep, and leaves the pattern as it was: a start time that is not
+//   "hh:mm" (24:00 included, read as the next midnight), a duration that
+//   does not start with a number, a start date that is not a date, and a
+//   pattern that can make no occurrence: a weekly one without a day, an
+//   interval below 1 (the monthly ones too, rather than making them 1), a
+//   day, ordinal, day-kind or month list of the chosen type without a
+//   choice, "Fin après" below 1, and with "Fin le :" an end that is not a
+//   date, comes before the start, or leaves no day of the pattern.
 
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/forms/Form.h"

@@ -15,6 +15,7 @@
 #include "platform/forms/Designer.h"
 #include "platform/ui/RecordingUi.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ void check(QWidget* w, const char* name) {
 void setText(QWidget* w, const char* name, const QString& text) {
     forms::setTextOf(ctl(w, name), text);
 }
-void pick(QWidget* w, const char* name, int index) {
+void pick(QWidget* w, const char* name, int index) { // -1: no choice
     qobject_cast<QComboBox*>(ctl(w, name))->setCurrentIndex(index);
 }
 bool isChecked(QWidget* w, const char* name) {
@@ -173,7 +174,7 @@ TEST(RecurrenceRoundTrip, EachTypeAndEndMethod) {
              check(e, "optMonthlyThe");
              pick(e, "cmbMonthlyDay", 0);
              pick(e, "cmbMonthlyDayOfWeek", 2);
-             setText(e, "txtMonthlyOfEveryTheMonths", "0"); // written as 1
+             setText(e, "txtMonthlyOfEveryTheMonths", "1");
              check(e, "optPatternEndAfter");
              setText(e, "txtPatternEndAfter", "3");
          },
@@ -293,38 +294,199 @@ TEST(RecurrenceEditor, AnnulerLeavesAPlainAppointmentPlainAndItStillSaves) {
     EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM RecurrencePattern"), "0");
 }
 
-TEST(RecurrenceEditor, UnreadableTextsAreRefusedWithTheFocus) {
+// OK refuses, with a message, the focus on the box at fault and a beep,
+// texts that do not read and patterns that can make no occurrence; the
+// editor stays open and the appointment stays as it was.
+TEST(RecurrenceEditor, OkRefusesUnreadableTextsAndPatternsWithoutOccurrence) {
     ui::RecordingUi ui;
     Practice p;
     p.addRule(3, QTime(8, 0), QTime(12, 0), 1, "Dr Martin", 0, 0x80FF80);
     p.showDay(kTuesday);
-    struct Case {
-        const char* box;
-        const char* text;
+    const QString unreadable[] = {
+        QString::fromUtf8("L'heure de début doit s'écrire hh:mm."),
+        QString::fromUtf8("La durée doit commencer par un nombre de minutes."),
+        QString::fromUtf8("La date de début n'est pas une date."),
+        QString::fromUtf8("La date de fin n'est pas une date."),
     };
-    const Case cases[] = {{"cmbEventStartTime", "9h30"},
-                          {"cmbEventDuration", "une heure"},
-                          {"ddPatternStartDate", "demain"}};
+    const QString interval = QString::fromUtf8("L'intervalle doit être d'au moins 1.");
+    const QString noChoice = QString::fromUtf8("Choisissez une valeur dans la liste.");
+    auto unpick = [](QWidget* e, const char* name) { pick(e, name, -1); };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> set;
+        const char* focus;
+        QString message;
+    };
+    const Case cases[] = {
+        {"start time not hh:mm", [](QWidget* e) { setText(e, "cmbEventStartTime", "9h30"); },
+         "cmbEventStartTime", unreadable[0]},
+        {"duration without a number",
+         [](QWidget* e) { setText(e, "cmbEventDuration", "une heure"); }, "cmbEventDuration",
+         unreadable[1]},
+        {"start date not a date", [](QWidget* e) { setText(e, "ddPatternStartDate", "demain"); },
+         "ddPatternStartDate", unreadable[2]},
+        {"end date not a date",
+         [](QWidget* e) {
+             check(e, "optPatternEndByDate");
+             setText(e, "ddPatternEndDate", "31/02/2026");
+         },
+         "ddPatternEndDate", unreadable[3]},
+        {"weekly without a day",
+         [](QWidget* e) {
+             check(e, "optRecWeekly");
+             for (const char* day :
+                  {"chkWeeklyMonday", "chkWeeklyTusday", "chkWeeklyWednesday", "chkWeeklyThursday",
+                   "chkWeeklyFriday", "chkWeeklySaturday", "chkWeeklySunday"})
+                 qobject_cast<QCheckBox*>(ctl(e, day))->setChecked(false);
+         },
+         "chkWeeklyMonday", QString::fromUtf8("Cochez au moins un jour de la semaine.")},
+        {"every 0 days",
+         [](QWidget* e) {
+             check(e, "optRecDaily");
+             check(e, "optDailyEveryNdays");
+             setText(e, "txtDailyEveryNdays", "0");
+         },
+         "txtDailyEveryNdays", interval},
+        {"every few days",
+         [](QWidget* e) {
+             check(e, "optRecDaily");
+             check(e, "optDailyEveryNdays");
+             setText(e, "txtDailyEveryNdays", "quelques");
+         },
+         "txtDailyEveryNdays", interval},
+        {"every -1 weeks",
+         [](QWidget* e) {
+             check(e, "optRecWeekly");
+             setText(e, "txtWeeklyNWeeks", "-1");
+         },
+         "txtWeeklyNWeeks", interval},
+        {"monthly on a day every 0 months",
+         [](QWidget* e) {
+             check(e, "optRecMonthly");
+             check(e, "optMonthlyDay");
+             setText(e, "txtMonthlyEveryMonth", "0");
+         },
+         "txtMonthlyEveryMonth", interval},
+        {"monthly on the n-th every x months",
+         [](QWidget* e) {
+             check(e, "optRecMonthly");
+             check(e, "optMonthlyThe");
+             setText(e, "txtMonthlyOfEveryTheMonths", "x");
+         },
+         "txtMonthlyOfEveryTheMonths", interval},
+        {"monthly without a day of the month",
+         [&](QWidget* e) {
+             check(e, "optRecMonthly");
+             check(e, "optMonthlyDay");
+             unpick(e, "cmbMonthlyDayOfMonth");
+         },
+         "cmbMonthlyDayOfMonth", noChoice},
+        {"monthly on the n-th without an ordinal",
+         [&](QWidget* e) {
+             check(e, "optRecMonthly");
+             check(e, "optMonthlyThe");
+             unpick(e, "cmbMonthlyDay");
+         },
+         "cmbMonthlyDay", noChoice},
+        {"monthly on the n-th without a day kind",
+         [&](QWidget* e) {
+             check(e, "optRecMonthly");
+             check(e, "optMonthlyThe");
+             unpick(e, "cmbMonthlyDayOfWeek");
+         },
+         "cmbMonthlyDayOfWeek", noChoice},
+        {"yearly on a date without a day",
+         [&](QWidget* e) {
+             check(e, "optRecYearly");
+             check(e, "optYearlyDay");
+             unpick(e, "cmbYearlyDate");
+         },
+         "cmbYearlyDate", noChoice},
+        {"yearly on a date without a month",
+         [&](QWidget* e) {
+             check(e, "optRecYearly");
+             check(e, "optYearlyDay");
+             unpick(e, "cmbYearlyEveryDate");
+         },
+         "cmbYearlyEveryDate", noChoice},
+        {"yearly on the n-th without an ordinal",
+         [&](QWidget* e) {
+             check(e, "optRecYearly");
+             check(e, "optYearlyThe");
+             unpick(e, "cmdYearlyThePartOfWeek");
+         },
+         "cmdYearlyThePartOfWeek", noChoice},
+        {"yearly on the n-th without a day kind",
+         [&](QWidget* e) {
+             check(e, "optRecYearly");
+             check(e, "optYearlyThe");
+             unpick(e, "cmbYearlyTheDay");
+         },
+         "cmbYearlyTheDay", noChoice},
+        {"yearly on the n-th without a month",
+         [&](QWidget* e) {
+             check(e, "optRecYearly");
+             check(e, "optYearlyThe");
+             unpick(e, "cmbYearlyTheMonth");
+         },
+         "cmbYearlyTheMonth", noChoice},
+        {"ending after 0 occurrences",
+         [](QWidget* e) {
+             check(e, "optPatternEndAfter");
+             setText(e, "txtPatternEndAfter", "0");
+         },
+         "txtPatternEndAfter",
+         QString::fromUtf8("Le nombre d'occurrences doit être d'au moins 1.")},
+        {"ending before the start",
+         [](QWidget* e) {
+             check(e, "optPatternEndByDate");
+             setText(e, "ddPatternEndDate", "16/03/2026");
+         },
+         "ddPatternEndDate",
+         QString::fromUtf8("La date de fin ne peut pas précéder la date de début.")},
+        {"every Monday from a Tuesday to the Sunday after",
+         [](QWidget* e) {
+             check(e, "optRecWeekly");
+             qobject_cast<QCheckBox*>(ctl(e, "chkWeeklyMonday"))->setChecked(true);
+             qobject_cast<QCheckBox*>(ctl(e, "chkWeeklyTusday"))->setChecked(false);
+             check(e, "optPatternEndByDate");
+             setText(e, "ddPatternEndDate", "22/03/2026");
+         },
+         "ddPatternEndDate",
+         QString::fromUtf8("Cette récurrence ne donne aucun rendez-vous avant sa date de fin.")},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.box);
-        bool stayed = false;
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        bool stayed = false, focused = false;
         int beeps = 0;
-        p.newAppointment(QDateTime(kTuesday, QTime(10, 0)), QDateTime(kTuesday, QTime(10, 30)),
-                         [&](QWidget* d) {
-                             ct::ModalScript editor;
-                             editor.then([&](QWidget* e) {
-                                 forms::setTextOf(ctl(e, c.box), QString::fromUtf8(c.text));
-                                 const int before = ui.count(ui::RecordingUi::Kind::Beep);
-                                 forms::click(ctl(e, "btnOK"));
-                                 beeps = ui.count(ui::RecordingUi::Kind::Beep) - before;
-                                 stayed = e->isVisible();
-                                 forms::click(ctl(e, "btnCancel"));
-                             });
-                             forms::click(ctl(d, "btnRecurrence"));
-                         });
+        p.newAppointment(
+            QDateTime(kTuesday, QTime(10, 0)), QDateTime(kTuesday, QTime(10, 30)), [&](QWidget* d) {
+                ct::ModalScript editor;
+                editor.then([&](QWidget* e) {
+                    c.set(e);
+                    forms::click(ctl(e, "btnOK"));
+                    beeps = ui.count(ui::RecordingUi::Kind::Beep);
+                    stayed = e->isVisible();
+                    QWidget* f = QApplication::focusWidget();
+                    QWidget* target = ctl(e, c.focus);
+                    focused = f && (f == target || target->isAncestorOf(f));
+                    forms::click(ctl(e, "btnCancel"));
+                });
+                forms::click(ctl(d, "btnRecurrence"));
+                EXPECT_FALSE(ctl(d, "cmbStartDate")->isHidden()) << "the appointment stays plain";
+            });
         EXPECT_TRUE(stayed);
+        EXPECT_TRUE(focused);
         EXPECT_EQ(beeps, 1);
+        const auto messages = ui.messages();
+        EXPECT_EQ(messages.size(), 1u) << (messages.empty() ? "" : qPrintable(messages[0].text));
+        if (messages.size() != 1)
+            continue;
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(messages[0].style, ui::vbExclamation);
     }
+    EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM RecurrencePattern"), "0");
 }
 
 TEST(RecurrenceEditor, ExceptionsQuestionCancelKeepsTheEditorOkRemovesThem) {
