@@ -18,6 +18,7 @@
 #include "foundation/modCadrelle.h"
 #include "mainwindow/frmMain.h"
 #include "patients/modMirabeth.h"
+#include "platform/activex/PropertyBag.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
@@ -38,6 +39,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 
 #include <exception>
@@ -73,6 +75,31 @@ class FocusOutFilter : public QObject {
   private:
     std::function<void()> handler_;
 };
+
+// The pictures of the two caption-less send buttons: an envelope for the
+// e-mail, a mobile phone for the SMS.
+activex::Picture sendPicture(bool mail) {
+    QImage image(28, 28, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 51, 153), 2));
+    if (mail) {
+        p.setBrush(QColor(255, 250, 220));
+        p.drawRect(QRectF(2, 6, 24, 16));
+        p.drawPolyline(QPolygonF({QPointF(2, 6), QPointF(14, 16), QPointF(26, 6)}));
+    } else {
+        p.setBrush(QColor(40, 40, 40));
+        p.drawRoundedRect(QRectF(8, 2, 12, 24), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(140, 200, 255));
+        p.drawRect(QRectF(10, 5, 8, 12));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(14, 21.5), 1.5, 1.5);
+    }
+    p.end();
+    return activex::Picture::fromImage(image, activex::Picture::Icon);
+}
 
 foundation::SlotRule slotRuleAt(const QDateTime& at) {
     try {
@@ -220,10 +247,14 @@ void frmEditEvent::design(forms::FormWindow& w) {
     btnView = addKnobwell(&w, QStringLiteral("btnView"),
                           QStringLiteral("Afficher la fiche patient"), {3600, 7020, 1800, 780});
     btnView->hide();
-    btnSMS = addKnobwell(&w, QStringLiteral("btnSMS"), QString(), {5445, 7020, 945, 780});
+    activex::PropertyBag smsLook, mailLook;
+    smsLook.writePicture(QStringLiteral("PICN"), sendPicture(false));
+    mailLook.writePicture(QStringLiteral("PICN"), sendPicture(true));
+    btnSMS = addKnobwell(&w, QStringLiteral("btnSMS"), QString(), {5445, 7020, 945, 780}, smsLook);
     btnSMS->setToolTip(QStringLiteral("SMS"));
     btnSMS->hide();
-    btnMail = addKnobwell(&w, QStringLiteral("btnMail"), QString(), {6435, 7020, 945, 780});
+    btnMail =
+        addKnobwell(&w, QStringLiteral("btnMail"), QString(), {6435, 7020, 945, 780}, mailLook);
     btnMail->setToolTip(QStringLiteral("E-mail"));
     btnMail->hide();
     cmdOk.add(0, addKnobwell(&w, QString(), QStringLiteral("&Valider"), {7425, 7020, 1695, 780}));
@@ -402,8 +433,8 @@ void frmEditEvent::onLoad() {
     frmMarkup->hide();
     // The patient forms open only once their subsystem has plugged them in.
     const auto& registry = mainwindow::WindowRegistry::instance();
-    Command1->setEnabled(registry.hasModal(mainwindow::windowNames::RecherchePatientAG));
-    btnView->setEnabled(registry.hasModal(mainwindow::windowNames::frmSignaletiquesAG));
+    forms::setEnabled(Command1, registry.hasModal(mainwindow::windowNames::RecherchePatientAG));
+    forms::setEnabled(btnView, registry.hasModal(mainwindow::windowNames::frmSignaletiquesAG));
 }
 
 void frmEditEvent::onActivate() {

@@ -106,9 +106,14 @@ void frmEditEvent::UpdateEventFromControls() {
 
 void frmEditEvent::UpdateControlsFromEvent() {
     const calendar::CalendarEvent& e = *m_pEditEvent;
-    lblModif->setText(QStringLiteral("Rendez-vous pris le ") +
-                      text::formatDateTime(e.CreationTime) + QStringLiteral(" modifié le ") +
-                      text::formatDateTime(e.LastModificationTime));
+    // A new appointment (read again after the recurrence editor) has no
+    // creation or change time yet.
+    if (m_bNewEvent || !e.CreationTime.isValid() || !e.LastModificationTime.isValid())
+        lblModif->clear();
+    else
+        lblModif->setText(QStringLiteral("Rendez-vous pris le ") +
+                          text::formatDateTime(e.CreationTime) + QStringLiteral(" modifié le ") +
+                          text::formatDateTime(e.LastModificationTime));
     const BodyReading body = readBody(e.Body);
     if (!body.hasSeparator) {
         forms::setTextOf(txtBody(9), e.Body);

@@ -11,6 +11,7 @@
 #include "foundation/modCadrelle.h"
 #include "mainwindow/Windows.h"
 #include "mainwindow/frmMain.h"
+#include "platform/forms/Buttons.h"
 #include "platform/forms/Designer.h"
 #include "platform/forms/Lists.h"
 #include "platform/ui/Ui.h"
@@ -119,10 +120,10 @@ void frmEditEvent::setSending(bool on) {
     if (!isLoaded())
         return;
     for (QWidget* b : {cmdOk(0), cmdOk(1), cmdCancel, btnMail, btnSMS, btnRecurrence, Command1})
-        b->setEnabled(!on);
+        forms::setEnabled(b, !on);
     if (!on) {
         const auto& registry = mainwindow::WindowRegistry::instance();
-        Command1->setEnabled(registry.hasModal(mainwindow::windowNames::RecherchePatientAG));
+        forms::setEnabled(Command1, registry.hasModal(mainwindow::windowNames::RecherchePatientAG));
     }
 }
 

@@ -77,6 +77,7 @@ void frmEditRecurrence::design(forms::FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Configurer la Recurrence"));
     w.setCloseBox(false);
     w.setClientSizeTwips(7800, 5700);
+    w.setFont(forms::formFont(QStringLiteral("Arial"), 8.25));
 
     QGroupBox* event = forms::addFrame(&w, QStringLiteral("frameEvent"),
                                        QStringLiteral("Rendez-vous : "), {120, 60, 7560, 735});
@@ -149,7 +150,7 @@ void frmEditRecurrence::designPages(QWidget* frame) {
     for (int i = 0; i < 4; ++i)
         typeGroup_->add(addOption(frame, QString::fromLatin1(typeNames[i]),
                                   QString::fromUtf8(typeCaptions[i]),
-                                  {120, 300.0 + i * 420, 1500, 315}),
+                                  {120, 300.0 + i * 420, 1600, 315}),
                         i + 1);
     connect(typeGroup_, &forms::OptionGroup::changed, this, [this](int n) { ShowPatternPage(n); });
     const char* pageNames[] = {"pageDaily", "pageWeekly", "pageMonthly", "pageYearly"};
@@ -270,7 +271,7 @@ void frmEditRecurrence::onLoad() {
     }
     ShowPatternPage(1);
     optPatternNoEnd->setChecked(true);
-    btnRemoveRecurrence->setEnabled(!m_bNewRecurrence);
+    forms::setEnabled(btnRemoveRecurrence, !m_bNewRecurrence);
     fill(cmbEventStartTime, startTimeEntries());
     fill(cmbEventDuration, durationEntries());
     InitMonthlyLists();

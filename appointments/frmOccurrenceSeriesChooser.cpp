@@ -16,8 +16,10 @@ void frmOccurrenceSeriesChooser::design(forms::FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Evènement récurrent : "));
     w.setCloseBox(false);
     w.setClientSizeTwips(5400, 2700);
+    w.setFont(forms::formFont(QStringLiteral("Arial"), 8.25));
     txtDescription =
         forms::addLabel(&w, QStringLiteral("txtDescription"), QString(), {120, 120, 5160, 285});
+    txtDescription->setWordWrap(true);
     txtAction = forms::addLabel(&w, QStringLiteral("txtAction"), QString(), {120, 480, 5160, 285});
     QGroupBox* frame =
         forms::addFrame(&w, QStringLiteral("Frame1"), QString(), {120, 840, 3600, 1100});
@@ -55,6 +57,16 @@ void frmOccurrenceSeriesChooser::onLoad() {
     m_bOK = false;
     txtDescription->setText(QLatin1Char('\'') + m_strEventSubject +
                             QStringLiteral("' est un évènement récurent."));
+    // A subject runs over several lines: everything below makes room.
+    const QRect shown = txtDescription->geometry();
+    const int grow = txtDescription->heightForWidth(shown.width()) - shown.height();
+    if (grow > 0) {
+        for (QWidget* c : window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c != txtDescription && c->y() >= shown.bottom())
+                c->move(c->x(), c->y() + grow);
+        txtDescription->resize(shown.width(), shown.height() + grow);
+        window()->setFixedSize(window()->width(), window()->height() + grow);
+    }
     (m_bOcurrence ? optOccurrence : optSeries)->setChecked(true);
 }
 
