@@ -136,6 +136,7 @@ void frmEditEvent::design(forms::FormWindow& w) {
     using forms::ComboStyle;
     w.setWindowTitle(QStringLiteral("Rendez Vous"));
     w.setCloseBox(false);
+    w.setCloseAction([this] { forms::click(cmdCancel); });
     w.setClientSizeTwips(kFormWidth, 8070);
     w.setFont(forms::formFont(QStringLiteral("Arial"), 8.25));
 
@@ -344,6 +345,7 @@ void frmEditEvent::NewEvent() {
     calendar::CalendarControl& cal = *main_.CalendarControl;
     m_pEditEvent = cal.dataProvider()->createEvent();
     m_bNewEvent = true;
+    givenUp_ = false;
     load();
     if (!isLoaded())
         return;
@@ -363,7 +365,10 @@ void frmEditEvent::NewEvent() {
     m_pEditEvent->EndDateTime = end;
 
     program().CurrentSlotRule = slotRuleAt(begin.addSecs(1));
-    applyPractitionerRule();
+    if (!applyPractitionerRule()) {
+        givenUp_ = true;
+        return;
+    }
 
     SetStartEnd(begin, end, allDay);
     chkAllDayEvent->setChecked(allDay);
@@ -380,11 +385,13 @@ void frmEditEvent::NewEvent() {
     window()->setWindowTitle(QStringLiteral("Nouveau Rendez-vous..."));
 }
 
-void frmEditEvent::applyPractitionerRule() {
+bool frmEditEvent::applyPractitionerRule() {
     foundation::SlotRule& rule = program().CurrentSlotRule;
     if (rule.Praticien.isEmpty()) {
         frmPraticiens& chooser = frmPraticiens::instance();
         chooser.showModal(window());
+        if (!chooser.chosen())
+            return false;
         const ChosenPractitionerValues& chosen = ChosenPractitioner();
         rule.Praticien = chosen.name;
         rule.PraticienNumero = chosen.number;
@@ -392,11 +399,13 @@ void frmEditEvent::applyPractitionerRule() {
     }
     lblPraticien->setText(rule.Praticien);
     forms::setListIndex(cmbLabel, rule.TypeRV + (rule.PraticienNumero == 2 ? 8 : 0));
+    return true;
 }
 
 void frmEditEvent::ModifyEvent(CalendarEventPtr& ModEvent) {
     m_pEditEvent = ModEvent;
     m_bNewEvent = false;
+    givenUp_ = false;
     if (!ModEvent)
         return;
     program().CurrentSlotRule = slotRuleAt(ModEvent->StartDateTime);
@@ -440,7 +449,7 @@ void frmEditEvent::onLoad() {
 void frmEditEvent::onActivate() {
     if (QWidget* box = txtBody(0))
         box->setFocus();
-    if (m_bSlotRefused)
+    if (m_bSlotRefused || givenUp_)
         unload();
 }
 

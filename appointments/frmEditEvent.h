@@ -38,6 +38,9 @@
 //   cannot be closed.
 // - Settings that cannot be read while the slot is reserved refuse the
 //   slot with a box that says why.
+// - Without a close box, a window manager's close (some draw the box all
+//   the same) does what "Retour" does; closing the practitioner chooser
+//   that way gives the new appointment up before anything is reserved.
 // - With no selection in the calendar, a new appointment starts at the
 //   next whole hour and lasts thirty minutes.
 // - The patient search and the patient form open only when the patient
@@ -141,7 +144,8 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     void btnRecurrence_Click();
     void btnMore_Click();
     void txtBody_KeyPress(int index, QChar& key);
-    void applyPractitionerRule();
+    // False when the practitioner chooser was closed without a choice.
+    bool applyPractitionerRule();
     void practitionerFromLabel();
     // Event and boxes (frmEditEventFields.cpp).
     void UpdateEventFromControls();
@@ -160,6 +164,9 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     calendar::CalendarEventPtr m_pEditEvent;
     bool m_bNewEvent = false;
     bool m_bSlotRefused = false;
+    // A new appointment given up before it showed (no practitioner chosen):
+    // the dialog closes as soon as it becomes active, as for a refused slot.
+    bool givenUp_ = false;
     bool sending_ = false;
     // The start as the boxes last showed it, and whether the lists are
     // being filled from code (no start change then).

@@ -27,6 +27,7 @@ frmPraticiens::frmPraticiens() : Form(QStringLiteral("frmPraticiens"), Counting:
 void frmPraticiens::design(forms::FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Choisir un Praticien"));
     w.setCloseBox(false);
+    w.setCloseAction([this] { unload(); });
     w.setClientSizeTwips(7260, 1980);
     activex::PropertyBag bold;
     bold.writeFont(QStringLiteral("FONT"), forms::formFont(QStringLiteral("Arial"), 12, true));
@@ -41,6 +42,7 @@ void frmPraticiens::design(forms::FormWindow& w) {
 
 void frmPraticiens::onLoad() {
     using foundation::ReadConfigValue;
+    chosen_ = false;
     forms::setCaption(btn_Prat(0),
                       ReadConfigValue(QStringLiteral("Praticien1"), QStringLiteral("Nom"),
                                       QStringLiteral("Praticien 1")));
@@ -58,6 +60,7 @@ void frmPraticiens::btn_Prat_Click(int index) {
     chosen.name = forms::caption(btn_Prat(index));
     chosen.number = static_cast<std::int16_t>(index + 1);
     chosen.color = QString::number(m_vColors[index]);
+    chosen_ = true;
     unload();
 }
 

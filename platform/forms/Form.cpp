@@ -56,10 +56,15 @@ void FormWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The window system's close request: through the form's QueryUnload.
+    // The window system's close request: through the form's QueryUnload,
+    // or, for a window designed without a close box, as its own cancel.
     event->ignore();
     if (closeBox_)
         form_->unload(UnloadMode::FromControlMenu);
+    else if (closeAction_)
+        closeAction_();
+    else
+        reject();
 }
 
 bool FormWindow::event(QEvent* event) {
@@ -134,8 +139,8 @@ void Form::showModal(QWidget* owner) {
     // Should the window system never report the activation, the form still
     // gets its one Form_Activate after showing.
     QTimer::singleShot(0, window, [this, self, guard] {
-        if (self && guard && guard == window_ && !activatedSinceShow_ && !guard->activationQueued_ &&
-            guard->isVisible())
+        if (self && guard && guard == window_ && !activatedSinceShow_ &&
+            !guard->activationQueued_ && guard->isVisible())
             windowActivated();
     });
     window->setModal(true);

@@ -38,13 +38,15 @@
 // Keys: with keyPreview on, onKeyPress() sees every character typed in any
 // control of the window before the control does (KeyPress.h). Enter presses
 // the default button, Escape the cancel button (Buttons.h); without a
-// cancel button Escape does nothing, without a close box the window can
-// only be closed by code.
+// cancel button Escape does nothing; without a close box a window
+// manager's close runs the form's close action or its cancel button.
 
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 namespace cadrelle::forms {
 
@@ -74,10 +76,14 @@ class FormWindow : public QDialog {
 
     // The designed client size in twips (width, height).
     void setClientSizeTwips(double width, double height);
-    // Whether the window has a close box (default true). Without one, the
-    // window system's close requests are ignored.
+    // Whether the window has a close box (default true). A window without
+    // one asks the window system for none; some window managers draw one
+    // all the same, so their close request does what the window's own
+    // return or cancel does: the close action when one is set, else the
+    // cancel button (as Escape), else nothing.
     void setCloseBox(bool on);
     bool hasCloseBox() const { return closeBox_; }
+    void setCloseAction(std::function<void()> action) { closeAction_ = std::move(action); }
 
     // Escape, and QDialog::reject() from anywhere, presses the cancel
     // button (Buttons.h) when the form has one; otherwise nothing happens.
@@ -97,6 +103,7 @@ class FormWindow : public QDialog {
     bool closingByCode_ = false;
     bool activationQueued_ = false;
     QPointer<QWidget> cancel_;
+    std::function<void()> closeAction_;
 };
 
 class Form : public QObject {

@@ -209,6 +209,30 @@ TEST(Form, QueryUnloadKeepsTheFormAndEscapeOrCloseDoNothingWithoutTheirButton) {
     EXPECT_EQ(counter(), 0);
 }
 
+TEST(Form, WithoutACloseBoxAWindowManagersCloseRunsTheCloseActionOrTheCancelButton) {
+    TestForm withCancel;
+    withCancel.load();
+    withCancel.window()->setCloseBox(false);
+    EXPECT_FALSE(withCancel.window()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    withCancel.window()->show();
+    withCancel.window()->close();
+    EXPECT_FALSE(withCancel.isLoaded());
+    EXPECT_EQ(withCancel.cancels, 1);
+
+    TestForm withAction;
+    withAction.withCancel = false;
+    withAction.load();
+    int actions = 0;
+    withAction.window()->setCloseBox(false);
+    withAction.window()->setCloseAction([&] { ++actions; });
+    withAction.window()->show();
+    withAction.window()->close();
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(withAction.isLoaded()) << "the action decides";
+    withAction.unload();
+    EXPECT_EQ(counter(), 0);
+}
+
 TEST(Form, ActivateAfterShowingAndKeyPreviewBeforeTheControl) {
     TestForm form;
     form.setKeyPreview(true);
