@@ -5,6 +5,13 @@
 -- The columns after each key are in the order of the store's texts, which
 -- is the order of columns 1 to 22 of table Event of Events.mdb (creation
 -- and change times are not kept here). New rows get rising ids.
+--
+-- LengthSeconds and SeriesEndDay are computed by the server, never written
+-- by the program and not returned by SELECT * (INVISIBLE); with their
+-- indexes they let a read touch only the rows that can meet the days it
+-- reads. Tables made without them still work, with reads that look at
+-- every row; to add them to such tables, run the ALTER TABLE statements at
+-- the end of this file (once).
 
 CREATE TABLE CalendarEvents (
   EventID INT NOT NULL AUTO_INCREMENT,
@@ -30,8 +37,13 @@ CREATE TABLE CalendarEvents (
   CustomPropertiesXMLData MEDIUMTEXT NOT NULL DEFAULT '',
   CustomIconsIDs TEXT NOT NULL DEFAULT '',
   ScheduleID INT NOT NULL DEFAULT 0,
+  LengthSeconds BIGINT AS (TIMESTAMPDIFF(SECOND, StartDateTime, EndDateTime)) VIRTUAL INVISIBLE,
   PRIMARY KEY (EventID),
-  KEY idxRecurrence (RecurrenceState, RecurrencePatternID)
+  KEY idxRecurrence (RecurrenceState, RecurrencePatternID),
+  KEY idxStart (RecurrenceState, StartDateTime),
+  KEY idxEnd (RecurrenceState, EndDateTime),
+  KEY idxLength (RecurrenceState, LengthSeconds),
+  KEY idxLead (ReminderMinutesBeforeStart)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE CalendarRecurrencePatterns (
@@ -48,5 +60,38 @@ CREATE TABLE CalendarRecurrencePatterns (
   OptionsData3 INT NOT NULL DEFAULT 0,
   OptionsData4 INT NOT NULL DEFAULT 0,
   CustomPropertiesXMLData MEDIUMTEXT NOT NULL DEFAULT '',
-  PRIMARY KEY (RecurrencePatternID)
+  -- The last day (TO_DAYS) that an occurrence of the series may reach: its
+  -- end date, or for a count a day that no count of occurrences can pass
+  -- (each step at most the interval in days, weeks, months of 31 days or
+  -- years of 366, plus a week; a week a day for "every work day"), or none
+  -- for a series without end; then its duration and the day of its time.
+  SeriesEndDay DOUBLE AS (
+    (CASE PatternEndMethod
+       WHEN 0 THEN TO_DAYS(PatternEndDate)
+       WHEN 1 THEN TO_DAYS(PatternStartDate) + (PatternEndAfterOccurrences + 1.0) *
+         (CASE OptionsData1 WHEN 1 THEN GREATEST(7, OptionsData2) WHEN 2 THEN 7 * OptionsData2
+          WHEN 3 THEN 31 * OptionsData2 + 7 WHEN 4 THEN 31 * OptionsData2 + 7
+          WHEN 5 THEN 366 * OptionsData2 + 7 WHEN 6 THEN 366 * OptionsData2 + 7 ELSE 0 END)
+       ELSE 1e9 END) + GREATEST(EventDuration, 0) / 1440 + 1) VIRTUAL INVISIBLE,
+  PRIMARY KEY (RecurrencePatternID),
+  KEY idxSeriesEnd (SeriesEndDay, PatternStartDate)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- For tables made without the read columns:
+-- ALTER TABLE CalendarEvents
+--   ADD COLUMN LengthSeconds BIGINT AS (TIMESTAMPDIFF(SECOND, StartDateTime, EndDateTime))
+--     VIRTUAL INVISIBLE,
+--   ADD KEY idxStart (RecurrenceState, StartDateTime),
+--   ADD KEY idxEnd (RecurrenceState, EndDateTime),
+--   ADD KEY idxLength (RecurrenceState, LengthSeconds),
+--   ADD KEY idxLead (ReminderMinutesBeforeStart);
+-- ALTER TABLE CalendarRecurrencePatterns
+--   ADD COLUMN SeriesEndDay DOUBLE AS (
+--       (CASE PatternEndMethod
+--          WHEN 0 THEN TO_DAYS(PatternEndDate)
+--          WHEN 1 THEN TO_DAYS(PatternStartDate) + (PatternEndAfterOccurrences + 1.0) *
+--            (CASE OptionsData1 WHEN 1 THEN GREATEST(7, OptionsData2) WHEN 2 THEN 7 * OptionsData2
+--             WHEN 3 THEN 31 * OptionsData2 + 7 WHEN 4 THEN 31 * OptionsData2 + 7
+--             WHEN 5 THEN 366 * OptionsData2 + 7 WHEN 6 THEN 366 * OptionsData2 + 7 ELSE 0 END)
+--          ELSE 1e9 END) + GREATEST(EventDuration, 0) / 1440 + 1) VIRTUAL INVISIBLE,
+--   ADD KEY idxSeriesEnd (SeriesEndDay, PatternStartDate);

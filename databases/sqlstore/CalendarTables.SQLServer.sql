@@ -5,6 +5,12 @@
 -- The columns after each key are in the order of the store's texts, which
 -- is the order of columns 1 to 22 of table Event of Events.mdb (creation
 -- and change times are not kept here). New rows get rising ids.
+--
+-- LengthSeconds and SeriesEndDay are computed by the server, never written
+-- by the program; with their indexes they let a read touch only the rows
+-- that can meet the days it reads. Tables made without them still work,
+-- with reads that look at every row; to add them to such tables, run the
+-- ALTER TABLE and CREATE INDEX statements at the end of this file (once).
 
 CREATE TABLE CalendarEvents (
   EventID INT IDENTITY(1, 1) NOT NULL PRIMARY KEY,
@@ -29,10 +35,15 @@ CREATE TABLE CalendarEvents (
   ISRecurrenceExceptionDeleted SMALLINT NOT NULL DEFAULT 0,
   CustomPropertiesXMLData NVARCHAR(MAX) NOT NULL DEFAULT N'',
   CustomIconsIDs NVARCHAR(MAX) NOT NULL DEFAULT N'',
-  ScheduleID INT NOT NULL DEFAULT 0
+  ScheduleID INT NOT NULL DEFAULT 0,
+  LengthSeconds AS DATEDIFF_BIG(SECOND, StartDateTime, EndDateTime) PERSISTED
 );
 
 CREATE INDEX idxRecurrence ON CalendarEvents (RecurrenceState, RecurrencePatternID);
+CREATE INDEX idxStart ON CalendarEvents (RecurrenceState, StartDateTime);
+CREATE INDEX idxEnd ON CalendarEvents (RecurrenceState, EndDateTime);
+CREATE INDEX idxLength ON CalendarEvents (RecurrenceState, LengthSeconds);
+CREATE INDEX idxLead ON CalendarEvents (ReminderMinutesBeforeStart);
 
 CREATE TABLE CalendarRecurrencePatterns (
   RecurrencePatternID INT IDENTITY(1, 1) NOT NULL PRIMARY KEY,
@@ -47,5 +58,45 @@ CREATE TABLE CalendarRecurrencePatterns (
   OptionsData2 INT NOT NULL DEFAULT 0,
   OptionsData3 INT NOT NULL DEFAULT 0,
   OptionsData4 INT NOT NULL DEFAULT 0,
-  CustomPropertiesXMLData NVARCHAR(MAX) NOT NULL DEFAULT N''
+  CustomPropertiesXMLData NVARCHAR(MAX) NOT NULL DEFAULT N'',
+  -- The last day (counted from 1 January 1900) that an occurrence of the
+  -- series may reach: its end date, or for a count a day that no count of
+  -- occurrences can pass (each step at most the interval in days, weeks,
+  -- months of 31 days or years of 366, plus a week; a week a day for "every
+  -- work day"), or none for a series without end; then its duration and
+  -- the day of its time.
+  SeriesEndDay AS CAST(
+    (CASE PatternEndMethod
+       WHEN 0 THEN DATEDIFF(DAY, CONVERT(DATETIME2(0), '19000101', 112), PatternEndDate)
+       WHEN 1 THEN DATEDIFF(DAY, CONVERT(DATETIME2(0), '19000101', 112), PatternStartDate) +
+         (PatternEndAfterOccurrences + 1.0) *
+         (CASE OptionsData1
+            WHEN 1 THEN CASE WHEN OptionsData2 > 7 THEN OptionsData2 ELSE 7 END
+            WHEN 2 THEN 7.0 * OptionsData2 WHEN 3 THEN 31.0 * OptionsData2 + 7
+            WHEN 4 THEN 31.0 * OptionsData2 + 7 WHEN 5 THEN 366.0 * OptionsData2 + 7
+            WHEN 6 THEN 366.0 * OptionsData2 + 7 ELSE 0 END)
+       ELSE 1e9 END) +
+    (CASE WHEN EventDuration > 0 THEN EventDuration ELSE 0 END) / 1440.0 + 1 AS FLOAT) PERSISTED
 );
+
+CREATE INDEX idxSeriesEnd ON CalendarRecurrencePatterns (SeriesEndDay, PatternStartDate);
+
+-- For tables made without the read columns:
+-- ALTER TABLE CalendarEvents ADD LengthSeconds AS DATEDIFF_BIG(SECOND, StartDateTime, EndDateTime) PERSISTED;
+-- CREATE INDEX idxStart ON CalendarEvents (RecurrenceState, StartDateTime);
+-- CREATE INDEX idxEnd ON CalendarEvents (RecurrenceState, EndDateTime);
+-- CREATE INDEX idxLength ON CalendarEvents (RecurrenceState, LengthSeconds);
+-- CREATE INDEX idxLead ON CalendarEvents (ReminderMinutesBeforeStart);
+-- ALTER TABLE CalendarRecurrencePatterns ADD SeriesEndDay AS CAST(
+--       (CASE PatternEndMethod
+--          WHEN 0 THEN DATEDIFF(DAY, CONVERT(DATETIME2(0), '19000101', 112), PatternEndDate)
+--          WHEN 1 THEN DATEDIFF(DAY, CONVERT(DATETIME2(0), '19000101', 112), PatternStartDate) +
+--            (PatternEndAfterOccurrences + 1.0) *
+--            (CASE OptionsData1
+--               WHEN 1 THEN CASE WHEN OptionsData2 > 7 THEN OptionsData2 ELSE 7 END
+--               WHEN 2 THEN 7.0 * OptionsData2 WHEN 3 THEN 31.0 * OptionsData2 + 7
+--               WHEN 4 THEN 31.0 * OptionsData2 + 7 WHEN 5 THEN 366.0 * OptionsData2 + 7
+--               WHEN 6 THEN 366.0 * OptionsData2 + 7 ELSE 0 END)
+--          ELSE 1e9 END) +
+--       (CASE WHEN EventDuration > 0 THEN EventDuration ELSE 0 END) / 1440.0 + 1 AS FLOAT) PERSISTED;
+-- CREATE INDEX idxSeriesEnd ON CalendarRecurrencePatterns (SeriesEndDay, PatternStartDate);

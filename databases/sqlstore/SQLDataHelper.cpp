@@ -569,13 +569,8 @@ QString SQLDataHelper::MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dt
                    QStringLiteral(" RecurrenceState = 1) ") + CRLF;
     if (!bOptimized)
         return text;
-    QString R;
-    if (eDBtype == StoreKindSqlServer)
-        R = QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ");
-    else if (eDBtype == StoreKindMySql)
-        R = QStringLiteral(
-            " ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE) ");
-    else
+    const QString R = reminderTimeSQL(eDBtype);
+    if (R.isEmpty())
         return QStringLiteral("err");
     // Minutes added on the wall clock, as the stores compare wall-clock times.
     const QDateTime from = stored(dtFrom).addSecs(qint64(PeriodMinutes) * 60);
@@ -611,6 +606,15 @@ QByteArray SQLDataHelper::textBytes(const QString& text) {
     if (bytes.isNull())
         bytes = QByteArray(""); // empty, never Null
     return bytes;
+}
+
+QString SQLDataHelper::reminderTimeSQL(int eDBtype) {
+    if (eDBtype == StoreKindSqlServer)
+        return QStringLiteral(" DATEADD(\"n\", -1 * ReminderMinutesBeforeStart, StartDateTime) ");
+    if (eDBtype == StoreKindMySql)
+        return QStringLiteral(
+            " ADDDATE(StartDateTime, INTERVAL -1*ReminderMinutesBeforeStart MINUTE) ");
+    return QString();
 }
 
 QString SQLDataHelper::GetDSN(const QString& strConnection) {

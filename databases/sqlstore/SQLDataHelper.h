@@ -124,6 +124,9 @@ class SQLDataHelper {
     static QString MakeUpdatePatternSQL(const calendar::RecurrencePattern& pRPattern);
     static QString MakeCreatePatternSQL(const calendar::RecurrencePattern& pRPattern);
     static QString MakeRetrieveDayEventsSQL(const QDate& dtDay);
+    // A row's reminder time in the dialect of store kind 4 or 5 ("" for
+    // another kind).
+    static QString reminderTimeSQL(int eDBtype);
     // "err" for a kind other than 4 or 5 when bOptimized is true.
     static QString MakeGetUpcomingEventsSQL(int eDBtype, const QDateTime& dtFrom, int PeriodMinutes,
                                             bool bOptimized);

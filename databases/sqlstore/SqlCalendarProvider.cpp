@@ -98,9 +98,16 @@ bool SqlCalendarProvider::OpenDB(const QString& strConnection) {
         m_pConnection.setDatabaseName(odbcDatabaseName(text));
         m_pConnection.setUserName(QString());
         m_pConnection.setPassword(QString());
-        if (m_pConnection.open())
+        if (m_pConnection.open()) {
             m_bOpened = true;
-        else
+            // Tables made from earlier reference definitions have no read
+            // columns: their reads stay unbounded.
+            QSqlQuery probe(m_pConnection);
+            bounded_ = probe.exec(QStringLiteral(
+                           "SELECT LengthSeconds FROM CalendarEvents WHERE 1 = 0")) &&
+                       probe.exec(QStringLiteral(
+                           "SELECT SeriesEndDay FROM CalendarRecurrencePatterns WHERE 1 = 0"));
+        } else
             description = describe(m_pConnection.lastError());
     } catch (const std::exception& failure) {
         description = QString::fromStdString(failure.what());
@@ -159,6 +166,89 @@ QString SqlCalendarProvider::seriesMastersSQL() {
         "AND (P.PatternEndMethod <> 0 OR P.PatternEndDate >= ?) ORDER BY E.EventID");
 }
 
+QString SqlCalendarProvider::longestPlainSQL() {
+    return QStringLiteral(
+        "SELECT MAX(LengthSeconds) FROM CalendarEvents WHERE RecurrenceState = 0");
+}
+
+QString SqlCalendarProvider::rangePlainSQL() {
+    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
+                          "StartDateTime >= ? AND StartDateTime < ? AND EndDateTime >= ? "
+                          "ORDER BY EventID");
+}
+
+QString SqlCalendarProvider::longestLeadSQL() {
+    return QStringLiteral("SELECT MAX(ReminderMinutesBeforeStart) FROM CalendarEvents");
+}
+
+QString SqlCalendarProvider::rangeMastersSQL() {
+    return QStringLiteral("SELECT * FROM CalendarEvents E WHERE E.RecurrenceState = 1 AND "
+                          "E.EndDateTime >= ? AND E.StartDateTime < ? ORDER BY E.EventID");
+}
+
+QString SqlCalendarProvider::rangeSeriesSQL(const QString& dayNumber) {
+    return QStringLiteral("SELECT E.* FROM CalendarRecurrencePatterns P INNER JOIN "
+                          "CalendarEvents E ON E.RecurrencePatternID = P.RecurrencePatternID "
+                          "WHERE P.SeriesEndDay >= %1 AND P.PatternStartDate <= ? AND "
+                          "E.RecurrenceState = 1 ORDER BY E.EventID")
+        .arg(dayNumber);
+}
+
+namespace {
+
+// Due by the bound time, with a reminder of its own or an occurrence moved
+// into the bound start times whose reminder is due by then.
+QString dueFilter(const QString& reminderTime) {
+    return QStringLiteral(" AND %1 <= ? AND (E.IsReminder <> 0 OR E.RecurrencePatternID IN "
+                          "(SELECT X.RecurrencePatternID FROM CalendarEvents X WHERE "
+                          "X.RecurrenceState = 3 AND X.IsReminder <> 0 AND "
+                          "X.StartDateTime >= ? AND X.StartDateTime <= ? AND %1 <= ?))")
+        .arg(reminderTime);
+}
+
+} // namespace
+
+QString SqlCalendarProvider::upcomingPlainSQL(const QString& reminderTime) {
+    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
+                          "IsReminder <> 0 AND StartDateTime >= ? AND StartDateTime <= ? AND "
+                          "%1 <= ? ORDER BY EventID")
+        .arg(reminderTime);
+}
+
+QString SqlCalendarProvider::upcomingMastersSQL(const QString& reminderTime) {
+    return QStringLiteral("SELECT * FROM CalendarEvents E WHERE E.RecurrenceState = 1 AND "
+                          "E.EndDateTime >= ? AND E.StartDateTime <= ?") +
+           dueFilter(reminderTime) + QStringLiteral(" ORDER BY E.EventID");
+}
+
+QString SqlCalendarProvider::upcomingSeriesSQL(const QString& dayNumber,
+                                               const QString& reminderTime) {
+    return QStringLiteral("SELECT E.* FROM CalendarRecurrencePatterns P INNER JOIN "
+                          "CalendarEvents E ON E.RecurrencePatternID = P.RecurrencePatternID "
+                          "WHERE P.SeriesEndDay >= %1 AND P.PatternStartDate <= ? AND "
+                          "E.RecurrenceState = 1")
+               .arg(dayNumber) +
+           dueFilter(reminderTime) + QStringLiteral(" ORDER BY E.EventID");
+}
+
+void SqlCalendarProvider::readBound(const QString& text, const QVariantList& values,
+                                    QList<CalendarEventPtr>& events) {
+    QSqlQuery query = prepare(text);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    run(query);
+    readEvents(query, events);
+}
+
+QVariant SqlCalendarProvider::scalar(const QString& text) {
+    QSqlQuery query = select(text);
+    if (!query.next())
+        fail(query.lastError());
+    const QVariant value = query.value(0);
+    query.finish();
+    return value;
+}
+
 // Adds an event for each row not already among `events`.
 void SqlCalendarProvider::readEvents(QSqlQuery& query, QList<CalendarEventPtr>& events) {
     QSet<int> known;
@@ -180,6 +270,18 @@ void SqlCalendarProvider::readEvents(QSqlQuery& query, QList<CalendarEventPtr>& 
 void SqlCalendarProvider::onRetrieveDayEvents(const QDate& day, QList<CalendarEventPtr>& events) {
     if (!m_bOpened)
         return;
+    if (bounded_) {
+        // Times as the store keeps them: the wall clock, never shifted.
+        const QDateTime first(day, QTime(0, 0), Qt::UTC);
+        const QDateTime last = first.addDays(1);
+        const QVariant longest = scalar(longestPlainSQL());
+        if (!longest.isNull())
+            readBound(rangePlainSQL(), {first.addSecs(-longest.toLongLong() - 1), last, first},
+                      events);
+        readBound(rangeMastersSQL(), {first, last}, events);
+        readBound(rangeSeriesSQL(dayNumberSQL()), {first, first}, events);
+        return;
+    }
     QSqlQuery dayRows = select(SQLDataHelper::MakeRetrieveDayEventsSQL(day));
     readEvents(dayRows, events);
     QSqlQuery masters = prepare(seriesMastersSQL());
@@ -193,6 +295,24 @@ void SqlCalendarProvider::onGetUpcomingEvents(const QDateTime& start, int period
                                               QList<CalendarEventPtr>& events) {
     if (!m_bOpened)
         return;
+    if (bounded_) {
+        // Reminders due by `due`, of events starting from `first` on (the
+        // reminders look no further back) up to the longest lead after it.
+        const QDateTime now(
+            start.date(), QTime(start.time().hour(), start.time().minute(), start.time().second()),
+            Qt::UTC);
+        const QDateTime due = now.addSecs(qint64(periodMinutes) * 60);
+        const QDateTime first = now.addDays(-calendar::UpcomingLookBackDays);
+        const QDateTime last = due.addSecs(scalar(longestLeadSQL()).toLongLong() * 60);
+        const QDateTime firstDay(first.date(), QTime(0, 0), Qt::UTC);
+        const QDateTime lastDay(last.date(), QTime(0, 0), Qt::UTC);
+        const QString R = SQLDataHelper::reminderTimeSQL(storeKind());
+        readBound(upcomingPlainSQL(R), {first, last, due}, events);
+        readBound(upcomingMastersSQL(R), {first, last, due, first, last, due}, events);
+        readBound(upcomingSeriesSQL(dayNumberSQL(), R), {firstDay, lastDay, due, first, last, due},
+                  events);
+        return;
+    }
     QSqlQuery rows =
         select(SQLDataHelper::MakeGetUpcomingEventsSQL(storeKind(), start, periodMinutes, true));
     readEvents(rows, events);

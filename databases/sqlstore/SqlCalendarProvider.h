@@ -23,6 +23,20 @@
 //   of the series. After the rows of the day text, a day read therefore
 //   also gives the masters whose pattern has begun by that day and has not
 //   ended by date before it (seriesMastersSQL), each once.
+// - Reads touch only the rows that can meet the day (or the reminders'
+//   weeks), whatever the size of the practice's history, when the tables
+//   have the two read columns of the reference definitions (the .sql files
+//   of this folder): LengthSeconds of an event (its end less its start) and
+//   SeriesEndDay of a pattern (the last day its occurrences may reach),
+//   both computed by the server and indexed. A day then reads the plain
+//   appointments by their start, from the day less the longest appointment
+//   to its end; the masters whose row spans the day; and the masters whose
+//   pattern spans it. These give the same events as the day text and
+//   seriesMastersSQL, which serve tables made without the columns (OpenDB
+//   looks). The upcoming request likewise reads the events due by the end
+//   of its period that start from UpcomingLookBackDays before its start
+//   (the reminders look no further back) up to the longest reminder lead
+//   after the end of its period.
 // - A read by id gives nothing when there is no row; a row that exists but
 //   cannot be read is a failure, so that a series is never shown (and then
 //   saved) without its pattern.
@@ -52,6 +66,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 class QSqlError;
 class QSqlQuery;
@@ -84,6 +99,33 @@ class SqlCalendarProvider : public calendar::CustomStoreHandler {
     // The masters of the series that reach a day (bound: the day at
     // midnight, twice).
     static QString seriesMastersSQL();
+
+    // Whether the tables have the read columns (see above): reads are then
+    // bounded by the statements below.
+    bool hasBoundedReads() const { return bounded_; }
+    // The store's day number of a date-time bound as "?" (the unit of
+    // SeriesEndDay).
+    virtual QString dayNumberSQL() const = 0;
+    // The longest plain appointment, in seconds (Null when none).
+    static QString longestPlainSQL();
+    // Plain appointments meeting [first, last): bound the earliest start
+    // (first less the longest), last, first.
+    static QString rangePlainSQL();
+    // Masters whose row meets [first, last): bound first, last.
+    static QString rangeMastersSQL();
+    // Masters whose pattern reaches a day: bound the day at midnight, twice.
+    static QString rangeSeriesSQL(const QString& dayNumber);
+    // The longest reminder lead, in minutes (Null when no row).
+    static QString longestLeadSQL();
+    // The upcoming request's rows with `reminderTime` (the R of
+    // SQLDataHelper::MakeGetUpcomingEventsSQL) due by a time: plain
+    // appointments, bound the first start, the last start, the time; the
+    // masters by their rows, bound the same, then again for the moved
+    // occurrences; the masters by their patterns, bound the days of the
+    // first and the last start, the time, then as the masters.
+    static QString upcomingPlainSQL(const QString& reminderTime);
+    static QString upcomingMastersSQL(const QString& reminderTime);
+    static QString upcomingSeriesSQL(const QString& dayNumber, const QString& reminderTime);
 
     void onRetrieveDayEvents(const QDate& day, QList<calendar::CalendarEventPtr>& events) override;
     void onReadEvent(int eventId, calendar::CalendarEventPtr& event) override;
@@ -125,11 +167,17 @@ class SqlCalendarProvider : public calendar::CustomStoreHandler {
   private:
     template <class Write> void write(const char* what, bool& result, Write&& body);
     void readEvents(QSqlQuery& query, QList<calendar::CalendarEventPtr>& events);
+    // Runs a prepared read with its bound values and adds its events.
+    void readBound(const QString& text, const QVariantList& values,
+                   QList<calendar::CalendarEventPtr>& events);
+    // The first value of a query's first row.
+    QVariant scalar(const QString& text);
     QSqlQuery select(const QString& text);
     void remove(const QString& text, bool& result);
 
     calendar::CalendarDataProvider* m_pCalendar = nullptr;
     bool m_bOpened = false;
+    bool bounded_ = false;
     QString connectionName_;
     QString lastError_;
     QString lastWarning_;

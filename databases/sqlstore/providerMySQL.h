@@ -20,6 +20,7 @@ namespace cadrelle::databases {
 class providerMySQL : public SqlCalendarProvider {
   public:
     int storeKind() const override { return StoreKindMySql; }
+    QString dayNumberSQL() const override { return QStringLiteral("TO_DAYS(?)"); }
 
     // The query that reads back the id of the row just added.
     static QString lastInsertIdSQL() { return QStringLiteral("SELECT LAST_INSERT_ID()"); }

@@ -27,6 +27,9 @@ namespace cadrelle::databases {
 class providerSQLServer : public SqlCalendarProvider {
   public:
     int storeKind() const override { return StoreKindSqlServer; }
+    QString dayNumberSQL() const override {
+        return QStringLiteral("DATEDIFF(DAY, CONVERT(DATETIME2(0), '19000101', 112), ?)");
+    }
 
     // The statements it executes, each value a "?" bound in column order.
     static QString selectEventRecordSQL();   // bound: the event id (0 for an add)

@@ -20,6 +20,10 @@
 
 namespace cadrelle::calendar {
 
+// The reminders look at events that start at most this many days before the
+// start of an upcoming request: a handler may leave out earlier ones.
+constexpr int UpcomingLookBackDays = 7;
+
 class CustomStoreHandler {
   public:
     virtual ~CustomStoreHandler() = default;
@@ -36,7 +40,9 @@ class CustomStoreHandler {
                                  bool& result) = 0;
     virtual void onUpdatePattern(const RecurrencePatternPtr& pattern, bool& result) = 0;
     virtual void onDeletePattern(const RecurrencePatternPtr& pattern, bool& result) = 0;
-    // Events whose reminders fall due by start + periodMinutes.
+    // Events whose reminders fall due by start + periodMinutes (the masters
+    // of the series among them); those that start before start less
+    // UpcomingLookBackDays may be left out.
     virtual void onGetUpcomingEvents(const QDateTime& start, int periodMinutes,
                                      QList<CalendarEventPtr>& events) = 0;
 };

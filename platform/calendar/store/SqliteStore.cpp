@@ -71,6 +71,99 @@ FieldDef fieldFor(const QString& name, ColumnKind kind, bool autoNumber) {
     }
 }
 
+// The last moment a series' occurrences may reach, in OLE days, from its
+// stored columns only: its end date; or for a count, a day no count of
+// occurrences can pass (count + 1 steps, a step being at most a week or the
+// interval in days for a daily series, the interval in weeks, in months of
+// 31 days or in years of 366, plus a week for the n-th weekday of a month
+// or year); or the year 9999 for a series without end. Then its duration
+// and the day of its start time. Invalid values give a bound with no
+// occurrence behind it. Plain arithmetic, so that any program writing the
+// table keeps the index on it current.
+const QString SeriesEnd = QStringLiteral(
+    "(CASE PatternEndMethod WHEN 0 THEN PatternEndDate "
+    "WHEN 1 THEN PatternStartDate + (PatternEndAfterOccurrences + 1) * "
+    "(CASE OptionsData1 WHEN 1 THEN max(7, OptionsData2) WHEN 2 THEN 7 * OptionsData2 "
+    "WHEN 3 THEN 31 * OptionsData2 + 7 WHEN 4 THEN 31 * OptionsData2 + 7 "
+    "WHEN 5 THEN 366 * OptionsData2 + 7 WHEN 6 THEN 366 * OptionsData2 + 7 ELSE 0 END) "
+    "ELSE 2958466 END) + max(ifnull(EventDuration, 0), 0) / 1440.0 + 1");
+
+// Indexes for the range reads only. They are the planner's, not part of the
+// file's layout (the catalogue does not list them), and the engine keeps
+// them current whoever writes: an earlier build, the web client's copy.
+struct ReadIndex {
+    const char* name;
+    QString definition;
+};
+
+const QList<ReadIndex>& readIndexes() {
+    static const QList<ReadIndex> list = {
+        {"Event.ReadByStart", QStringLiteral("Event (RecurrenceState, StartDateTime)")},
+        {"Event.ReadByLength",
+         QStringLiteral("Event (RecurrenceState, EndDateTime - StartDateTime)")},
+        {"RecurrencePattern.ReadBySeriesEnd",
+         QStringLiteral("RecurrencePattern (%1, PatternStartDate)").arg(SeriesEnd)},
+    };
+    return list;
+}
+
+// The longest plain appointment and the longest moved occurrence, in days
+// (Null when there is none): an appointment that meets a range starts at
+// most that long before it.
+const QString LongestSQL = QStringLiteral(
+    "SELECT (SELECT max(EndDateTime - StartDateTime) FROM Event WHERE RecurrenceState = 0), "
+    "(SELECT max(EndDateTime - StartDateTime) FROM Event WHERE RecurrenceState = 3)");
+
+// Plain appointments of a range: start from (range start - longest) up to
+// the range end, end not before the range start.
+const QString PlainFilter =
+    QStringLiteral("WHERE RecurrenceState = 0 AND StartDateTime >= ? AND StartDateTime < ? AND "
+                   "EndDateTime >= ? ORDER BY StartDateTime, EventID");
+
+// The series that may reach a range: by their span (from their start day to
+// SeriesEnd), or through one of their moved occurrences that meets it (an
+// occurrence moved before its series' start or after its end), bounded as
+// the plain appointments.
+const QString SeriesFilter =
+    QStringLiteral(
+        "WHERE (%1 >= ? AND PatternStartDate <= ?) OR RecurrencePatternID IN "
+        "(SELECT RecurrencePatternID FROM Event WHERE RecurrenceState = 3 AND StartDateTime >= ? "
+        "AND StartDateTime < ? AND EndDateTime >= ?)")
+        .arg(SeriesEnd);
+
+// The masters and exceptions of the patterns that pass a filter, found by
+// pattern (the state must not lead the planner to every series ever).
+QString seriesEventsSQL(const QString& patternFilter) {
+    return eventSelect() +
+           QStringLiteral("WHERE RecurrencePatternID IN (SELECT RecurrencePatternID FROM "
+                          "RecurrencePattern %1) AND +RecurrenceState IN (1, 3) "
+                          "ORDER BY RecurrenceState, EventID")
+               .arg(patternFilter);
+}
+
+// Adds the read indexes a file lacks. A file that cannot take them now
+// (read-only, held by another workstation) is read all the same, by the
+// same statements, only slower; the next opening tries again.
+void addReadIndexes(jet::Database& db) {
+    for (const ReadIndex& index : readIndexes()) {
+        jet::Statement create = db.prepare(QStringLiteral("CREATE INDEX IF NOT EXISTS [%1] ON %2")
+                                               .arg(QLatin1String(index.name), index.definition));
+        create.step();
+    }
+}
+
+bool hasReadIndexes(jet::Database& db) {
+    QStringList names;
+    for (const ReadIndex& index : readIndexes())
+        names << QLatin1Char('\'') + QLatin1String(index.name) + QLatin1Char('\'');
+    jet::Statement count = db.prepare(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN (%1)")
+            .arg(names.join(QStringLiteral(", "))));
+    const bool all = count.step() && count.integer(0) == names.size();
+    count.reset();
+    return all;
+}
+
 IndexDef index(const QString& name, const QStringList& fields, bool primary = false,
                bool unique = false) {
     IndexDef def;
@@ -142,6 +235,19 @@ void SqliteStore::buildSchema(jet::Database& db) {
                    .arg(SchemaVersion));
     db.execute(QStringLiteral("INSERT INTO SchemaInfo (Name, Value) VALUES ('NextScheduleID', 1)"));
     db.execute(QStringLiteral("INSERT INTO SchemaInfo (Name, Value) VALUES ('NextEventID', 1)"));
+    addReadIndexes(db);
+}
+
+QStringList SqliteStore::readIndexNames() {
+    QStringList names;
+    for (const ReadIndex& index : readIndexes())
+        names << QLatin1String(index.name);
+    return names;
+}
+
+QStringList SqliteStore::rangeReadSQL() {
+    return {LongestSQL, eventSelect() + PlainFilter, patternSelect() + SeriesFilter,
+            seriesEventsSQL(SeriesFilter)};
 }
 
 bool SqliteStore::open(QString* error) {
@@ -168,6 +274,12 @@ bool SqliteStore::open(QString* error) {
             return false;
         }
         version.reset();
+        try {
+            if (!hasReadIndexes(db))
+                addReadIndexes(db);
+        } catch (const std::exception&) {
+            // Read as it is (see addReadIndexes).
+        }
         db_ = db;
         return true;
     } catch (const jet::JetError& failure) {
@@ -261,12 +373,7 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& 
     if (patterns.isEmpty())
         return;
     // Only the masters and exceptions of those patterns.
-    jet::Statement statement = db_.prepare(
-        eventSelect() +
-        QStringLiteral("WHERE (RecurrenceState = 1 OR RecurrenceState = 3) AND "
-                       "RecurrencePatternID IN (SELECT RecurrencePatternID FROM RecurrencePattern "
-                       "%1) ORDER BY RecurrenceState, EventID")
-            .arg(patternFilter));
+    jet::Statement statement = db_.prepare(seriesEventsSQL(patternFilter));
     for (int i = 0; i < arguments.size(); ++i)
         statement.bind(i + 1, arguments[i]);
     while (statement.step()) {
@@ -293,31 +400,35 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
     out.clear();
     return guarded(error, [&] {
         WallClockValues times;
-        jet::Statement plain = db_.prepare(
-            eventSelect() + QStringLiteral("WHERE StartDateTime < ? AND EndDateTime >= ? AND "
-                                           "RecurrenceState = 0 ORDER BY StartDateTime, EventID"));
-        plain.bind(1, to);
-        plain.bind(2, from);
-        while (plain.step()) {
-            QString warning;
-            CalendarEventPtr event = eventFromValues(eventRow(plain, times), &warning);
-            warn(warning);
-            if (overlapsRange(event->StartDateTime, event->EndDateTime, from, to))
-                out.append(event);
+        jet::Statement longest = db_.prepare(LongestSQL);
+        longest.step();
+        const QVariant longestPlain = longest.isNull(0) ? QVariant() : longest.value(0);
+        const QVariant longestMoved = longest.isNull(1) ? QVariant() : longest.value(1);
+        longest.reset();
+        // The earliest start that can still meet the range, a second early
+        // against rounding.
+        const double fromDays = text::toOleDateTime(from);
+        const auto earliest = [&](const QVariant& length) {
+            return length.isValid() ? QVariant(fromDays - length.toDouble() - 1.0 / 86400)
+                                    : QVariant();
+        };
+        if (longestPlain.isValid()) {
+            jet::Statement plain = db_.prepare(eventSelect() + PlainFilter);
+            plain.bind(1, earliest(longestPlain));
+            plain.bind(2, to);
+            plain.bind(3, from);
+            while (plain.step()) {
+                QString warning;
+                CalendarEventPtr event = eventFromValues(eventRow(plain, times), &warning);
+                warn(warning);
+                if (overlapsRange(event->StartDateTime, event->EndDateTime, from, to))
+                    out.append(event);
+            }
         }
-        // A series whose last day (plus up to its duration) is before the
-        // range cannot reach it through its pattern, nor one that starts
-        // after it; it is read all the same when one of its exceptions (an
-        // occurrence moved before its start or after its end) meets the range.
-        attachSeries(
-            out,
-            QStringLiteral("WHERE (PatternStartDate <= ? AND (PatternEndMethod <> 0 OR "
-                           "PatternEndDate >= ? - EventDuration / 1440.0 - 1)) OR "
-                           "RecurrencePatternID IN (SELECT RecurrencePatternID FROM Event "
-                           "WHERE RecurrenceState = 3 AND StartDateTime < ? AND "
-                           "EndDateTime >= ?)"),
-            {QDateTime(to.date(), QTime(0, 0)), QDateTime(from.date(), QTime(0, 0)), to, from},
-            times);
+        attachSeries(out, SeriesFilter,
+                     {QDateTime(from.date(), QTime(0, 0)), QDateTime(to.date(), QTime(0, 0)),
+                      earliest(longestMoved), to, from},
+                     times);
     });
 }
 

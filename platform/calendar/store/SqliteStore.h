@@ -18,6 +18,16 @@
 // is reported and left as it is. Every logical change is one write
 // transaction; a re-read is one read transaction, skipped by the provider
 // while PRAGMA data_version and its own write count stay the same.
+//
+// A range read touches only what can meet the range, whatever the size of
+// the practice's history: plain appointments by their start, from the range
+// start less the longest appointment up to the range end; series by their
+// span (start day to the last day their end date or count lets them reach)
+// or by a moved occurrence that meets the range. Indexes that only the
+// reads use serve these (readIndexNames); a file made without them (by an
+// earlier build) gains them when it is opened, and the format stays as it
+// was: no column is added, and any program that writes the tables keeps
+// the indexes current.
 
 #include "platform/calendar/store/StoreBackend.h"
 #include "platform/jet/Database.h"
@@ -62,6 +72,11 @@ class SqliteStore : public StoreBackend {
 
     // Builds the tables into a new, empty database (used at creation).
     static void buildSchema(jet::Database& db);
+    // The SQLite names of the indexes of the range reads.
+    static QStringList readIndexNames();
+    // The statements of a range read, with their "?" parameters (for their
+    // query plans).
+    static QStringList rangeReadSQL();
 
   private:
     template <class F> bool guarded(QString* error, F&& work);

@@ -16,9 +16,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,6 +384,103 @@ bool XmlStore::beginRead(QString* error) {
     return changed(error);
 }
 
+namespace {
+
+// The last day (with its fraction) that an occurrence of the series may
+// reach: its end date; or for a count, a day no count of occurrences can
+// pass (count + 1 steps, a step being at most a week or the interval in
+// days for a daily series, the interval in weeks, in months of 31 days or
+// in years of 366, plus a week for the n-th weekday of a month or year); or
+// none for a series without end. Then its duration and the day of its start
+// time. The Events.mdb store's index uses the same bound.
+double lastDayOf(const RecurrencePattern& p) {
+    const double duration = std::max(0, p.EventDuration) / 1440.0 + 1;
+    const qint64 interval = p.Options.interval;
+    switch (p.PatternEndMethod) {
+    case PatternEndByDate:
+        return p.PatternEndDate.isValid() ? p.PatternEndDate.toJulianDay() + duration
+                                          : -std::numeric_limits<double>::infinity();
+    case PatternEndAfterCount: {
+        if (!p.PatternStartDate.isValid())
+            return -std::numeric_limits<double>::infinity();
+        double step = 0;
+        switch (p.Options.type) {
+        case RecurrenceDaily:
+            step = std::max<qint64>(7, interval);
+            break;
+        case RecurrenceWeekly:
+            step = 7.0 * interval;
+            break;
+        case RecurrenceMonthly:
+        case RecurrenceMonthNth:
+            step = 31.0 * interval + 7;
+            break;
+        case RecurrenceYearly:
+        case RecurrenceYearNth:
+            step = 366.0 * interval + 7;
+            break;
+        default:
+            break;
+        }
+        return p.PatternStartDate.toJulianDay() +
+               (double(p.PatternEndAfterOccurrences) + 1) * step + duration;
+    }
+    default:
+        return std::numeric_limits<double>::infinity();
+    }
+}
+
+} // namespace
+
+const XmlStore::Ranges& XmlStore::ranges() const {
+    if (content_.ranges)
+        return *content_.ranges;
+    auto r = std::make_shared<Ranges>();
+    // An event without a valid start is never shown, and is left out.
+    const auto place = [](const QVariantList& row, int id, auto& list, qint64& longest) {
+        const QDateTime start = toDateTime(row[EventColumn::StartDateTime]);
+        const QDateTime end = toDateTime(row[EventColumn::EndDateTime]);
+        if (!start.isValid())
+            return;
+        list.emplace_back(start.toSecsSinceEpoch(), id);
+        if (end.isValid())
+            longest = std::max(longest, end.toSecsSinceEpoch() - start.toSecsSinceEpoch());
+    };
+    for (auto it = content_.events.cbegin(); it != content_.events.cend(); ++it) {
+        const QVariantList& row = *it;
+        const int patternId = row[EventColumn::RecurrencePatternID].toInt();
+        switch (row[EventColumn::RecurrenceState].toInt()) {
+        case RecurrenceNone:
+            place(row, it.key(), r->plain, r->longestPlain);
+            break;
+        case RecurrenceException:
+            place(row, it.key(), r->moved, r->longestMoved);
+            r->exceptionsOf[patternId].append(it.key());
+            break;
+        case RecurrenceMaster: {
+            r->mastersOf[patternId].append(it.key());
+            const auto found = content_.patterns.constFind(patternId);
+            if (found == content_.patterns.constEnd())
+                break;
+            const RecurrencePatternPtr p = patternFromValues(*found);
+            r->series.push_back({lastDayOf(*p),
+                                 p->PatternStartDate.isValid() ? p->PatternStartDate.toJulianDay()
+                                                               : std::numeric_limits<qint64>::max(),
+                                 it.key()});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    std::sort(r->plain.begin(), r->plain.end());
+    std::sort(r->moved.begin(), r->moved.end());
+    std::sort(r->series.begin(), r->series.end(),
+              [](const Ranges::Span& a, const Ranges::Span& b) { return a.lastDay < b.lastDay; });
+    content_.ranges = r;
+    return *r;
+}
+
 CalendarEventPtr XmlStore::assemble(const QVariantList& row) const {
     QString warning;
     CalendarEventPtr event = eventFromValues(row, &warning);
@@ -396,12 +495,10 @@ CalendarEventPtr XmlStore::assemble(const QVariantList& row) const {
     warn(warning);
     event->attachPattern(pattern, true);
     pattern->setMasterEvent(event);
-    for (const QVariantList& other : content_.events)
-        if (other[EventColumn::RecurrenceState].toInt() == RecurrenceException &&
-            other[EventColumn::RecurrencePatternID].toInt() == patternId) {
-            pattern->addException(eventFromValues(other, &warning));
-            warn(warning);
-        }
+    for (int id : ranges().exceptionsOf.value(patternId)) {
+        pattern->addException(eventFromValues(content_.events.value(id), &warning));
+        warn(warning);
+    }
     return event;
 }
 
@@ -412,29 +509,45 @@ bool XmlStore::readRange(const QDateTime& from, const QDateTime& to, QList<Calen
         *error = QStringLiteral("The calendar store is not open");
         return false;
     }
-    for (const QVariantList& row : content_.events) {
-        const int state = row[EventColumn::RecurrenceState].toInt();
-        if (state == RecurrenceNone) {
-            if (overlapsRange(toDateTime(row[EventColumn::StartDateTime]),
-                              toDateTime(row[EventColumn::EndDateTime]), from, to))
-                out.append(assemble(row));
-        } else if (state == RecurrenceMaster) {
-            CalendarEventPtr master = assemble(row);
-            const RecurrencePatternPtr pattern = master->recurrencePattern();
-            if (!pattern)
-                continue;
-            // The pattern's dates reach the range, or one of its exceptions
-            // (moved before its start or after its end) meets it.
-            const bool byPattern =
-                pattern->PatternStartDate <= to.date() &&
-                (pattern->PatternEndMethod != PatternEndByDate ||
-                 pattern->PatternEndDate.addDays(pattern->EventDuration / 1440 + 1) >= from.date());
-            const auto& exceptions = pattern->exceptions();
-            if (byPattern || std::any_of(exceptions.cbegin(), exceptions.cend(), [&](const auto& e) {
-                    return overlapsRange(e->StartDateTime, e->EndDateTime, from, to);
-                }))
-                out.append(master);
-        }
+    const Ranges& r = ranges();
+    const qint64 first = from.toSecsSinceEpoch(), last = to.toSecsSinceEpoch();
+    // The events to read, in the order of their ids.
+    std::vector<int> ids;
+    const auto startingIn = [&](const std::vector<std::pair<qint64, int>>& list, qint64 longest,
+                                auto&& take) {
+        auto it =
+            std::lower_bound(list.cbegin(), list.cend(),
+                             std::make_pair(first - longest - 1, std::numeric_limits<int>::min()));
+        for (; it != list.cend() && it->first < last; ++it)
+            take(it->second);
+    };
+    const auto meets = [&](const QVariantList& row) {
+        return overlapsRange(toDateTime(row[EventColumn::StartDateTime]),
+                             toDateTime(row[EventColumn::EndDateTime]), from, to);
+    };
+    startingIn(r.plain, r.longestPlain, [&](int id) {
+        if (meets(content_.events.value(id)))
+            ids.push_back(id);
+    });
+    // Series by their span, or through a moved occurrence that meets the range.
+    const qint64 fromDay = from.date().toJulianDay(), toDay = to.date().toJulianDay();
+    auto span = std::lower_bound(r.series.cbegin(), r.series.cend(), double(fromDay),
+                                 [](const Ranges::Span& s, double day) { return s.lastDay < day; });
+    for (; span != r.series.cend(); ++span)
+        if (span->firstDay <= toDay)
+            ids.push_back(span->masterId);
+    startingIn(r.moved, r.longestMoved, [&](int exceptionId) {
+        const QVariantList row = content_.events.value(exceptionId);
+        if (meets(row))
+            for (int masterId : r.mastersOf.value(row[EventColumn::RecurrencePatternID].toInt()))
+                ids.push_back(masterId);
+    });
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (int id : ids) {
+        CalendarEventPtr event = assemble(content_.events.value(id));
+        if (event->RecurrenceState != RecurrenceMaster || event->recurrencePattern())
+            out.append(event);
     }
     return true;
 }
@@ -497,6 +610,7 @@ bool XmlStore::addEvent(CalendarEvent& event, QString* error) {
         return false;
     event.EventID = content_.nextEventId++;
     content_.events.insert(event.EventID, eventToValues(event));
+    content_.ranges.reset();
     return commitChange(error);
 }
 
@@ -510,6 +624,7 @@ bool XmlStore::updateEvent(const CalendarEvent& event, QString* error) {
         return false;
     }
     content_.events.insert(event.EventID, eventToValues(event));
+    content_.ranges.reset();
     return commitChange(error);
 }
 
@@ -517,6 +632,7 @@ bool XmlStore::deleteEvent(const CalendarEvent& event, QString* error) {
     if (!beginChange(error))
         return false;
     content_.events.remove(event.EventID);
+    content_.ranges.reset();
     for (auto it = content_.reminders.begin(); it != content_.reminders.end();)
         it = it.key().eventId == event.EventID ? content_.reminders.erase(it) : std::next(it);
     return commitChange(error);
@@ -527,6 +643,7 @@ bool XmlStore::addPattern(RecurrencePattern& pattern, QString* error) {
         return false;
     pattern.RecurrencePatternID = content_.nextPatternId++;
     content_.patterns.insert(pattern.RecurrencePatternID, patternToValues(pattern));
+    content_.ranges.reset();
     return commitChange(error);
 }
 
@@ -540,6 +657,7 @@ bool XmlStore::updatePattern(const RecurrencePattern& pattern, QString* error) {
         return false;
     }
     content_.patterns.insert(pattern.RecurrencePatternID, patternToValues(pattern));
+    content_.ranges.reset();
     return commitChange(error);
 }
 
@@ -547,6 +665,7 @@ bool XmlStore::deletePattern(const RecurrencePattern& pattern, QString* error) {
     if (!beginChange(error))
         return false;
     content_.patterns.remove(pattern.RecurrencePatternID);
+    content_.ranges.reset();
     return commitChange(error);
 }
 

@@ -22,11 +22,20 @@
 // another workstation's change to end, then fails with a clear error. A
 // file changed by another process since it was read is read again before
 // the next re-read. A file the store creates follows the umask.
+//
+// A range read looks only at what can meet the range (the index of
+// Ranges, made from the content once after each change): plain
+// appointments by their start, from the range start less the longest
+// appointment; series by their span, or by a moved occurrence that meets
+// the range.
 
 #include "platform/calendar/store/StoreBackend.h"
 
 #include <QMap>
 #include <QVariantList>
+
+#include <memory>
+#include <vector>
 
 namespace cadrelle::calendar {
 
@@ -65,6 +74,22 @@ class XmlStore : public StoreBackend {
     bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
 
   private:
+    // Where the reads look, for one version of the content. Times are real
+    // seconds since the epoch, days are Julian day numbers.
+    struct Ranges {
+        std::vector<std::pair<qint64, int>> plain; // start, event id; by start
+        qint64 longestPlain = 0;
+        std::vector<std::pair<qint64, int>> moved; // exceptions: start, id; by start
+        qint64 longestMoved = 0;
+        struct Span {
+            double lastDay; // no occurrence of the series reaches past it
+            qint64 firstDay;
+            int masterId;
+        };
+        std::vector<Span> series;            // by lastDay
+        QHash<int, QList<int>> mastersOf;    // pattern id -> masters
+        QHash<int, QList<int>> exceptionsOf; // pattern id -> exceptions
+    };
     struct Content {
         QMap<int, QVariantList> events;
         QMap<int, QVariantList> patterns;
@@ -73,7 +98,11 @@ class XmlStore : public StoreBackend {
         int nextEventId = 1;
         int nextPatternId = 1;
         int nextScheduleId = 1;
+        // Made when first read after a change of events or patterns (which
+        // resets it).
+        mutable std::shared_ptr<const Ranges> ranges;
     };
+    const Ranges& ranges() const;
 
     bool load(Content& content, QString* error) const;
     QByteArray serialise(const Content& content, bool* ok) const;

@@ -1,13 +1,16 @@
 // The MySQL calendar store on a real MariaDB server: every column through a
 // round trip (also with ANSI_QUOTES and NO_BACKSLASH_ESCAPES), texts stored
-// byte for byte, patterns and exceptions, the requests' answers, failures
-// of the server, and two agenda processes sharing one store.
+// byte for byte, patterns and exceptions, the requests' answers, reads
+// bounded by their days, failures of the server, and two agenda processes
+// sharing one store.
 #include "databases/sqlstore/providerMySQL.h"
 
 #include "MariaDbTest.h"
 #include "TestSupport.h"
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
+#include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/StoreColumns.h"
 #include "platform/ui/RecordingUi.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -38,7 +42,7 @@ namespace {
 const QString AnsiModes =
     QStringLiteral("INITSTMT=SET SESSION sql_mode='ANSI_QUOTES,NO_BACKSLASH_ESCAPES'");
 
-QDateTime at(int y, int m, int d, int h, int min = 0) {
+QDateTime at(int y, int m, int d, int h = 0, int min = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min));
 }
 
@@ -675,6 +679,195 @@ TEST_F(MySqlStoreTest, InterleavedAddsEachGetTheirOwnId) {
         EXPECT_EQ(ids.value(rows.value(0).toInt()), rows.value(1).toString());
     }
     EXPECT_EQ(count, 400);
+}
+
+namespace {
+
+QStringList shownIn(const QList<CalendarEventPtr>& events, const QDateTime& from,
+                    const QDateTime& to) {
+    QStringList list;
+    for (const CalendarEventPtr& e : events)
+        if (overlapsRange(e->StartDateTime, e->EndDateTime, from, to))
+            list << QStringLiteral("%1 | %2 | %3")
+                        .arg(e->Subject, e->StartDateTime.toString(Qt::ISODate),
+                             e->EndDateTime.toString(Qt::ISODate));
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+// The reads of tables with the read columns touch only what can meet their
+// days, and show what the unbounded reads of tables without them show: the
+// same rows read both ways, the columns dropped in between.
+class MySqlBoundedReads : public MySqlStoreTest {
+  protected:
+    void fill(Attached& a) {
+        const auto add = [&](const QString& subject, const QDateTime& start, const QDateTime& end,
+                             bool reminder = false) {
+            auto e = a.calendar.createEvent();
+            e->Subject = subject;
+            e->StartDateTime = start;
+            e->EndDateTime = end;
+            e->IsReminder = reminder;
+            e->ReminderMinutesBeforeStart = 30;
+            EXPECT_TRUE(a.calendar.addEvent(e)) << a.calendar.lastError().toStdString();
+            return e;
+        };
+        // Years of history, written by another program.
+        exec(QStringLiteral(
+            "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime) SELECT 'histoire', "
+            "'2014-01-06 09:00:00' + INTERVAL seq * 4 HOUR, '2014-01-06 09:20:00' + INTERVAL "
+            "seq * 4 HOUR FROM seq_1_to_20000"));
+        add(QStringLiteral("long"), at(2024, 1, 15, 8), at(2024, 4, 20, 18));
+        add(QStringLiteral("minuit"), at(2024, 3, 11, 23, 30), at(2024, 3, 12, 0, 30));
+        add(QStringLiteral("rappel"), at(2024, 3, 12, 9), at(2024, 3, 12, 9, 20), true);
+        add(QStringLiteral("rappel ancien"), at(2024, 3, 6, 9), at(2024, 3, 6, 9, 20), true);
+
+        auto weekly = a.calendar.createEvent();
+        weekly->Subject = QStringLiteral("lundi jeudi");
+        weekly->StartDateTime = at(2019, 1, 7, 9);
+        weekly->EndDateTime = at(2019, 1, 7, 9, 30);
+        weekly->IsReminder = true;
+        RecurrencePatternPtr p = weekly->createRecurrence();
+        p->PatternStartDate = QDate(2019, 1, 7);
+        p->EventStartTime = QTime(9, 0);
+        p->EventDuration = 30;
+        p->Options.type = RecurrenceWeekly;
+        p->Options.dayMask = 2 | 16;
+        p->PatternEndMethod = PatternNoEnd;
+        ASSERT_TRUE(a.calendar.addEvent(weekly)) << a.calendar.lastError().toStdString();
+
+        auto five = a.calendar.createEvent();
+        five->Subject = QStringLiteral("cinq jours");
+        five->StartDateTime = at(2024, 3, 8, 11);
+        five->EndDateTime = at(2024, 3, 8, 11, 45);
+        p = five->createRecurrence();
+        p->PatternStartDate = QDate(2024, 3, 8);
+        p->EventStartTime = QTime(11, 0);
+        p->EventDuration = 45;
+        p->Options.type = RecurrenceDaily;
+        p->PatternEndMethod = PatternEndAfterCount;
+        p->PatternEndAfterOccurrences = 5;
+        ASSERT_TRUE(a.calendar.addEvent(five)) << a.calendar.lastError().toStdString();
+        ASSERT_TRUE(a.calendar.populate(at(2024, 3, 9), at(2024, 3, 10)));
+        for (const CalendarEventPtr& e : a.calendar.events())
+            if (e->Subject == QStringLiteral("cinq jours")) {
+                e->Subject = QStringLiteral("cinq jours déplacé");
+                e->StartDateTime = at(2024, 6, 1, 9);
+                e->EndDateTime = at(2024, 6, 1, 9, 30);
+                e->IsReminder = true;
+                ASSERT_TRUE(a.calendar.changeEvent(e)) << a.calendar.lastError().toStdString();
+            }
+
+        // Series written by another program: masters with the times of their
+        // first occurrence only, a yearly one ended by a date, a monthly one
+        // ended by a count.
+        exec(QStringLiteral(
+            "INSERT INTO CalendarRecurrencePatterns (RecurrencePatternID, MasterEventID, "
+            "EventStartTime, EventDuration, PatternStartDate, PatternEndMethod, PatternEndDate, "
+            "PatternEndAfterOccurrences, OptionsData1, OptionsData2, OptionsData3, OptionsData4) "
+            "VALUES (901, 90001, '1899-12-30 14:00:00', 60, '2020-03-11', 0, '2030-12-31', 0, 5, "
+            "1, 0, 311), (902, 90002, '1899-12-30 16:00:00', 60, '2023-05-31', 1, "
+            "'1899-12-30', 12, 3, 1, 0, 131)"));
+        exec(QStringLiteral(
+            "INSERT INTO CalendarEvents (EventID, Subject, StartDateTime, EndDateTime, "
+            "RecurrenceState, RecurrencePatternID, IsReminder) VALUES (90001, 'chaque 11 mars', "
+            "'2020-03-11 14:00:00', '2020-03-11 15:00:00', 1, 901, 1), (90002, 'le 31', "
+            "'2023-05-31 16:00:00', '2023-05-31 17:00:00', 1, 902, 0)"));
+        exec(QStringLiteral("ANALYZE TABLE CalendarEvents, CalendarRecurrencePatterns"));
+    }
+
+    // What each range shows and which reminders are due, as the calendar
+    // sees it.
+    QStringList look(Attached& a) {
+        const struct {
+            QDateTime from, to;
+        } ranges[] = {{at(2024, 3, 11), at(2024, 3, 12)}, {at(2024, 3, 11), at(2024, 3, 18)},
+                      {at(2024, 4, 29), at(2024, 5, 2)},  {at(2024, 6, 1), at(2024, 6, 2)},
+                      {at(2025, 3, 11), at(2025, 3, 12)}, {at(2031, 6, 2), at(2031, 6, 9)},
+                      {at(2014, 2, 3), at(2014, 2, 4)}};
+        QStringList seen;
+        for (const auto& r : ranges) {
+            EXPECT_TRUE(a.calendar.populate(r.from, r.to)) << a.calendar.lastError().toStdString();
+            seen << r.from.toString(Qt::ISODate) << shownIn(a.calendar.events(), r.from, r.to);
+        }
+        CalendarReminders reminders(a.calendar);
+        reminders.setMonitoring(true);
+        EXPECT_TRUE(reminders.check(at(2024, 3, 12, 8, 45))) << reminders.lastError().toStdString();
+        for (const auto& reminder : reminders.all())
+            seen << QStringLiteral("due: ") + reminder->event()->Subject + QLatin1Char(' ') +
+                        reminder->event()->StartDateTime.toString(Qt::ISODate);
+        return seen;
+    }
+};
+
+TEST_F(MySqlBoundedReads, ShowTheSameAsUnboundedReadsOfTheSameRows) {
+    QStringList bounded;
+    {
+        auto a = attach();
+        EXPECT_TRUE(a->store.hasBoundedReads());
+        fill(*a);
+        bounded = look(*a);
+    }
+    for (const char* expected :
+         {"long | 2024-01-15T08:00:00", "minuit | 2024-03-11T23:30:00",
+          "cinq jours | 2024-03-11T11:00:00", "lundi jeudi | 2024-03-14T09:00:00",
+          "le 31 | 2024-04-30T16:00:00", "cinq jours déplacé | 2024-06-01T09:00:00",
+          "chaque 11 mars | 2025-03-11T14:00:00", "lundi jeudi | 2031-06-05T09:00:00",
+          "histoire | 2014-02-03T", "due: rappel 2024-03-12T09:00:00",
+          "due: rappel ancien 2024-03-06T09:00:00", "due: lundi jeudi 2024-03-11T09:00:00"})
+        EXPECT_TRUE(std::any_of(bounded.cbegin(), bounded.cend(),
+                                [&](const QString& s) { return s.startsWith(expected); }))
+            << expected << "\n"
+            << bounded.join('\n').toStdString();
+
+    exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LengthSeconds"));
+    exec(QStringLiteral("ALTER TABLE CalendarRecurrencePatterns DROP COLUMN SeriesEndDay"));
+    auto b = attach();
+    EXPECT_FALSE(b->store.hasBoundedReads());
+    EXPECT_EQ(look(*b), bounded);
+}
+
+// The bounded statements use the tables' indexes, never a scan of a table.
+TEST_F(MySqlBoundedReads, EveryStatementUsesAnIndex) {
+    {
+        auto a = attach();
+        fill(*a);
+    }
+    using P = databases::SqlCalendarProvider;
+    // The values in the order the statements bind them: earliest start,
+    // last start (or end of the day), the day (or the time reminders are due
+    // by), and again.
+    const QStringList values = {QStringLiteral("'2024-03-04 00:00:00'"),
+                                QStringLiteral("'2024-03-12 00:00:00'"),
+                                QStringLiteral("'2024-03-11 00:00:00'")};
+    const QString R = databases::SQLDataHelper::reminderTimeSQL(databases::StoreKindMySql);
+    const QStringList statements = {
+        P::longestPlainSQL(),
+        P::longestLeadSQL(),
+        P::rangePlainSQL(),
+        P::rangeMastersSQL(),
+        P::rangeSeriesSQL(QStringLiteral("TO_DAYS(?)")),
+        P::upcomingPlainSQL(R),
+        P::upcomingMastersSQL(R),
+        P::upcomingSeriesSQL(QStringLiteral("TO_DAYS(?)"), R),
+    };
+    for (const QString& statement : statements) {
+        QString sql;
+        int bound = 0;
+        for (const QChar c : statement)
+            sql += c == QLatin1Char('?') ? values[bound++ % values.size()] : QString(c);
+        QSqlQuery plan(this->sql());
+        ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN ") + sql))
+            << plan.lastError().text().toStdString() << "\n"
+            << sql.toStdString();
+        const int type = plan.record().indexOf(QStringLiteral("type"));
+        const int table = plan.record().indexOf(QStringLiteral("table"));
+        while (plan.next())
+            EXPECT_NE(plan.value(type).toString(), QStringLiteral("ALL"))
+                << plan.value(table).toString().toStdString() << " in " << sql.toStdString();
+    }
 }
 
 // A server of its own, stopped in the middle of the work.
