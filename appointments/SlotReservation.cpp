@@ -1,29 +1,18 @@
 #include "SlotReservation.h"
 
 #include "foundation/ConfigStore.h"
-#include "foundation/modAPI.h"
 #include "platform/text/VbValues.h"
 
 #include <exception>
 
 namespace cadrelle::appointments {
 
-namespace {
-QString& setHolder() {
-    static QString holder;
-    return holder;
-}
-} // namespace
-
 QString reservationHolder() {
-    if (!setHolder().isEmpty())
-        return setHolder();
-    return foundation::GetComputerNameText() + QStringLiteral(" - ") +
-           foundation::GetWindowsUserName();
+    return foundation::ReservationHolder();
 }
 
 void setReservationHolder(const QString& holder) {
-    setHolder() = holder;
+    foundation::SetReservationHolder(holder);
 }
 
 QString slotSection(const QDateTime& start) {

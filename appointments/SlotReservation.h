@@ -13,9 +13,13 @@
 //   the same user on the same computer).
 // - Releasing deletes exactly the holder's rows (no pattern), on every way
 //   the dialog closes.
+// - A workstation that died with a dialog open leaves its rows behind: its
+//   next start-up clears them, and any workstation takes a row older than
+//   the limit of ConfigStore.h (12 hours unless set), whose time is
+//   written beside it. A live holder's row is refused as ever.
 //
-// The holder text is made here only; tests and the second workstation of
-// the two-process tests set their own.
+// The holder text is the settings store's (foundation::ReservationHolder);
+// tests and the second workstation of the two-process tests set their own.
 
 #include <QDateTime>
 #include <QString>

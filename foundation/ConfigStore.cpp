@@ -1,6 +1,8 @@
 #include "foundation/ConfigStore.h"
 
+#include "foundation/modAPI.h"
 #include "foundation/modCadrelle.h"
+#include "platform/text/VbValues.h"
 
 #include <memory>
 
@@ -78,9 +80,9 @@ void upsert(Store& s, const QString& section, const QString& item, const QString
 // for another workstation's write.
 static void addLookupIndex(jet::Database& db) {
     try {
-        jet::Statement known = db.prepare(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
-            "'__jet_regles_lookup'"));
+        jet::Statement known = db.prepare(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                           "'__jet_regles_lookup'"));
         if (known.step() && known.integer(0) > 0)
             return;
         known.reset();
@@ -169,8 +171,95 @@ qint64 DeleteConfigValuesLike(const QString& pattern) {
                                   EscapeSqlQuotes(pattern) + QStringLiteral("';"));
 }
 
+namespace {
+
+QString& holderSet() {
+    static QString holder;
+    return holder;
+}
+
+std::function<QDateTime()>& reservationClock() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime reservationNow() {
+    const auto& clock = reservationClock();
+    return (clock ? clock() : QDateTime::currentDateTimeUtc()).toUTC();
+}
+
+// The Valeur of (section, item) inside the caller's transaction ("" when
+// missing).
+QString readInside(Store& s, const QString& section, const QString& item) {
+    s.read.bind(1, section);
+    s.read.bind(2, item);
+    QString value;
+    try {
+        if (s.read.step())
+            value = s.read.text(0);
+    } catch (...) {
+        s.read.reset();
+        throw;
+    }
+    s.read.reset();
+    return value;
+}
+
+// Whether the reservation of section was taken longer ago than the limit.
+// A missing or unreadable time, or one ahead of this clock, is not.
+bool reservationExpired(Store& s, const QString& section, const QDateTime& now) {
+    const QDateTime taken =
+        QDateTime::fromString(readInside(s, section, kReservationTimeItem), Qt::ISODate);
+    if (!taken.isValid())
+        return false;
+    double hours = text::val(readInside(s, kReservationLimitSection, kReservationLimitItem));
+    if (!(hours > 0))
+        hours = kDefaultReservationLimitHours;
+    return static_cast<double>(taken.secsTo(now)) > hours * 3600;
+}
+
+// Runs one statement with its texts bound in order; the rows it changed.
+qint64 run(jet::Database& db, const QString& sql, const QStringList& values) {
+    jet::Statement statement = db.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values[i]);
+    statement.step();
+    return statement.changes();
+}
+
+const QString kDeleteTimesOfHolder = QStringLiteral(
+    "DELETE FROM Ini WHERE Item = ? AND Section IN (SELECT Section FROM Ini WHERE Item = ? AND "
+    "Valeur = ?)");
+const QString kDeleteReservationsOfHolder =
+    QStringLiteral("DELETE FROM Ini WHERE Item = ? AND Valeur = ?");
+const QString kLoneTimes = QStringLiteral(
+    "FROM Ini WHERE Item = ? AND Section NOT IN (SELECT Section FROM Ini WHERE Item = ?)");
+
+qint64 releaseInside(Store& s, const QString& holder) {
+    run(s.db, kDeleteTimesOfHolder, {kReservationTimeItem, kReservationItem, holder});
+    return run(s.db, kDeleteReservationsOfHolder, {kReservationItem, holder});
+}
+
+} // namespace
+
+QString ReservationHolder() {
+    if (!holderSet().isEmpty())
+        return holderSet();
+    return GetComputerNameText() + QStringLiteral(" - ") + GetWindowsUserName();
+}
+
+void SetReservationHolder(const QString& holder) {
+    holderSet() = holder;
+}
+
+void SetReservationClock(std::function<QDateTime()> now) {
+    reservationClock() = std::move(now);
+}
+
 SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
     Store& s = openStore();
+    const QDateTime now = reservationNow();
+    const QString nowText = now.toString(Qt::ISODate);
     return inWriteTransaction(s.db, [&] {
         SlotReservation result;
         try {
@@ -179,6 +268,7 @@ SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
             s.insert.bind(3, holder);
             s.insert.step();
             s.insert.reset();
+            upsert(s, section, kReservationTimeItem, nowText);
             result.reserved = true;
             return result;
         } catch (const jet::JetError& e) {
@@ -186,14 +276,13 @@ SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
             if (e.kind() != jet::ErrorKind::DuplicateKey)
                 throw;
         }
-        // The slot has a reservation row: free when it is ours or names no one.
-        s.read.bind(1, section);
-        s.read.bind(2, kReservationItem);
-        const QString current = s.read.step() ? s.read.text(0) : QString();
-        s.read.reset();
-        if (current == holder || current.isEmpty()) {
+        // The slot has a reservation row: free when it is ours, names no
+        // one, or was left longer ago than any dialog stays open.
+        const QString current = readInside(s, section, kReservationItem);
+        if (current == holder || current.isEmpty() || reservationExpired(s, section, now)) {
             if (current != holder)
                 upsert(s, section, kReservationItem, holder);
+            upsert(s, section, kReservationTimeItem, nowText);
             result.reserved = true;
         } else {
             result.heldBy = current;
@@ -204,13 +293,31 @@ SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
 
 qint64 ReleaseSlotReservations(const QString& holder) {
     Store& s = openStore();
-    jet::BusyBudget budget(s.db);
-    jet::Statement del =
-        s.db.prepare(QStringLiteral("DELETE FROM Ini WHERE Item = ? AND Valeur = ?"));
-    del.bind(1, kReservationItem);
-    del.bind(2, holder);
-    del.step();
-    return del.changes();
+    return inWriteTransaction(s.db, [&] { return releaseInside(s, holder); });
+}
+
+qint64 ClearLeftReservations(const QString& holder) {
+    Store& s = openStore();
+    // Read first: a start-up with nothing left writes nothing (and never
+    // waits for another workstation's write).
+    {
+        jet::BusyBudget budget(s.db);
+        jet::Statement left = s.db.prepare(
+            QStringLiteral("SELECT (SELECT count(*) FROM Ini WHERE Item = ? AND Valeur = ?) + "
+                           "(SELECT count(*) ") +
+            kLoneTimes + QStringLiteral(")"));
+        left.bind(1, kReservationItem);
+        left.bind(2, holder);
+        left.bind(3, kReservationTimeItem);
+        left.bind(4, kReservationItem);
+        if (!left.step() || left.integer(0) == 0)
+            return 0;
+    }
+    return inWriteTransaction(s.db, [&] {
+        const qint64 released = releaseInside(s, holder);
+        run(s.db, QStringLiteral("DELETE ") + kLoneTimes, {kReservationTimeItem, kReservationItem});
+        return released;
+    });
 }
 
 } // namespace cadrelle::foundation

@@ -27,8 +27,10 @@
 
 #include "platform/jet/Database.h"
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace cadrelle::foundation {
@@ -71,6 +73,27 @@ qint64 DeleteConfigValuesLike(const QString& pattern);
 
 // The item of a slot reservation row.
 inline const QString kReservationItem = QStringLiteral("Réservation");
+// The item of the row beside a reservation (same section) that says when
+// it was taken: "yyyy-MM-ddThh:mm:ssZ", in UTC. The reservation row itself
+// keeps its format (its Valeur is the holder alone), so that workstations
+// that know nothing of the time still read and release it as before.
+inline const QString kReservationTimeItem = QStringLiteral("Réservation prise le");
+// The limit beyond which a reservation is free for anyone: Ini [RDV]
+// "DureeMaxReservation", in hours ("0.5" is half an hour); missing, not a
+// number or not above 0 gives 12 hours, more than any dialog stays open.
+inline const QString kReservationLimitSection = QStringLiteral("RDV");
+inline const QString kReservationLimitItem = QStringLiteral("DureeMaxReservation");
+constexpr double kDefaultReservationLimitHours = 12;
+
+// This workstation's holder text: GetComputerNameText() + " - " +
+// GetWindowsUserName(), unless one was set (tests and their second
+// workstations set their own; "" goes back to the names).
+QString ReservationHolder();
+void SetReservationHolder(const QString& holder);
+
+// The clock of the reservations' times (tests move it); an empty function
+// goes back to the system's.
+void SetReservationClock(std::function<QDateTime()> now);
 
 // Result of TryReserveSlot.
 struct SlotReservation {
@@ -79,15 +102,27 @@ struct SlotReservation {
 };
 
 // Reserves the slot named by section (the slot's start date-time as text)
-// for holder with one atomic insert of (section, "Réservation", holder). A
-// reservation row of the same holder counts as free (the dialog's own
-// reservation); a row with an empty holder is taken over. Otherwise the slot
-// is refused and heldBy names the holder.
+// for holder with one atomic insert of (section, "Réservation", holder),
+// and writes the time beside it, in one transaction. A reservation row of
+// the same holder counts as free (the dialog's own reservation; its time
+// is renewed); a row with an empty holder is taken over, and so is a row
+// whose time beside it is older than the limit (its holder died with a
+// dialog open). Otherwise the slot is refused and heldBy names the holder;
+// a row without a readable time (an older workstation's) is never taken
+// by age.
 SlotReservation TryReserveSlot(const QString& section, const QString& holder);
 
 // Releases every slot reservation of holder: deletes the rows of item
 // "Réservation" whose Valeur equals holder (compared as the database
-// compares texts; no wildcard). Returns the number of rows deleted.
+// compares texts; no wildcard), and the times beside them. Returns the
+// number of reservations deleted.
 qint64 ReleaseSlotReservations(const QString& holder);
+
+// At a workstation's start-up: it holds no dialog yet, so every
+// reservation of its holder was left by a run that ended with a dialog
+// open. Releases them and removes the times whose reservation is gone;
+// writes nothing when there is nothing to remove. Returns the number of
+// reservations released.
+qint64 ClearLeftReservations(const QString& holder);
 
 } // namespace cadrelle::foundation

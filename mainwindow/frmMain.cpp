@@ -20,10 +20,10 @@
 #include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/resources/ResourcesManager.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/ConnectionString.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/DatePicker.h"
 #include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
-#include "platform/calendar/store/ConnectionString.h"
 #include "platform/forms/IndexedToolBar.h"
 #include "platform/jet/Database.h"
 #include "platform/mail/SmtpSender.h"
@@ -43,6 +43,8 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <exception>
 
 namespace cadrelle::mainwindow {
 
@@ -194,6 +196,13 @@ bool frmMain::Load() {
             ui::vbCritical, kTitle);
         return false;
     }
+    // No dialog is open yet: reservations still held under this
+    // workstation's name were left by a run that ended with one open.
+    try {
+        foundation::ClearLeftReservations(foundation::ReservationHolder());
+    } catch (const std::exception&) {
+        // They stay until a dialog of this workstation closes, or their age.
+    }
     if (!foundation::FileExists(p.PatientFolder + QStringLiteral("Patients.mdb"))) {
         QString folder = p.PatientFolder;
         databases::CreatePatientsDatabase(folder); // reports its own failure; start-up goes on
@@ -227,8 +236,8 @@ bool frmMain::Load() {
     InitHighEdit();
     Timer1->start();
     // Said now, not when the first appointment cannot be saved.
-    const QString problem =
-        dataFolderProblem(p.DataFolder, {QStringLiteral("Config.mdb"), QStringLiteral("Events.mdb")});
+    const QString problem = dataFolderProblem(
+        p.DataFolder, {QStringLiteral("Config.mdb"), QStringLiteral("Events.mdb")});
     if (!problem.isEmpty()) {
         StatusBar->showMessage(problem);
         ui::Ui::instance().msgBox(

@@ -122,7 +122,7 @@ TEST_F(SettingsStore, SlotReservationBetweenTwoHolders) {
     EXPECT_EQ(refused.heldBy, "PC1 - jean");
     // The dialog's own reservation counts as free for it.
     EXPECT_TRUE(TryReserveSlot(slot, "PC1 - jean").reserved);
-    EXPECT_EQ(iniRows(), 1);
+    EXPECT_EQ(iniRows("Item = 'Réservation'"), 1);
     // A second slot of the same holder, then its release: exact text only.
     EXPECT_TRUE(TryReserveSlot("15/03/2024 09:00:00", "PC1 - jean").reserved);
     EXPECT_TRUE(TryReserveSlot("15/03/2024 09:30:00", "PC1 - *").reserved);
@@ -132,13 +132,88 @@ TEST_F(SettingsStore, SlotReservationBetweenTwoHolders) {
     EXPECT_EQ(ReadConfigValue("Other", "Item", ""), "PC1 - jean");
     EXPECT_TRUE(TryReserveSlot(slot, "PC2 - marie").reserved);
     EXPECT_EQ(ReadConfigValue(slot, QStringLiteral("Réservation"), ""), "PC2 - marie");
+    EXPECT_EQ(iniRows(), 3) << "marie's reservation and its time beside it, and the other row";
+}
+
+namespace {
+// Whole seconds in UTC, as the time beside a reservation is written.
+const QDateTime kNow(QDate(2026, 3, 17), QTime(9, 0), Qt::UTC);
+QString utcText(const QDateTime& t) {
+    return t.toUTC().toString(Qt::ISODate);
+}
+} // namespace
+
+// The time a reservation was taken is written beside it, in UTC; a
+// reservation older than the limit (Ini [RDV] "DureeMaxReservation",
+// hours, 12 by default) is free for anyone; a row without a readable time
+// (written by an older workstation) keeps its holder.
+TEST_F(SettingsStore, AReservationOlderThanTheLimitIsFreeForAnyone) {
+    SetReservationClock([] { return kNow; });
+    const QString slot = "15/03/2024 08:30:00";
+    ASSERT_TRUE(TryReserveSlot(slot, "PC1 - jean").reserved);
+    EXPECT_EQ(ReadConfigValue(slot, kReservationTimeItem, ""), "2026-03-17T09:00:00Z");
+    struct Case {
+        const char* name;
+        const char* limit; // null: no setting
+        const char* taken; // null: no time beside the row
+        bool free;
+    };
+    const Case cases[] = {
+        {"no time beside it", nullptr, nullptr, false},
+        {"11 h 59 under the default", nullptr, "2026-03-16T21:01:00Z", false},
+        {"12 h 01 under the default", nullptr, "2026-03-16T20:59:00Z", true},
+        {"90 minutes under a limit of one hour", "1", "2026-03-17T07:30:00Z", true},
+        {"30 minutes under a limit of one hour", "1", "2026-03-17T08:30:00Z", false},
+        {"a limit of half an hour", "0.5", "2026-03-17T08:20:00Z", true},
+        {"a limit of 0 is the default", "0", "2026-03-17T07:00:00Z", false},
+        {"an unreadable limit is the default", "jamais", "2026-03-16T20:00:00Z", true},
+        {"an unreadable time", nullptr, "hier", false},
+        {"a time ahead of this clock", nullptr, "2026-03-18T09:00:00Z", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteConfigValuesLike("*"); // every row
+        WriteConfigValue(slot, kReservationItem, "PC1 - jean");
+        if (c.taken)
+            WriteConfigValue(slot, kReservationTimeItem, c.taken);
+        if (c.limit)
+            WriteConfigValue("RDV", "DureeMaxReservation", c.limit);
+        const SlotReservation r = TryReserveSlot(slot, "PC2 - marie");
+        EXPECT_EQ(r.reserved, c.free);
+        EXPECT_EQ(ReadConfigValue(slot, kReservationItem, ""),
+                  c.free ? "PC2 - marie" : "PC1 - jean");
+        if (c.free)
+            EXPECT_EQ(ReadConfigValue(slot, kReservationTimeItem, ""), utcText(kNow));
+        else
+            EXPECT_EQ(r.heldBy, "PC1 - jean");
+    }
+    SetReservationClock({});
+}
+
+// Releasing takes the times along; a workstation's start-up clears what
+// its holder left and the times that lost their reservation, nothing else.
+TEST_F(SettingsStore, ReleaseAndStartUpLeaveNoReservationOfTheHolderAndNoLoneTime) {
+    for (const char* slot : {"15/03/2024 08:30:00", "15/03/2024 09:00:00"})
+        ASSERT_TRUE(TryReserveSlot(slot, "PC1 - jean").reserved);
+    ASSERT_TRUE(TryReserveSlot("15/03/2024 09:30:00", "PC2 - marie").reserved);
+    WriteConfigValue("15/03/2024 10:00:00", kReservationTimeItem, utcText(kNow)); // alone
+    EXPECT_EQ(ReleaseSlotReservations("PC1 - jean"), 2);
+    EXPECT_EQ(iniRows("Section IN ('15/03/2024 08:30:00', '15/03/2024 09:00:00')"), 0);
+
+    for (const char* slot : {"15/03/2024 08:30:00", "15/03/2024 09:00:00"})
+        ASSERT_TRUE(TryReserveSlot(slot, "PC1 - jean").reserved);
+    EXPECT_EQ(ClearLeftReservations("PC1 - jean"), 2);
+    EXPECT_EQ(iniRows(), 2) << "marie's reservation and its time";
+    EXPECT_EQ(ReadConfigValue("15/03/2024 09:30:00", kReservationItem, ""), "PC2 - marie");
+    EXPECT_NE(ReadConfigValue("15/03/2024 09:30:00", kReservationTimeItem, ""), "");
+    EXPECT_EQ(ClearLeftReservations("PC1 - jean"), 0);
 }
 
 TEST_F(SettingsStore, ReservationRowWithoutHolderIsTakenOver) {
     WriteConfigValue("S", QStringLiteral("Réservation"), "");
     EXPECT_TRUE(TryReserveSlot("s", "PC1 - jean").reserved);
     EXPECT_EQ(ReadConfigValue("S", QStringLiteral("Réservation"), ""), "PC1 - jean");
-    EXPECT_EQ(iniRows(), 1);
+    EXPECT_EQ(iniRows("Item = 'Réservation'"), 1);
 }
 
 TEST_F(SettingsStore, NothingRunsAfterClose) {
