@@ -27,7 +27,15 @@ double toOleDateTime(const QDate& date, const QTime& time) {
 
 double toOleDateTime(const QDateTime& dt) { return toOleDateTime(dt.date(), dt.time()); }
 
+namespace {
+// Beyond this many days from 1899 no calendar date exists (QDate ends long
+// before), and a conversion to a whole number could overflow.
+constexpr double kDaysBeyondEveryDate = 1e15;
+} // namespace
+
 QDate oleDatePart(double value) {
+    if (!(std::fabs(value) < kDaysBeyondEveryDate)) // NaN too
+        return QDate();
     const double whole = std::trunc(value);
     const double frac = std::fabs(value - whole);
     qint64 days = static_cast<qint64>(whole);
@@ -38,6 +46,8 @@ QDate oleDatePart(double value) {
 }
 
 QTime oleTimePart(double value) {
+    if (!(std::fabs(value) < kDaysBeyondEveryDate))
+        return QTime();
     const double whole = std::trunc(value);
     const double frac = std::fabs(value - whole);
     qint64 secs = std::llround(frac * kSecondsPerDay);
@@ -46,6 +56,9 @@ QTime oleTimePart(double value) {
     return QTime(0, 0).addSecs(static_cast<int>(secs));
 }
 
-QDateTime fromOleDate(double value) { return QDateTime(oleDatePart(value), oleTimePart(value)); }
+QDateTime fromOleDate(double value) {
+    const QDate date = oleDatePart(value);
+    return date.isValid() ? QDateTime(date, oleTimePart(value)) : QDateTime();
+}
 
 } // namespace cadrelle::text

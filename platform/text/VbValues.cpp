@@ -94,6 +94,13 @@ std::int64_t roundHalfEven(double value) {
     if (!std::isfinite(value))
         return 0;
     const double r = std::nearbyint(value); // default rounding mode: to nearest, ties to even
+    // Converting a value outside the 64-bit range is undefined: it takes the
+    // nearest end instead (2^63 itself is already outside).
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (r >= twoTo63)
+        return std::numeric_limits<std::int64_t>::max();
+    if (r < -twoTo63)
+        return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(r);
 }
 

@@ -24,6 +24,7 @@ double val(const QString& text);
 
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2). Every fractional-to-integer step of the program uses it.
+// Beyond the 64-bit range it gives the nearest end; NaN and infinities 0.
 std::int64_t roundHalfEven(double value);
 
 // val() rounded half to even and kept within 32 bits (saturating).

@@ -178,8 +178,16 @@ TEST(RtfTagWriter, BuildsFontTags) {
 TEST(RtfTagWriter, SizesFromHalfPoints) {
     RtfConversionInputs inputs;
     const std::pair<const char*, const char*> cases[] = {
-        {"\\fs22", "3"}, {"\\fs28", "4"},  {"\\fs18", "2"}, {"\\fs12", "1"},
-        {"\\fs56", "8"}, {"\\fs400", "8"}, {"\\fs2", "1"},
+        {"\\fs22", "3"},
+        {"\\fs28", "4"},
+        {"\\fs18", "2"},
+        {"\\fs12", "1"},
+        {"\\fs56", "8"},
+        {"\\fs400", "8"},
+        {"\\fs2", "1"},
+        // Beyond 32 and 64 bits alike: the largest size.
+        {"\\fs4294967296", "8"},
+        {"\\fs99999999999999999999999999", "8"},
     };
     for (const auto& [word, size] : cases) {
         SCOPED_TRACE(word);

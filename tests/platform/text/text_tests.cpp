@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace cadrelle::text;
@@ -41,6 +44,30 @@ TEST(RoundHalfEven, TiesGoToEven) {
     EXPECT_EQ(valInt("1234.5"), 1234);
 }
 
+// Outside the 64-bit range a value goes to the nearest end, never through a
+// conversion whose result is undefined; what is not a number gives 0.
+TEST(RoundHalfEven, KeepsWithinSixtyFourBits) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        double value;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {1e28, top},
+        {-1e28, bottom},
+        {9223372036854775808.0, top}, // 2^63
+        {-9223372036854775808.0, bottom},
+        {9223372036854774784.0, 9223372036854774784}, // the largest double below 2^63
+        {std::numeric_limits<double>::max(), top},
+        {std::numeric_limits<double>::infinity(), 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roundHalfEven(c.value), c.expected) << c.value;
+    EXPECT_EQ(valInt("99999999999999999999999999"), std::numeric_limits<std::int32_t>::max());
+}
+
 TEST(Dates, WeekdayFormatsAndLiterals) {
     EXPECT_EQ(vbWeekday(QDate(2026, 12, 13)), 1); // Sunday
     EXPECT_EQ(vbWeekday(QDate(2026, 12, 19)), 7); // Saturday
@@ -66,6 +93,26 @@ TEST(OleDate, WallClockValuesAcrossDaylightSaving) {
     EXPECT_EQ(fromOleDate(toOleDateTime(t)), t);
     EXPECT_EQ(oleTimePart(0.9999999), QTime(0, 0)); // rounds to the next midnight
     EXPECT_EQ(oleDatePart(0.9999999), QDate(1899, 12, 31));
+}
+
+// A date read from a file can hold any 8 bytes: a value no calendar holds is
+// no date, never a conversion whose result is undefined.
+TEST(OleDate, ValuesBeyondEveryCalendarAreNoDate) {
+    const double none[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           1e300,
+                           -1e300,
+                           1e19,
+                           -9.3e18};
+    for (double v : none) {
+        EXPECT_FALSE(oleDatePart(v).isValid()) << v;
+        EXPECT_FALSE(fromOleDate(v).isValid()) << v;
+    }
+    EXPECT_FALSE(oleTimePart(std::numeric_limits<double>::quiet_NaN()).isValid());
+    // The ends of what Access writes still read.
+    EXPECT_EQ(fromOleDate(2958465.99998843), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(oleDatePart(-657434), QDate(100, 1, 1));
 }
 
 TEST(VbColor, PackedRedGreenBlue) {
