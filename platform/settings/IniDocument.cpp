@@ -144,6 +144,15 @@ QByteArray IniDocument::lineEnd() const {
     return QByteArrayLiteral("\r\n");
 }
 
+void IniDocument::endLine(Line& line, const QByteArray& eol) {
+    if (!line.end.isEmpty())
+        return;
+    // A bare carriage return at its end is part of the line's text: only a
+    // CR LF after it keeps it so when the file is read again ("[a\r" + LF
+    // would read as the header "[a").
+    line.end = line.text.endsWith('\r') ? QByteArrayLiteral("\r\n") : eol;
+}
+
 bool IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
     const QString trimmedSection = trimName(section);
     const QString trimmedKey = trimName(key);
@@ -168,15 +177,13 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
             if (!trimBlanks(lines_[static_cast<std::size_t>(i)].text).isEmpty())
                 last = i;
         }
-        Line& before = lines_[static_cast<std::size_t>(last)];
-        if (before.end.isEmpty())
-            before.end = eol;
+        endLine(lines_[static_cast<std::size_t>(last)], eol);
         lines_.insert(lines_.begin() + last + 1,
                       Line{toCp1252(trimmedKey) + '=' + toCp1252(value), eol});
         return true;
     }
-    if (!lines_.empty() && lines_.back().end.isEmpty())
-        lines_.back().end = eol;
+    if (!lines_.empty())
+        endLine(lines_.back(), eol);
     lines_.push_back({'[' + toCp1252(trimmedSection) + ']', eol});
     lines_.push_back({toCp1252(trimmedKey) + '=' + toCp1252(value), eol});
     return true;

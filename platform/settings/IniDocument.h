@@ -57,6 +57,9 @@ class IniDocument {
     int sectionEnd(int header) const;
     int findKey(int header, const QString& key) const;
     QByteArray lineEnd() const;
+    // Gives a line without one its line end (eol), keeping its text as the
+    // file will read it again.
+    static void endLine(Line& line, const QByteArray& eol);
 
     std::vector<Line> lines_;
 };

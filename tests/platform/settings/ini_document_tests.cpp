@@ -136,3 +136,32 @@ TEST(IniDocument, NamesAreTrimmedAlikeWhenWrittenAndRead) {
     EXPECT_EQ(doc.toBytes(), QByteArray("[Agenda1]\r\nPathDB1=/srv/\r\n"));
     EXPECT_EQ(doc.value("Agenda1", "PathDB1"), QStringLiteral("/srv/"));
 }
+
+// A last line that ends in a bare carriage return keeps it as its own text
+// when a line end is put after it: a written value always reads back, from
+// the text held and from the file written, and no other line changes.
+TEST(IniDocument, AWrittenValueReadsBackAfterALastLineEndingInACarriageReturn) {
+    const struct {
+        const char* file;
+        const char* section;
+        const char* otherSection; // a key of the file that keeps its value
+        const char* otherKey;
+        const char* otherValue;
+    } cases[] = {
+        {"x=1\n[ el*\r", "el*", nullptr, nullptr, nullptr},
+        {"[ el*\r", "el*", nullptr, nullptr, nullptr},
+        {"[A]\nk=1\r", "A", "A", "k", "1\r"},
+        {"[A]\r\nk=1\r", "B", "A", "k", "1\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        IniDocument doc(c.file);
+        ASSERT_TRUE(doc.setValue(c.section, "written", "v"));
+        EXPECT_EQ(doc.value(c.section, "written"), QStringLiteral("v"));
+        const IniDocument reread(doc.toBytes());
+        EXPECT_EQ(reread.value(c.section, "written"), QStringLiteral("v"));
+        if (c.otherKey) {
+            EXPECT_EQ(reread.value(c.otherSection, c.otherKey), QString::fromLatin1(c.otherValue));
+        }
+    }
+}
