@@ -4,6 +4,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/JetText.h"
 #include "platform/jet/SchemaSql.h"
+#include "platform/jet/SuperJournals.h"
 #include "platform/jet/Values.h"
 #include "platform/text/Files.h"
 
@@ -313,6 +314,10 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
         }
     }
     c->applyPolicies();
+    // The schema read above rolled back what a killed workstation left
+    // half done in this file: what it may have left beside can go now.
+    if (!readOnly)
+        removeStaleSuperJournalsOnce(info.absolutePath());
     return c;
 }
 
@@ -471,6 +476,10 @@ void Connection::begin(bool write) {
     if (write && access_)
         refuseAccessWrite();
     if (depth_ == 0) {
+        // A write over several files may leave a super-journal when it is
+        // killed: those of an earlier one go before this one starts.
+        if (write && !persistent_.isEmpty())
+            removeStaleSuperJournals(QFileInfo(path_).absolutePath());
         BusyScope scope(*this);
         undoneByCommit_ = false;
         const char* sql = write ? "BEGIN IMMEDIATE" : "BEGIN";

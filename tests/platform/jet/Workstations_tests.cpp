@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <signal.h>
 #include <unistd.h>
 
@@ -284,3 +285,65 @@ TEST(Workstations, AFailedCommitKeepsItsOwnReason) {
 }
 
 } // namespace
+
+// Saves over two files killed at random moments leave super-journals beside
+// the main file; the next start, and the next save, remove those left over,
+// and the two files still hold the same count of saves.
+TEST(Workstations, KilledSavesOverTwoFilesLeaveNoSuperJournal) {
+    TempFolder linkedFolder, agendaFolder;
+    const QString linked = linkedFolder.file("patients.mdb");
+    const QString agenda = agendaFolder.file("Patients.mdb");
+    for (const QString& path : {linked, agenda}) {
+        Database db = Database::create(path);
+        db.createTable(iniTable());
+        db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('Compteur', 'n', '0')");
+    }
+    auto superJournals = [&] {
+        return QDir(linkedFolder.path()).entryList({"patients.mdb-mj*"}, QDir::Files);
+    };
+    auto counts = [&] {
+        QStringList out;
+        for (const QString& path : {linked, agenda})
+            out << Database::open(path, OpenMode::ReadOnly)
+                       .openRecordset("SELECT Valeur FROM Ini")
+                       .value(0)
+                       .toString();
+        return out;
+    };
+    std::mt19937 random(20260601);
+    auto killSaves = [&] {
+        // Until one is left (when the kill falls while a save commits), a
+        // bounded number of times.
+        for (int kill = 0; kill < 60 && superJournals().isEmpty(); ++kill) {
+            auto p = start({"linked-saves", linked, agenda});
+            ASSERT_TRUE(p->waitForReadyRead(60000));
+            QThread::usleep(random() % 40000);
+            ::kill(pid_t(p->processId()), SIGKILL);
+            p->waitForFinished(10000);
+        }
+        ASSERT_FALSE(superJournals().isEmpty()) << "no kill left a super-journal";
+    };
+    for (int round = 0; round < 3; ++round) {
+        killSaves();
+        // The next start: a workstation opens the base to write.
+        auto opened = start({"open", linked});
+        EXPECT_EQ(finish(*opened), "opened");
+        EXPECT_EQ(superJournals(), QStringList{}) << round;
+        const QStringList afterStart = counts();
+        EXPECT_EQ(afterStart[0], afterStart[1]) << round;
+    }
+    // The next save, by a workstation that had the base open all along.
+    Database db = Database::open(linked);
+    db.attach("agenda", agenda);
+    for (int round = 0; round < 3; ++round) {
+        killSaves();
+        db.beginTrans();
+        EXPECT_EQ(superJournals(), QStringList{}) << round;
+        db.execute("UPDATE Ini SET Valeur = Valeur + 1");
+        db.execute("UPDATE [agenda].Ini SET Valeur = Valeur + 1");
+        db.commitTrans();
+        EXPECT_EQ(superJournals(), QStringList{}) << round;
+        const QStringList afterSave = counts();
+        EXPECT_EQ(afterSave[0], afterSave[1]) << round;
+    }
+}

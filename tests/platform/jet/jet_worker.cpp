@@ -8,6 +8,11 @@
 //   jet_worker hang PATH                write inside an open transaction, then wait
 //   jet_worker lock PATH                hold the file locked (exclusive), then wait
 //   jet_worker open-as-nobody PATH      open the file as an unprivileged user
+//   jet_worker open PATH                open the file for writing, read it, close it
+//   jet_worker linked-saves PATH OTHER  saves over both files without end, as the
+//                                       linked identity form saves: OTHER attached,
+//                                       the counter of table Ini raised in both in
+//                                       one transaction; says "saving" first
 //
 // Prints one result line; exit code 0 on success, 1 after a JetError.
 
@@ -101,6 +106,21 @@ int main(int argc, char** argv) {
             say("ready");
             for (;;)
                 QThread::sleep(1);
+        } else if (mode == "open") {
+            Database db = Database::open(path);
+            db.openRecordset("SELECT count(*) FROM Ini").value(0);
+            say("opened");
+        } else if (mode == "linked-saves") {
+            Database db = Database::open(path);
+            db.attach("agenda", args.value(3));
+            say("saving");
+            for (;;) {
+                db.beginTrans();
+                db.execute("UPDATE Ini SET Valeur = Valeur + 1 WHERE Section = 'Compteur'");
+                db.execute("UPDATE [agenda].Ini SET Valeur = Valeur + 1 WHERE Section = "
+                           "'Compteur'");
+                db.commitTrans();
+            }
         } else if (mode == "open-as-nobody") {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
                 say("cannot drop privileges");

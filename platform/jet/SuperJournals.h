@@ -1,0 +1,28 @@
+#pragma once
+// A transaction that writes several files (a linked save writes the linked
+// base and the agenda base together) makes SQLite write a super-journal
+// beside its main file ("patients.mdb-mj0A1B2C93F"), which it deletes once
+// the transaction is over. A process killed after the files' own journals
+// were gone but before that deletion leaves it for good. Internal to the
+// layer.
+
+#include <QString>
+
+namespace cadrelle::jet::detail {
+
+// Removes the super-journals of folder that are left over. The databases of
+// the journals each one names (the main file's among them) are first read
+// once, which lets SQLite roll back what a dead writer left in them; while
+// one of them is being written (a transaction may be committing) the
+// super-journal is kept. Then SQLite's own rule: it is left over once no
+// journal it names that SQLite would roll back points back to it. Files are also looked for under their
+// own name in this folder (another workstation may reach the share by
+// another path). Links and other odd files are left alone. Returns how
+// many were removed.
+int removeStaleSuperJournals(const QString& folder);
+
+// The same, once per folder for the life of the process: at the first
+// open of a file of the folder for writing.
+void removeStaleSuperJournalsOnce(const QString& folder);
+
+} // namespace cadrelle::jet::detail
