@@ -5,6 +5,7 @@ function(cadrelle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE cadrelle_testmain ${ARG_LIBS} GTest::gtest GTest::gmock)
+  set_property(GLOBAL APPEND PROPERTY CADRELLE_TEST_TARGETS ${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-BUILD_TARGETS="cadrelle cadrelle-cipher make-demo knobfest bevelon gaugery cp-mdb" bash scripts/build.sh
+BUILD_TARGETS="cadrelle cadrelle-cipher cadrelle-mdbread make-demo knobfest bevelon gaugery cp-mdb" bash scripts/build.sh
 BIN="$PWD/${BUILD_DIR:-build}/bin"
 DEMO="$PWD/demo"
 if [ ! -f "$DEMO/Agenda.ini" ]; then

@@ -1,5 +1,6 @@
 #include "platform/jet/AccessFile.h"
 
+#include "platform/jet/AccessReader.h"
 #include "platform/jet/JetError.h"
 
 #include <mdbtools.h>
@@ -27,6 +28,46 @@ QString takeText(char* s) {
 
 template <class T> T readLe(const unsigned char* p) {
     return qFromLittleEndian<T>(p);
+}
+
+// Jet keeps at most 255 columns a table, deleted ones included.
+constexpr unsigned kMaxColumns = 255;
+
+// The file is damaged: a JetError naming it, what was wrong in the
+// technical text.
+[[noreturn]] void damaged(const QString& path, const QString& what) {
+    throw JetError(ErrorKind::NotADatabase,
+                   QStringLiteral("%1: the Access file is damaged: %2 (%3)")
+                       .arg(QFileInfo(path).fileName(), what, path),
+                   damagedAccessText(path));
+}
+
+// Bytes a value of the column type takes in the row (text: its own size).
+int valueBytes(int type, int size) {
+    switch (type) {
+    case MDB_BOOL:
+        return 0; // held in the null mask
+    case MDB_BYTE:
+        return 1;
+    case MDB_INT:
+        return 2;
+    case MDB_LONGINT:
+    case MDB_COMPLEX:
+    case MDB_FLOAT:
+        return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+        return 8;
+    case MDB_REPID:
+        return 16;
+    case MDB_NUMERIC:
+        return 17;
+    case MDB_MEMO:
+        return std::max(size, int(MDB_MEMO_OVERHEAD));
+    default:
+        return size;
+    }
 }
 
 // The layer's field for a libmdb column; false for a column that is not read.
@@ -91,8 +132,12 @@ struct AccessFile::Handle {
         MdbCatalogEntry* entry = nullptr;
         std::vector<int> fieldOfColumn;
         std::vector<int> typeOfColumn;
+        // The most columns a row may hold: the table's own, and those it
+        // had before columns were deleted (the definition keeps that count).
+        unsigned maxColumns = 0;
     };
     QList<Table> tables;
+    qint64 fileSize = 0;
     ~Handle() {
         if (mdb)
             mdb_close(mdb);
@@ -118,32 +163,59 @@ AccessFile::AccessFile(const QString& path) : h_(std::make_unique<Handle>()), pa
                        QStringLiteral("%1: not an Access file (%2)").arg(info.fileName(), path));
     // Read only: libmdb opens the file with "r" and never writes to it.
     h_->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    if (!h_->mdb || !mdb_read_catalog(h_->mdb, MDB_TABLE))
-        throw JetError(
-            ErrorKind::NotADatabase,
-            QStringLiteral("%1: the Access file cannot be read (%2)").arg(info.fileName(), path),
-            QStringLiteral("%1 est un fichier Access d'un autre logiciel, qui ne peut "
-                           "pas être lu (endommagé ?) : %2")
-                .arg(info.fileName(), path));
+    if (!h_->mdb)
+        damaged(path, QStringLiteral("its first page cannot be read"));
+    // A file cut short (a copy broken off) ends inside a page: libmdb would
+    // read what is left without a word.
+    const qint64 pageSize = h_->mdb->fmt->pg_size;
+    h_->fileSize = info.size();
+    if (h_->fileSize < 3 * pageSize || h_->fileSize % pageSize != 0)
+        damaged(path, QStringLiteral("its size, %1 bytes, is not a whole number of pages of %2")
+                          .arg(h_->fileSize)
+                          .arg(pageSize));
+    if (!mdb_read_catalog(h_->mdb, MDB_TABLE))
+        damaged(path, QStringLiteral("its catalogue cannot be read"));
+    QFile raw(path);
+    if (!raw.open(QIODevice::ReadOnly))
+        throw JetError(ErrorKind::CannotOpen, QStringLiteral("%1: the file cannot be read: %2 (%3)")
+                                                  .arg(info.fileName(), raw.errorString(), path));
     const bool jet4 = h_->mdb->f->jet_version != MDB_VER_JET3;
     for (unsigned i = 0; i < h_->mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(h_->mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
             continue;
+        const QString name = QString::fromUtf8(entry->object_name);
         MdbTableDef* t = mdb_read_table(entry);
         if (!t)
-            continue;
-        if (!mdb_read_columns(t)) {
-            mdb_free_tabledef(t);
-            continue;
-        }
+            damaged(path, QStringLiteral("the definition of table %1 cannot be read").arg(name));
+        struct Free {
+            MdbTableDef* t;
+            ~Free() { mdb_free_tabledef(t); }
+        } freeTable{t};
+        // Without its page map, libmdb reads through a null pointer.
+        if (!t->usage_map || t->map_sz < 5)
+            damaged(path, QStringLiteral("the page map of table %1 is missing").arg(name));
+        if (t->num_cols == 0 || t->num_cols > kMaxColumns || !mdb_read_columns(t) || !t->columns ||
+            t->columns->len < t->num_cols)
+            damaged(path, QStringLiteral("the columns of table %1 cannot be read").arg(name));
         mdb_read_indices(t);
+        // libmdb leaves no list (or a short one) when the count is wrong.
+        if (t->num_idxs > 0 && (!t->indices || t->indices->len < t->num_idxs))
+            damaged(path, QStringLiteral("the index list of table %1 cannot be read").arg(name));
         TableDef def;
-        def.name = QString::fromUtf8(entry->object_name);
+        def.name = name;
         Handle::Table ht;
         ht.entry = entry;
+        unsigned char counts[2] = {0, 0};
+        const qint64 at =
+            qint64(entry->table_pg) * pageSize + h_->mdb->fmt->tab_num_cols_offset - 4;
+        if (!raw.seek(at) || raw.read(reinterpret_cast<char*>(counts), 2) != 2)
+            damaged(path, QStringLiteral("the definition of table %1 cannot be read").arg(name));
+        ht.maxColumns = std::max<unsigned>(readLe<quint16>(counts), t->num_cols);
         for (unsigned c = 0; c < t->num_cols; ++c) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
+            if (!col)
+                damaged(path, QStringLiteral("the columns of table %1 cannot be read").arg(name));
             FieldDef f;
             ht.typeOfColumn.push_back(col->col_type);
             if (fieldOf(col, jet4, &f)) {
@@ -155,6 +227,8 @@ AccessFile::AccessFile(const QString& path) : h_(std::make_unique<Handle>()), pa
         }
         for (unsigned k = 0; k < t->num_idxs; ++k) {
             auto* x = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, k));
+            if (!x || x->num_keys > MDB_MAX_IDX_COLS)
+                damaged(path, QStringLiteral("an index of table %1 cannot be read").arg(name));
             if (x->index_type == 2 || x->num_keys == 0) // a relation, not an index
                 continue;
             IndexDef idx;
@@ -176,7 +250,6 @@ AccessFile::AccessFile(const QString& path) : h_(std::make_unique<Handle>()), pa
             if (readable)
                 def.indexes << idx;
         }
-        mdb_free_tabledef(t);
         if (def.fields.isEmpty())
             continue;
         tables_ << def;
@@ -214,17 +287,16 @@ void AccessFile::readRows(const QString& name,
     const Handle::Table& ht = h_->tables[which];
     MdbHandle* mdb = h_->mdb;
     MdbTableDef* t = mdb_read_table(ht.entry);
-    if (!t || !mdb_read_columns(t)) {
-        if (t)
-            mdb_free_tabledef(t);
-        throw JetError(ErrorKind::Io, QStringLiteral("%1: table %2 cannot be read from the "
-                                                     "Access file")
-                                          .arg(fileName(), name));
-    }
+    if (!t)
+        damaged(path_, QStringLiteral("table %1 cannot be read").arg(def.name));
     struct Free {
         MdbTableDef* t;
         ~Free() { mdb_free_tabledef(t); }
     } freeTable{t};
+    if (!t->usage_map || t->map_sz < 5 || t->num_cols != ht.fieldOfColumn.size() ||
+        !mdb_read_columns(t) || !t->columns || t->columns->len < t->num_cols)
+        damaged(path_, QStringLiteral("table %1 cannot be read").arg(def.name));
+    const qint64 pageSize = mdb->fmt->pg_size;
     std::vector<MdbField> fields(t->num_cols);
     QVariantList values(def.fields.size());
     mdb_rewind_table(t);
@@ -235,11 +307,20 @@ void AccessFile::readRows(const QString& name,
         size_t size = 0;
         if (mdb_find_row(mdb, int(t->cur_row) - 1, &start, &size) != 0)
             continue;
+        // The count is the row's own: it fills no more fields than the table
+        // has columns, and a count beyond what the table ever had is damage.
         const int n = mdb_crack_row(t, start & kOffsetMask, size, fields.data());
+        if (n < 0 || unsigned(n) > ht.maxColumns)
+            damaged(path_,
+                    QStringLiteral("a row of table %1 holds %2 columns, the table at most %3")
+                        .arg(def.name)
+                        .arg(n)
+                        .arg(ht.maxColumns));
         for (QVariant& v : values)
             v = QVariant();
         const unsigned char* page = mdb->pg_buf;
-        for (int i = 0; i < n; ++i) {
+        const int present = std::min(n, int(t->num_cols));
+        for (int i = 0; i < present; ++i) {
             const MdbField& f = fields[size_t(i)];
             if (f.colnum < 0 || size_t(f.colnum) >= ht.fieldOfColumn.size())
                 continue;
@@ -254,6 +335,9 @@ void AccessFile::readRows(const QString& name,
             }
             if (f.is_null)
                 continue;
+            if (f.start < 0 || f.siz < 0 || f.start + qint64(valueBytes(type, f.siz)) > pageSize)
+                damaged(path_,
+                        QStringLiteral("a value of table %1 lies outside its page").arg(def.name));
             const unsigned char* p = page + f.start;
             switch (type) {
             case MDB_BYTE:
@@ -293,8 +377,11 @@ void AccessFile::readRows(const QString& name,
             case MDB_MEMO: {
                 // libmdb converts into a buffer of its bind size: make it
                 // large enough for the whole memo.
-                const quint32 length =
-                    f.siz >= MDB_MEMO_OVERHEAD ? readLe<quint32>(p) & 0x3fffffffu : 0;
+                const quint32 length = readLe<quint32>(p) & 0x3fffffffu;
+                if (length > h_->fileSize)
+                    damaged(
+                        path_,
+                        QStringLiteral("a memo of table %1 is longer than the file").arg(def.name));
                 mdb_set_bind_size(mdb, std::max(kDefaultBindSize, size_t(length) * 3 + 16));
                 values[to] =
                     takeText(mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_MEMO, f.siz));

@@ -14,8 +14,17 @@
 // become their "{...}" text, decimal numbers a double. Binary and OLE-object
 // columns are left out of the description: nothing here reads pictures.
 //
-// Internal to the layer: callers open such a file with Database::open or
-// name it in a query ([;Database=path]), and get a read-only database.
+// Only the child program cadrelle-mdbread uses it (AccessReader.h): libmdb
+// is not safe on damaged files, so the agenda never parses one in its own
+// process. Callers open such a file with Database::open or name it in a
+// query ([;Database=path]), and get a read-only database.
+//
+// What is checked here, so that our own reading stays within the file: its
+// size is a whole number of pages; every user table's definition, page map,
+// columns (at most 255) and index list can be read; a row holds no more
+// columns than the table ever had; every value lies within its page; a memo
+// is no longer than the file. Anything else is NotADatabase naming the file
+// ("La base … est endommagée ou illisible.").
 
 #include "platform/jet/TableDef.h"
 
@@ -34,7 +43,7 @@ class AccessFile {
     static bool isAccessFile(const QString& path);
 
     // Opens the file for reading. Throws JetError naming the file: CannotOpen
-    // (missing, unreadable), NotADatabase (libmdb cannot read it).
+    // (missing, unreadable), NotADatabase (not an Access file, or damaged).
     explicit AccessFile(const QString& path);
     ~AccessFile();
     AccessFile(const AccessFile&) = delete;
@@ -52,8 +61,8 @@ class AccessFile {
     const TableDef* table(const QString& name) const; // case ignored
 
     // Calls row() with the values of every row of the table, in the file's
-    // order, one value per field of table(name). Throws NoSuchTable, or Io
-    // when libmdb cannot read the table.
+    // order, one value per field of table(name). Throws NoSuchTable, or
+    // NotADatabase when the table is damaged.
     void readRows(const QString& name, const std::function<void(const QVariantList&)>& row);
 
   private:

@@ -40,9 +40,15 @@ class Connection {
     static std::shared_ptr<Connection> openExisting(const QString& path, bool readOnly);
     // A genuine Access (Jet) file, read-only: an in-memory database that
     // holds its tables (described at once, each table's rows read from the
-    // file the first time a statement names it). Every write is refused
-    // with readOnlyText(); the file itself is only ever read.
+    // file the first time a statement names it), read by the child program
+    // of AccessReader.h. Every write is refused with readOnlyText(); the
+    // file itself is only ever read.
     static std::shared_ptr<Connection> openAccess(const QString& path);
+    // The child program's work: the image of an Access file (the layer's
+    // catalogue, every user table and its indexes, the rows of tables or of
+    // all) written to imagePath. See AccessReader.h.
+    static void writeAccessImage(const QString& accessPath, const QString& imagePath,
+                                 const QStringList& tables, bool allTables);
     // Creates a new file (AlreadyExists when one is there) with its
     // catalogue; claimed: the caller has made the empty file already;
     // shownName: the file name its texts give (a file built under a
@@ -181,8 +187,9 @@ class Connection {
 
     // Attaches the file at path (checked as above; its name bound, never
     // spliced into SQL text) under alias for one statement. An Access file
-    // becomes an in-memory copy of the tables named. detach() undoes it;
-    // failures of the detach are ignored.
+    // becomes an in-memory image holding the rows of the tables named (read
+    // before anything is attached). detach() undoes it; failures of the
+    // detach are ignored.
     void attach(const QString& alias, const QString& path, const QStringList& tables);
     // The file that a query's [;Database=named] stands for: named itself
     // when no list is given, else its entry in the list (Syntax error when
@@ -219,6 +226,9 @@ class Connection {
     // Reads the tables of the Access file that sql names and that are not
     // read yet (openAccess).
     void loadAccessTables(const QString& sql);
+    // attach(), or with the rows of every table of an Access file.
+    void attachFile(const QString& alias, const QString& path, const QStringList& tables,
+                    bool allTables);
     // A transaction level `depth` ended: tables read inside it count as read
     // at the level below when it was committed, as not read when it was
     // rolled back (their rows went with it).

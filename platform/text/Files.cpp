@@ -84,6 +84,10 @@ QString programFolder() {
         return withTrailingSeparator(QDir(QString::fromLocal8Bit(home)).absolutePath());
     if (!defaultProgramFolder().isEmpty())
         return withTrailingSeparator(QDir(defaultProgramFolder()).absolutePath());
+    return executableFolder();
+}
+
+QString executableFolder() {
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
     return withTrailingSeparator(QFileInfo(exe.symLinkTarget()).absolutePath());
 }

@@ -30,6 +30,10 @@ QString joinPath(const QString& folder, const QString& name);
 // executable.
 QString programFolder();
 
+// The folder of the running executable, ending with "/", whatever
+// CADRELLE_HOME says: where the programs that come with it lie.
+QString executableFolder();
+
 // For a program whose files do not live beside its executable (the web
 // client keeps them in the user's data folder): the folder programFolder()
 // gives when CADRELLE_HOME is not set. An empty text goes back to the

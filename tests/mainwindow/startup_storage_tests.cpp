@@ -121,7 +121,7 @@ TEST(StartupStorage, ACalendarStoreThatCannotBeOpenedSaysWhy) {
     } cases[] = {
         {"text", "not a calendar store", "Events.mdb n'est pas une base de données"},
         {"empty", "", "Events.mdb est vide : ce n'est pas une base de données"},
-        {"access", access, "Events.mdb est un fichier Access d'un autre logiciel"},
+        {"access", access, "La base "}, // … Events.mdb est endommagée ou illisible.
         {"damaged", damaged, "Events.mdb n'est pas une base de données"},
     };
     for (const auto& c : cases) {
@@ -135,6 +135,10 @@ TEST(StartupStorage, ACalendarStoreThatCannotBeOpenedSaysWhy) {
                                                        "\r\n  ") +
                                     QString::fromUtf8(c.says)))
             << c.what << ": " << text.toStdString();
+        if (c.bytes == access) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8("Events.mdb est endommagée ou illisible.")))
+                << text.toStdString();
+        }
         EXPECT_FALSE(text.contains("already exists")) << text.toStdString();
         EXPECT_EQ(readBytes(folder.dataFolder() + "Events.mdb"), c.bytes) << c.what;
     }

@@ -1,0 +1,64 @@
+// cadrelle-mdbread ACCESS-FILE IMAGE-FILE --all
+// cadrelle-mdbread ACCESS-FILE IMAGE-FILE --tables [TABLE...]
+//
+// Reads a genuine Access file (never writing it) and writes its image: an
+// SQLite database with the storage layer's catalogue, every user table with
+// its indexes, and the rows of every table (--all) or of the tables named.
+// The agenda runs it, under limits of memory and time, so that a damaged
+// file that makes libmdb crash, loop or take memory without end never takes
+// the agenda down (platform/jet/AccessReader.h). Not meant to be run by hand.
+//
+// Exit status: 0 the image is written; 2 the file is damaged; 3 it cannot
+// be opened; 4 the image cannot be written; 5 out of memory; 64 wrong usage.
+// The reason is the last line on stderr, after "cadrelle-mdbread: ".
+
+#include "platform/jet/AccessReader.h"
+#include "platform/jet/JetError.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <sys/prctl.h>
+
+namespace jet = cadrelle::jet;
+
+namespace {
+
+int fail(const char* reason, int code) {
+    std::fprintf(stderr, "cadrelle-mdbread: %s\n", reason);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever happens, no core file holding the patients' data.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    const bool all = argc == 4 && std::strcmp(argv[3], "--all") == 0;
+    if (!all && (argc < 4 || std::strcmp(argv[3], "--tables") != 0))
+        return fail("usage: cadrelle-mdbread ACCESS-FILE IMAGE-FILE --all | --tables [TABLE...]",
+                    jet::detail::ReaderUsage);
+    QStringList tables;
+    for (int i = 4; i < argc; ++i)
+        tables << QString::fromUtf8(argv[i]);
+    try {
+        jet::detail::writeAccessImage(QFile::decodeName(argv[1]), QFile::decodeName(argv[2]),
+                                      tables, all);
+        return 0;
+    } catch (const jet::JetError& e) {
+        switch (e.kind()) {
+        case jet::ErrorKind::NotADatabase:
+            return fail(e.what(), jet::detail::ReaderDamaged);
+        case jet::ErrorKind::CannotOpen:
+            return fail(e.what(), jet::detail::ReaderCannotOpen);
+        default:
+            return fail(e.what(), jet::detail::ReaderNoImage);
+        }
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory", jet::detail::ReaderNoMemory);
+    }
+}
