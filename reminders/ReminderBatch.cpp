@@ -13,6 +13,7 @@
 #include "reminders/modSMS.h"
 #include "reminders/modSMSGsmModem.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace cadrelle::reminders {
@@ -233,9 +234,13 @@ void ReminderBatch::sendOne(const calendar::CalendarReminderPtr& reminder,
 
 int ReminderBatch::dismissHandled(const QList<calendar::CalendarReminderPtr>& snapshot,
                                   const BatchReport& report) {
+    const bool anyError = std::any_of(report.items.begin(), report.items.end(),
+                                      [](const BatchItem& item) { return item.failed(); });
     int dismissed = 0;
     for (qsizetype i = 0; i < snapshot.size() && i < report.items.size(); ++i) {
-        if (!report.items.at(i).failed() && snapshot.at(i) && snapshot.at(i)->dismiss())
+        const BatchItem& item = report.items.at(i);
+        if (!item.failed() && !(item.skipped && anyError) && snapshot.at(i) &&
+            snapshot.at(i)->dismiss())
             ++dismissed;
     }
     return dismissed;

@@ -151,8 +151,8 @@ class ReminderBatch {
                     const BatchSettings& settings);
 
     // Dismisses, each through its own reminder object, the reminders of the
-    // snapshot that did not fail (skipped ones included). Returns how many
-    // were dismissed.
+    // snapshot that did not fail; a skipped one (a body without "§") only
+    // when no reminder of the batch failed. Returns how many were dismissed.
     static int dismissHandled(const QList<calendar::CalendarReminderPtr>& snapshot,
                               const BatchReport& report);
 

@@ -185,13 +185,14 @@ TEST(ReminderBatch, SendsTheTableAndDismissesOnlyWhatWasHandled) {
     const qsizetype text = sent.indexOf(command) + command.size();
     EXPECT_EQ(sent.mid(text, sent.indexOf('\x1a', text) - text), first);
 
-    // Dismissed: 1, 3 and the appointment without patient; still due: the
-    // failures and the reminder that fell due during the batch, also for
-    // another workstation.
-    const QStringList due = {"Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5", "Nouveau"};
+    // Dismissed: 1 and 3; still due: the failures, the appointment without
+    // patient (the batch had errors) and the reminder that fell due during
+    // the batch, also for another workstation.
+    const QStringList due = {"Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5", u("Réunion"),
+                             "Nouveau"};
     EXPECT_EQ(w.rows(), due);
     EXPECT_EQ(p.peerDue(p.now), due);
-    EXPECT_EQ(w.form.window()->windowTitle(), "4 Rappels");
+    EXPECT_EQ(w.form.window()->windowTitle(), "5 Rappels");
     EXPECT_TRUE(w.form.control("Btn_Ok")->isEnabled());
     EXPECT_TRUE(w.form.control("btnCancel")->isEnabled());
     EXPECT_FALSE(p.modem.MSComm1().PortOpen());
@@ -204,11 +205,14 @@ TEST(ReminderBatch, NoFalseSmsSuccessWithASilentModemOrNoModem) {
         const char* status;
         QStringList due;
     } cases[] = {
-        {"silent modem", true,
+        {"silent modem",
+         true,
          "Erreur Mail RdV :2; / Erreur SMS RdV :1;2;4;5; (modem indisponible)",
-         {"Rendez-vous 1", "Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5"}},
-        {"no modem", false, "Erreur Mail RdV :2; / SMS non envoyés : port COM non configuré",
-         {"Rendez-vous 2"}},
+         {"Rendez-vous 1", "Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5", u("Réunion")}},
+        {"no modem",
+         false,
+         "Erreur Mail RdV :2; / SMS non envoyés : port COM non configuré",
+         {"Rendez-vous 2", u("Réunion")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,4 +519,32 @@ TEST(ReminderBatch, ABodyWithTooFewFieldsIsAMailErrorAndItsSmsStillGoesOut) {
                                          "incomplète) — SMS : envoyé")});
     EXPECT_EQ(cmgsNumbers(modem.received()), QStringList{"0611111111"});
     EXPECT_EQ(p.peerDue(p.now), QStringList{"Ancien"});
+}
+
+TEST(ReminderBatch, ASkippedReminderIsDismissedOnlyWhenTheBatchHadNoError) {
+    const struct {
+        const char* name;
+        const char* address;
+        QStringList due;
+    } cases[] = {
+        {"no error", "p@example.test", {}},
+        {"a mail error", "refuse@example.test", {"Patient", u("Réunion")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi ui;
+        SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept,
+                              {"refuse@example.test"});
+        ReminderPractice p;
+        p.useSmtpServer(server.port());
+        p.setCom("0");
+        p.add("Patient", at(10, 0), 60, ReminderPractice::body("", u(c.address)));
+        p.add(u("Réunion"), at(10, 5), 60, "sans fiche patient");
+        ASSERT_TRUE(p.reminders.check());
+        Window w(p, true, p.services());
+        ui.answerMessages({ui::vbYes});
+        w.click("Btn_Ok");
+        EXPECT_EQ(w.rows(), c.due);
+        EXPECT_EQ(p.peerDue(p.now), c.due);
+    }
 }
