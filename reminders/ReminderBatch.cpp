@@ -232,18 +232,18 @@ void ReminderBatch::sendOne(const calendar::CalendarReminderPtr& reminder,
     }
 }
 
-int ReminderBatch::dismissHandled(const QList<calendar::CalendarReminderPtr>& snapshot,
-                                  const BatchReport& report) {
+QList<calendar::CalendarReminderPtr>
+ReminderBatch::handled(const QList<calendar::CalendarReminderPtr>& snapshot,
+                       const BatchReport& report) {
     const bool anyError = std::any_of(report.items.begin(), report.items.end(),
                                       [](const BatchItem& item) { return item.failed(); });
-    int dismissed = 0;
+    QList<calendar::CalendarReminderPtr> handled;
     for (qsizetype i = 0; i < snapshot.size() && i < report.items.size(); ++i) {
         const BatchItem& item = report.items.at(i);
-        if (!item.failed() && !(item.skipped && anyError) && snapshot.at(i) &&
-            snapshot.at(i)->dismiss())
-            ++dismissed;
+        if (snapshot.at(i) && !item.failed() && !(item.skipped && anyError))
+            handled.append(snapshot.at(i));
     }
-    return dismissed;
+    return handled;
 }
 
 } // namespace cadrelle::reminders

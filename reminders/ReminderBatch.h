@@ -13,9 +13,10 @@
 //   opened or prepared makes every reminder that needed an SMS an SMS
 //   failure ("modem indisponible"); "COM" "0" or empty (no modem) says so
 //   ("SMS non envoyés : port COM non configuré") and holds nothing back;
-// - only what was handled is dismissed, each through its own reminder
-//   object (one occurrence of a series stays due when another went out;
-//   a reminder that fell due during the batch stays due);
+// - only what was handled is dismissed, each reminder of the snapshot on
+//   its own occurrence, all in one write (one occurrence of a series stays
+//   due when another went out; a reminder that fell due during the batch
+//   stays due);
 // - a body with "§" but fewer than 14 fields is a mail error, and its SMS is
 //   still sent; a number that is not "+" and digits is refused before the
 //   modem hears of it ("numéro refusé");
@@ -150,11 +151,11 @@ class ReminderBatch {
     BatchReport run(const QList<calendar::CalendarReminderPtr>& snapshot,
                     const BatchSettings& settings);
 
-    // Dismisses, each through its own reminder object, the reminders of the
-    // snapshot that did not fail; a skipped one (a body without "§") only
-    // when no reminder of the batch failed. Returns how many were dismissed.
-    static int dismissHandled(const QList<calendar::CalendarReminderPtr>& snapshot,
-                              const BatchReport& report);
+    // The reminders of the snapshot to dismiss after the batch: those that
+    // did not fail; a skipped one (a body without "§") only when no reminder
+    // of the batch failed.
+    static QList<calendar::CalendarReminderPtr>
+    handled(const QList<calendar::CalendarReminderPtr>& snapshot, const BatchReport& report);
 
   private:
     void sendOne(const calendar::CalendarReminderPtr& reminder, const BatchSettings& settings,

@@ -234,7 +234,7 @@ void frmReminders::btnDismissAll_Click() {
             ui::vbQuestion | ui::vbYesNo, QStringLiteral("rejeter les rappels")) != ui::vbYes)
         return;
     reportFailure(services_.reminders->dismissAll(),
-                  QStringLiteral("Les rappels n'ont pas tous pu être rejetés : "));
+                  QStringLiteral("Aucun des rappels n'a pu être rejeté : "));
 }
 
 void frmReminders::btnOpenItem_Click() {
@@ -264,12 +264,12 @@ void frmReminders::btnSnooze_Click() {
                 QStringLiteral("? "),
             ui::vbQuestion | ui::vbYesNo, QStringLiteral("Snooze...")) != ui::vbYes)
         return;
-    bool ok = true;
-    const QList<calendar::CalendarReminderPtr> due = services_.reminders->all();
-    for (const calendar::CalendarReminderPtr& reminder : due)
-        ok = reminder->snooze(minutes) && ok;
-    reportFailure(ok, QStringLiteral("Les rappels n'ont pas tous pu être repoussés : "));
-    unload();
+    // All in one write; when it fails every reminder is still due, and the
+    // window stays to show them.
+    const bool ok = services_.reminders->snooze(services_.reminders->all(), minutes);
+    reportFailure(ok, QStringLiteral("Aucun des rappels n'a pu être repoussé : "));
+    if (ok)
+        unload();
 }
 
 void frmReminders::btnCancel_Click() {
@@ -332,8 +332,8 @@ void frmReminders::runBatch() {
             bar->setValue(position);
     });
     const BatchReport report = batch.run(snapshot, settings);
-    // Still ignoring the notices of the dismissals: one rebuild below.
-    ReminderBatch::dismissHandled(snapshot, report);
+    // Still ignoring the notice of the dismissals: one rebuild below.
+    const bool dismissed = services_.reminders->dismiss(ReminderBatch::handled(snapshot, report));
     sending_ = false;
 
     if (isLoaded()) {
@@ -344,6 +344,7 @@ void frmReminders::runBatch() {
         for (const BatchItem& item : report.items)
             lstResults->addItem(resultLine(item));
     }
+    reportFailure(dismissed, QStringLiteral("Aucun des rappels n'a pu être rejeté : "));
     const QList<std::function<void()>> waiting = std::exchange(whenIdle_, {});
     for (const auto& then : waiting)
         then();

@@ -30,6 +30,10 @@
 //   must wait for its end, such as closing the main window), and the
 //   calendar's notices are ignored; once the batch is over the handled
 //   reminders are dismissed and the list is rebuilt once;
+// - several reminders (dismiss all, snooze all, the batch's dismissals)
+//   are one write to the store and one rebuild of the list; when the store
+//   refuses, every reminder stays as it was and a message box says so (the
+//   mail and SMS window then stays open after a snooze);
 // - a reminder that cannot be dismissed or snoozed (the store refused the
 //   write) says so in a message box.
 

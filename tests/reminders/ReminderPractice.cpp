@@ -138,4 +138,21 @@ void ReminderPractice::peerAdd(const QString& subject, const QDateTime& start, i
          QString::number(lead)});
 }
 
+void ReminderPractice::refuseReminderState(int eventId) const {
+    sqlite(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON ReminderState WHEN NEW.EventID = "
+                          "%1 BEGIN SELECT RAISE(ABORT, 'écriture refusée'); END")
+               .arg(eventId));
+}
+
+void ReminderPractice::acceptReminderState() const {
+    sqlite(QStringLiteral("DROP TRIGGER Refuse"));
+}
+
+void ReminderPractice::sqlite(const QString& sql) const {
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {programFolder() + QStringLiteral("Events.mdb"), sql});
+    EXPECT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
+}
+
 } // namespace cadrelle::testing

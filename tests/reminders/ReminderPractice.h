@@ -56,6 +56,11 @@ class ReminderPractice {
     QStringList peerDue(const QDateTime& at) const;
     void peerAdd(const QString& subject, const QDateTime& start, int lead) const;
 
+    // Another process puts on Events.mdb a trigger that refuses to write the
+    // reminder state of one appointment, or takes it away again.
+    void refuseReminderState(int eventId) const;
+    void acceptReminderState() const;
+
     calendar::CalendarDataProvider provider;
     calendar::CalendarReminders reminders{provider};
     richtext::HighEdit edit;
@@ -63,6 +68,8 @@ class ReminderPractice {
     reminders::GsmModem modem;
 
   private:
+    void sqlite(const QString& sql) const;
+
     TempFolder tmp_;
     QByteArray oldHome_;
     bool hadHome_ = false;

@@ -548,3 +548,65 @@ TEST(ReminderBatch, ASkippedReminderIsDismissedOnlyWhenTheBatchHadNoError) {
         EXPECT_EQ(p.peerDue(p.now), c.due);
     }
 }
+
+TEST(ReminderWindows, SeveralRemindersAreOneWriteAndARefusalLeavesThemAllDue) {
+    const struct {
+        const char* name;
+        bool mailAndSms;
+        const char* button;
+        int answer; // to the window's question, if it asks
+        const char* refusal;
+    } cases[] = {
+        {"dismiss all", false, "btnDismissAll", 0, "Aucun des rappels n'a pu être rejeté : "},
+        {"dismiss all, mail and SMS", true, "btnDismissAll", ui::vbYes,
+         "Aucun des rappels n'a pu être rejeté : "},
+        {"snooze all", true, "btnSnooze", ui::vbYes, "Aucun des rappels n'a pu être repoussé : "},
+        {"the batch's dismissals", true, "Btn_Ok", ui::vbYes,
+         "Aucun des rappels n'a pu être rejeté : "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi ui;
+        ReminderPractice p;
+        // Nothing to send to these patients: the batch has no error.
+        p.add("A", at(10, 0), 60, ReminderPractice::body("", ""));
+        const int b = p.add("B", at(10, 5), 60, ReminderPractice::body("", ""))->EventID;
+        p.add("C", at(10, 10), 60, ReminderPractice::body("", ""));
+        ASSERT_TRUE(p.reminders.check());
+        const QStringList all = {"A", "B", "C"};
+        int notices = 0;
+        QObject::connect(&p.reminders, &calendar::CalendarReminders::remindersNotice,
+                         [&notices] { ++notices; });
+        const auto press = [&](Window& w) {
+            w.select(0);
+            ui.clear();
+            if (c.answer)
+                ui.answerMessages({c.answer});
+            notices = 0;
+            w.click(c.button);
+        };
+
+        p.refuseReminderState(b);
+        {
+            Window w(p, c.mailAndSms, p.services());
+            press(w);
+            EXPECT_EQ(notices, 0);
+            EXPECT_EQ(w.rows(), all);
+            EXPECT_TRUE(w.form.isLoaded()) << "still showing what is due";
+            EXPECT_EQ(p.peerDue(p.now), all);
+            ASSERT_FALSE(ui.messages().empty());
+            const auto box = ui.messages().back();
+            EXPECT_TRUE(box.text.startsWith(u(c.refusal))) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(u("écriture refusée"))) << box.text.toStdString();
+            EXPECT_EQ(box.style, ui::vbExclamation);
+            EXPECT_EQ(box.title, "Rappels");
+        }
+        p.acceptReminderState();
+        Window w(p, c.mailAndSms, p.services());
+        press(w);
+        EXPECT_EQ(notices, 1) << "one refresh of the list";
+        EXPECT_TRUE(p.reminders.all().isEmpty());
+        EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+        EXPECT_EQ(ui.messages().size(), c.answer ? 1u : 0u) << "no failure";
+    }
+}

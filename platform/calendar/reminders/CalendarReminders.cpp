@@ -170,17 +170,71 @@ bool CalendarReminders::actOnOwn(const CalendarReminder& reminder, bool dismisse
     return writeState(reminder, dismissed, dismissed ? QDateTime() : snoozedUntil(clock_(), minutes));
 }
 
+bool CalendarReminders::writeStates(const QList<CalendarReminderPtr>& reminders, bool dismissed,
+                                    const QDateTime& until) {
+    StoreBackend* store = provider_.backend();
+    if (!store) {
+        lastError_ = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    ReminderState state;
+    state.dismissed = dismissed;
+    state.snoozedUntil = until;
+    QList<std::pair<ReminderKey, ReminderState>> states;
+    for (const CalendarReminderPtr& reminder : reminders) {
+        if (reminder)
+            states.append({{reminder->eventId_, reminder->occurrence_}, state});
+    }
+    if (states.isEmpty())
+        return true;
+    QString error;
+    if (!store->writeReminderStates(states, &error)) {
+        lastError_ = error;
+        return false;
+    }
+    provider_.noteOwnWrite();
+    return true;
+}
+
+// Removes the entries of the same occurrences as the reminders given.
+void CalendarReminders::takeFromList(const QList<CalendarReminderPtr>& reminders) {
+    QSet<QPair<int, double>> keys;
+    for (const CalendarReminderPtr& reminder : reminders) {
+        if (reminder)
+            keys.insert({reminder->eventId_, reminder->occurrence_});
+    }
+    due_.removeIf([&keys](const CalendarReminderPtr& r) {
+        return keys.contains({r->eventId_, r->occurrence_});
+    });
+}
+
+bool CalendarReminders::dismiss(const QList<CalendarReminderPtr>& reminders) {
+    if (reminders.isEmpty())
+        return true;
+    if (!writeStates(reminders, true, {}))
+        return false;
+    takeFromList(reminders);
+    emit remindersNotice(ReminderDismissed, nullptr);
+    return true;
+}
+
+bool CalendarReminders::snooze(const QList<CalendarReminderPtr>& reminders, int minutes) {
+    if (reminders.isEmpty())
+        return true;
+    if (!writeStates(reminders, false, snoozedUntil(clock_(), minutes)))
+        return false;
+    takeFromList(reminders);
+    emit remindersNotice(ReminderSnoozed, nullptr);
+    return true;
+}
+
 bool CalendarReminders::dismissAll() {
     const QList<CalendarReminderPtr> all = due_;
-    bool ok = true;
-    for (const CalendarReminderPtr& reminder : all) {
-        if (writeState(*reminder, true, {}))
-            due_.removeAll(reminder);
-        else
-            ok = false;
-    }
+    if (!writeStates(all, true, {}))
+        return false;
+    takeFromList(all);
     emit remindersNotice(ReminderAllDismissed, nullptr);
-    return ok;
+    return true;
 }
 
 } // namespace cadrelle::calendar

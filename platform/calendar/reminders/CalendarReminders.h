@@ -105,6 +105,16 @@ class CalendarReminders : public QObject {
     bool dismiss(const CalendarReminderPtr& reminder);
     // Dismisses every due reminder; raises action 6 once.
     bool dismissAll();
+
+    // Several reminders in one write to the store: all of them, or none when
+    // the store refuses one (the list stays as it was, no notice, and
+    // lastError() says why). Each reminder acts on its own occurrence, as
+    // CalendarReminder's own dismiss and snooze do, so reminders kept from
+    // an earlier check (a batch's snapshot) are welcome. One notice after
+    // the write: action 5 (dismiss) or 4 (snooze) with no reminder; an empty
+    // list writes nothing and raises nothing.
+    bool dismiss(const QList<CalendarReminderPtr>& reminders);
+    bool snooze(const QList<CalendarReminderPtr>& reminders, int minutes); // from the clock's now
     QString lastError() const { return lastError_; }
 
   signals:
@@ -114,6 +124,9 @@ class CalendarReminders : public QObject {
     friend class CalendarReminder;
     bool actOnOwn(const CalendarReminder& reminder, bool dismissed, int minutes);
     bool writeState(const CalendarReminder& reminder, bool dismissed, const QDateTime& until);
+    bool writeStates(const QList<CalendarReminderPtr>& reminders, bool dismissed,
+                     const QDateTime& until);
+    void takeFromList(const QList<CalendarReminderPtr>& reminders);
 
     CalendarDataProvider& provider_;
     bool monitoring_ = false;

@@ -649,18 +649,47 @@ bool SqliteStore::readReminderStates(QHash<ReminderKey, ReminderState>& out, QSt
     });
 }
 
+namespace {
+
+jet::Statement prepareReminderWrite(jet::Database& db) {
+    return db.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO ReminderState (EventID, OccurrenceStart, "
+                       "Dismissed, SnoozedUntil) VALUES (?, ?, ?, ?)"));
+}
+
+void writeReminderRow(jet::Statement& write, const ReminderKey& key, const ReminderState& state) {
+    write.bind(1, key.eventId);
+    write.bind(2, key.occurrence);
+    write.bind(3, state.dismissed);
+    write.bind(4, state.snoozedUntil.isValid() ? QVariant(state.snoozedUntil) : QVariant());
+    write.step();
+    write.reset();
+}
+
+} // namespace
+
 bool SqliteStore::writeReminderState(const ReminderKey& key, const ReminderState& state,
                                      QString* error) {
     return guarded(error, [&] {
-        jet::Statement write = db_.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO ReminderState (EventID, OccurrenceStart, Dismissed, "
-            "SnoozedUntil) VALUES (?, ?, ?, ?)"));
-        write.bind(1, key.eventId);
-        write.bind(2, key.occurrence);
-        write.bind(3, state.dismissed);
-        write.bind(4, state.snoozedUntil.isValid() ? QVariant(state.snoozedUntil) : QVariant());
-        write.step();
+        jet::Statement write = prepareReminderWrite(db_);
+        writeReminderRow(write, key, state);
     });
+}
+
+bool SqliteStore::writeReminderStates(const QList<std::pair<ReminderKey, ReminderState>>& states,
+                                      QString* error) {
+    if (!beginChange(error))
+        return false;
+    const bool ok = guarded(error, [&] {
+        jet::Statement write = prepareReminderWrite(db_);
+        for (const auto& [key, state] : states)
+            writeReminderRow(write, key, state);
+    });
+    if (!ok) {
+        rollbackChange();
+        return false;
+    }
+    return commitChange(error);
 }
 
 bool SqliteStore::clearReminderState(const ReminderKey& key, bool allOccurrences,

@@ -68,6 +68,9 @@ class SqliteStore : public StoreBackend {
     bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
+    // One write transaction and one prepared statement for all the keys.
+    bool writeReminderStates(const QList<std::pair<ReminderKey, ReminderState>>& states,
+                             QString* error) override;
     bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
 
     // Builds the tables into a new, empty database (used at creation).

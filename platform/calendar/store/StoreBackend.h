@@ -99,6 +99,20 @@ class StoreBackend {
     virtual bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) = 0;
     virtual bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                                     QString* error) = 0;
+    // Writes the states of several keys as one change: all of them, or none
+    // when any write fails.
+    virtual bool writeReminderStates(const QList<std::pair<ReminderKey, ReminderState>>& states,
+                                     QString* error) {
+        if (!beginChange(error))
+            return false;
+        for (const auto& [key, state] : states) {
+            if (!writeReminderState(key, state, error)) {
+                rollbackChange();
+                return false;
+            }
+        }
+        return commitChange(error);
+    }
     // Forgets the dismissed and snoozed state of one key, or with
     // allOccurrences of every key of the event id (a whole series).
     virtual bool clearReminderState(const ReminderKey& key, bool allOccurrences,
