@@ -133,18 +133,22 @@ frmMailSMSConfig::~frmMailSMSConfig() {
 void frmMailSMSConfig::design(forms::FormWindow& w) {
     w.setWindowTitle(QStringLiteral("Rappels Mails et SMS..."));
     w.setCloseBox(false);
-    w.setClientSizeTwips(9000, 8400);
+    w.setClientSizeTwips(9000, 8580);
 
     SSTab1 = new forms::TabStrip(&w);
     forms::place(SSTab1, QStringLiteral("SSTab1"), {120, 120, 8760, 7020});
     designMailTab(SSTab1->addPage(QStringLiteral("Rappels par emails")));
     designSmsTab(SSTab1->addPage(QStringLiteral("Rappels par SMS")));
 
-    lblStatus = forms::addLabel(&w, QStringLiteral("lblStatus"), {}, {120, 7260, 8760, 300});
+    // Two lines: the port's name after "...Connecté au port COM" may be a
+    // long device path.
+    lblStatus = forms::addLabel(&w, QStringLiteral("lblStatus"), {}, {120, 7230, 8760, 600},
+                                Qt::AlignLeft | Qt::AlignTop);
+    lblStatus->setWordWrap(true);
     Btn_Valider = forms::addKnobwell(&w, QStringLiteral("Btn_Valider"), QStringLiteral("&Valider"),
-                                     {5940, 7740, 1380, 420});
+                                     {5940, 7920, 1380, 420});
     Btn_Annuler = forms::addKnobwell(&w, QStringLiteral("Btn_Annuler"), QStringLiteral("&Annuler"),
-                                     {7500, 7740, 1380, 420});
+                                     {7500, 7920, 1380, 420});
 
     forms::onClick(Btn_Valider, this, [this] { Btn_Valider_Click(); });
     forms::onClick(Btn_Annuler, this, [this] { Btn_Annuler_Click(); });
@@ -217,11 +221,15 @@ void frmMailSMSConfig::designSmsTab(QWidget* page) {
         value->setWordWrap(true);
         return value;
     };
+    // A modem that echoes its commands (as most do) puts the command's line
+    // above what the cleaners keep: the answers of "ATI", "AT+IPR?" and
+    // "AT+CSCS=?" take several lines.
     lblManufacturer = modemLabel("lblManufacturer", QStringLiteral("Fabricant : "), 3180, 255);
-    lblDevType = modemLabel("lblDevType", QStringLiteral("Appareil connecté :"), 3480, 720);
-    lblProvider = modemLabel("lblProvider", QStringLiteral("Opérateur de téléphonie :"), 4260, 255);
-    lblBauds = modemLabel("lblBauds", QStringLiteral("Vitesse du port :"), 4560, 255);
-    lblProtocoles = modemLabel("lblProtocoles", QStringLiteral("Protocoles disponibles :"), 4860, 510);
+    lblDevType = modemLabel("lblDevType", QStringLiteral("Appareil connecté :"), 3480, 1440);
+    lblProvider = modemLabel("lblProvider", QStringLiteral("Opérateur de téléphonie :"), 4980, 255);
+    lblBauds = modemLabel("lblBauds", QStringLiteral("Vitesse du port :"), 5280, 510);
+    lblProtocoles =
+        modemLabel("lblProtocoles", QStringLiteral("Protocoles disponibles :"), 5850, 510);
 
     caption(page, QStringLiteral("Phrase d'introduction :"), {4680, 180, 3840, 255});
     Text2.add(0, forms::addTextBox(page, {}, {4680, 450, 3840, 315}));
