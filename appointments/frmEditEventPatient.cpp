@@ -191,18 +191,17 @@ void frmEditEvent::btnSMS_Click() {
                             reminders::reminderDateText(start) + QLatin1Char('\r') + last;
     const QByteArray gsm = reminders::ConvertToGSM(message).left(159);
     QString result = QStringLiteral("Port Com ") + port + QStringLiteral(" inaccessible");
-    reminders::GsmModem* modem = main_.MSComm1();
-    if (modem && modem->msComConnect(port) > 0) {
-        if (modem->InitMobile()) {
-            const bool sent = reminders::isValidSmsNumber(number) && modem->SendSMS(number, gsm);
+    reminders::GsmModem& modem = reminders::modemOfWindow(main_);
+    if (modem.msComConnect(port) > 0) {
+        if (modem.InitMobile()) {
+            const bool sent = reminders::isValidSmsNumber(number) && modem.SendSMS(number, gsm);
             result = sent ? QStringLiteral("Envoi du SMS : OK")
                           : QStringLiteral("Echec de l'envoi du SMS");
         } else {
             result = QStringLiteral("Echec d'accès au Mobile GSM");
         }
     }
-    if (modem)
-        modem->msComDisconnect();
+    modem.msComDisconnect();
     setSending(false);
     setStatus(result);
 }

@@ -34,7 +34,6 @@
 #include "platform/text/Twips.h"
 #include "platform/text/VbValues.h"
 #include "platform/ui/Ui.h"
-#include "reminders/modSMSGsmModem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,8 +132,6 @@ void frmMain::createControls() {
 
     HighEdit = new richtext::HighEdit(this);
     HighEdit->setObjectName(QStringLiteral("HighEdit"));
-    modem_ = new reminders::GsmModem(this);
-    modem_->setObjectName(QStringLiteral("MSComm1"));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

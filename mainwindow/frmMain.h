@@ -75,9 +75,6 @@ class CalendarEvent;
 namespace cadrelle::richtext {
 class HighEdit;
 }
-namespace cadrelle::reminders {
-class GsmModem;
-}
 namespace cadrelle::mail {
 class SmtpSender;
 }
@@ -158,8 +155,6 @@ class frmMain : public QMainWindow {
     calendar::CalendarReminders* reminders() const { return reminders_.get(); }
     // The mail sender of the reminder mails, kept for the whole run.
     mail::SmtpSender* poSendMail() const { return poSendMail_; }
-    // The modem dialogue of the window (its serial-port control MSComm1).
-    reminders::GsmModem* MSComm1() const { return modem_; }
 
     // Public switches, read and changed by the advanced options.
     bool DisableDragging_ForRecurrenceEvents = false;
@@ -360,7 +355,6 @@ class frmMain : public QMainWindow {
     std::unique_ptr<LunchBreak> pause_;
     std::unique_ptr<calendar::CalendarReminders> reminders_;
     mail::SmtpSender* poSendMail_ = nullptr;
-    reminders::GsmModem* modem_ = nullptr;
     // Appointment commands.
     calendar::CalendarEventPtr m_pMenuEvent;
     std::unique_ptr<AppointmentDialog> editEvent_;

@@ -71,6 +71,15 @@ GsmModem::GsmModem(QObject* parent) : QObject(parent), lastOperator_(QStringLite
     connect(&port_, &serial::SerialPortControl::OnComm, this, &GsmModem::MSComm1_OnComm);
 }
 
+GsmModem& modemOfWindow(QObject& window) {
+    const QString name = QStringLiteral("MSComm1");
+    if (auto* modem = window.findChild<GsmModem*>(name, Qt::FindDirectChildrenOnly))
+        return *modem;
+    auto* modem = new GsmModem(&window);
+    modem->setObjectName(name);
+    return *modem;
+}
+
 GsmModem::~GsmModem() {
     ModemDialogue& d = modemDialogue();
     if (d.Owner == this)

@@ -138,6 +138,13 @@ class GsmModem : public QObject {
     std::function<void(const QString&)> closeWindowByTitle_;
 };
 
+// The modem dialogue that a window owns for the rest of the run (the main
+// window's MSComm1, used by its reminder windows and its appointment
+// dialog): made on first use as the window's child named "MSComm1", the
+// same object at every later call. The main window knows nothing of it:
+// the reminders, above the main window, attach it.
+GsmModem& modemOfWindow(QObject& window);
+
 // "+" (first, optional) and one or more digits, nothing else.
 bool isValidSmsNumber(const QString& number);
 

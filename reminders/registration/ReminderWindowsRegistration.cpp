@@ -6,6 +6,7 @@
 #include "platform/calendar/views/CalendarControl.h"
 #include "reminders/frmMailSMSConfig.h"
 #include "reminders/frmReminders.h"
+#include "reminders/modSMSGsmModem.h"
 
 #include <QApplication>
 
@@ -43,7 +44,7 @@ class ReminderWindowOfMain : public mainwindow::ReminderWindow {
         };
         s.highEdit = main.HighEdit;
         s.mailSender = main.poSendMail();
-        s.modem = main.MSComm1();
+        s.modem = &modemOfWindow(main);
         // "&Ouvrir un item" opens the window's own appointment dialog.
         s.openAppointment = [this](calendar::CalendarEventPtr& event, QWidget* owner) {
             if (!dialog_)

@@ -116,7 +116,7 @@ TEST(OneOffReminder, SmsThroughTheModemWithItsStatuses) {
     ASSERT_TRUE(modem.started()) << modem.error().toStdString();
     ui::RecordingUi ui;
     Channels p;
-    p.window().MSComm1()->setTimeOutUnitMs(300);
+    reminders::modemOfWindow(p.window()).setTimeOutUnitMs(300);
     foundation::WriteConfigValue("SMS", "Last", "A bientot");
 
     EXPECT_EQ(p.send("06 12 34 56 78", "", "btnSMS"),
@@ -148,7 +148,7 @@ TEST(OneOffReminder, TheDialogNeitherClosesNorSendsAgainWhileASendRuns) {
     ASSERT_TRUE(modem.started()) << modem.error().toStdString();
     ui::RecordingUi ui;
     Channels p;
-    p.window().MSComm1()->setTimeOutUnitMs(2000);
+    reminders::modemOfWindow(p.window()).setTimeOutUnitMs(2000);
     foundation::program().SmsEnabled = true;
     p.folder().writeIni("Cabinet", "COM", modem.portPath());
     bool closable = true, buttonsOn = true, sendingSeen = false;

@@ -1,8 +1,8 @@
 #include "platform/calendar/views/dialogs/EventDialog.h"
 
-#include "foundation/Utils.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/text/Durations.h"
 #include "platform/ui/Ui.h"
 
 #include <QCheckBox>
@@ -44,7 +44,7 @@ EventDialog::EventDialog(CalendarDataProvider& provider, CalendarEventPtr event,
     allDay_ = named(new QCheckBox(QStringLiteral("Toute la journée"), this), "chkAllDayEvent");
     reminder_ = named(new QCheckBox(QStringLiteral("Rappel"), this), "chkReminder");
     reminderMinutes_ = named(new QComboBox(this), "cmbReminder");
-    foundation::FillDurationCombo(reminderMinutes_, false, false);
+    reminderMinutes_->addItems(text::DurationChoices(false, false));
     for (QDateTimeEdit* edit : {start_, end_}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QString::fromLatin1(TimedFormat));
@@ -88,13 +88,12 @@ void EventDialog::load(const CalendarEvent& event) {
     allDayToggled(event.IsAllDayEvent);
     reminder_->setChecked(event.IsReminder);
     reminderMinutes_->setEnabled(event.IsReminder);
-    const QString text = foundation::MinutesToDurationText(event.ReminderMinutesBeforeStart);
-    int row = reminderMinutes_->findText(text);
+    const QString listed = text::MinutesToDurationText(event.ReminderMinutesBeforeStart);
+    int row = reminderMinutes_->findText(listed);
     if (row < 0 && event.ReminderMinutesBeforeStart >= 0) {
         // A lead time outside the list is kept as it is, not rounded away.
-        reminderMinutes_->addItem(
-            foundation::FormatDuration(event.ReminderMinutesBeforeStart, false),
-            event.ReminderMinutesBeforeStart);
+        reminderMinutes_->addItem(text::FormatDuration(event.ReminderMinutesBeforeStart, false),
+                                  event.ReminderMinutesBeforeStart);
         row = reminderMinutes_->count() - 1;
     }
     if (row < 0)
@@ -122,7 +121,7 @@ void EventDialog::store(CalendarEvent& event) const {
     const QVariant listed = reminderMinutes_->currentData();
     event.ReminderMinutesBeforeStart =
         listed.isValid() ? listed.toInt()
-                         : foundation::DurationTextToMinutes(reminderMinutes_->currentText());
+                         : text::DurationTextToMinutes(reminderMinutes_->currentText());
 }
 
 void EventDialog::accept() {

@@ -1,7 +1,7 @@
 #include "platform/calendar/views/dialogs/RemindersWindow.h"
 
-#include "foundation/Utils.h"
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/text/Durations.h"
 #include "platform/ui/Ui.h"
 
 #include <QComboBox>
@@ -36,7 +36,7 @@ RemindersWindow::RemindersWindow(CalendarReminders& reminders, QWidget* parent)
     dismissAll_ = named(new QPushButton(QStringLiteral("Fermer tout"), this), "cmdDismissAll");
     dismiss_ = named(new QPushButton(QStringLiteral("Fermer"), this), "cmdDismiss");
     snoozeDuration_ = named(new QComboBox(this), "cmbSnooze");
-    foundation::FillDurationCombo(snoozeDuration_, false, false);
+    snoozeDuration_->addItems(text::DurationChoices(false, false));
     snoozeDuration_->setCurrentIndex(
         std::max(0, snoozeDuration_->findText(QStringLiteral("5 minutes"))));
     snooze_ = named(new QPushButton(QStringLiteral("Répéter"), this), "cmdSnooze");
@@ -98,7 +98,7 @@ void RemindersWindow::snoozeSelected() {
     const CalendarReminderPtr reminder = selectedReminder();
     if (!reminder)
         return;
-    const int minutes = foundation::DurationTextToMinutes(snoozeDuration_->currentText());
+    const int minutes = text::DurationTextToMinutes(snoozeDuration_->currentText());
     afterAction(reminders_->snooze(reminder, minutes));
 }
 
