@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libicu-dev libcurl4-openssl-dev libzip-dev
   mdbtools-dev mdbtools
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-svg-dev
+  qt6-svg-dev qt6-translations-l10n
   socat python3 python3-aiosmtpd openssl xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core
 )

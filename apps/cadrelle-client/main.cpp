@@ -20,6 +20,7 @@
 
 #include "mainwindow/UnexpectedError.h"
 #include "platform/calendar/views/CalendarControl.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/RecordingUi.h"
 #include "webclient/ClientMain.h"
 #include "webclient/ServerProtocol.h"
@@ -49,6 +50,8 @@ int run(cadrelle::mainwindow::ReportingApplication& app) {
 int main(int argc, char* argv[]) {
     cadrelle::mainwindow::ReportingApplication app(argc, argv, cadrelle::webclient::kClientTitle);
     QApplication::setApplicationName(QStringLiteral("CadrelleClient"));
+    // Qt's standard dialogs and buttons in French, as the program's own texts.
+    cadrelle::ui::installQtFrenchTexts();
     QApplication::setQuitOnLastWindowClosed(false);
     const auto boxLog = cadrelle::apps::installBoxLog();
     try {

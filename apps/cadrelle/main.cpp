@@ -19,6 +19,7 @@
 #include "mainwindow/frmMain.h"
 #include "patients/PatientWindowsRegistration.h"
 #include "platform/calendar/views/CalendarControl.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/RecordingUi.h"
 #include "reminders/registration/ReminderWindowsRegistration.h"
 #include "settings/SettingsWindows.h"
@@ -57,6 +58,8 @@ int main(int argc, char* argv[]) {
     // Errors that escape an event handler are reported, and the program ends.
     cadrelle::mainwindow::ReportingApplication app(argc, argv, QStringLiteral("Cadrelle"));
     QApplication::setApplicationName(QStringLiteral("Cadrelle"));
+    // Qt's standard dialogs and buttons in French, as the program's own texts.
+    cadrelle::ui::installQtFrenchTexts();
     const auto boxLog = cadrelle::apps::installBoxLog();
 
     try {

@@ -10,18 +10,26 @@
 #include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
 #include "platform/calendar/views/dialogs/RemindersWindow.h"
+#include "platform/forms/ColorDialog.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/IndexedToolBar.h"
+#include "platform/forms/Printers.h"
+#include "platform/ui/QtTranslations.h"
+#include "platform/ui/WidgetUi.h"
 #include "settings/SettingsWindows.h"
 #include "settings/frmAdvancedOptions.h"
 #include "settings/frmSettings.h"
 
 #include "ModalScript.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -343,4 +351,70 @@ TEST(MainDialogs, PatientLoopOfButtonTwelve) {
     EXPECT_EQ(forms.forms, 1);
     EXPECT_EQ(a.ui.cursorHistory(), (std::vector<bool>{false}));
     EXPECT_TRUE(forms.choices.empty());
+}
+
+// The texts of a window's buttons, in order.
+QStringList buttonTexts(QWidget* w) {
+    QStringList texts;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (!b->text().isEmpty())
+            texts.append(b->text());
+    return texts;
+}
+
+TEST(QtTexts, StandardDialogsAndButtonsAreFrench) {
+    ASSERT_TRUE(ui::installQtFrenchTexts()) << "Qt's French translations (qt6-translations-l10n)";
+    Agenda a(Agenda::OneAppointment);
+    cadrelle::testing::TempFolder out;
+    forms::PdfPrinters printers(out.path(), {QStringLiteral("PDF")});
+    forms::PrinterSystem* printersBefore = forms::PrinterSystem::setInstance(&printers);
+    ui::WidgetUi boxes;
+    ui::Ui* before = ui::Ui::setInstance(&boxes);
+    QStringList question, colours, colourLabels, preview, print;
+    QPointer<QWidget> previewWindow;
+    ModalScript script;
+    script
+        .then([&](QWidget* box) {
+            question = buttonTexts(box);
+            qobject_cast<QDialog*>(box)->reject();
+        })
+        .then([&](QWidget* chooser) {
+            colours = buttonTexts(chooser);
+            for (QLabel* l : chooser->findChildren<QLabel*>())
+                colourLabels.append(l->text());
+            qobject_cast<QDialog*>(chooser)->reject();
+        })
+        .then([&](QWidget* d) {
+            previewWindow = d;
+            for (QAction* action : d->findChildren<QAction*>())
+                preview.append(action->text());
+            const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* action : d->findChildren<QAction*>())
+                if (action->text() == printText)
+                    return action->trigger();
+            ADD_FAILURE() << "no print button";
+        })
+        .then([&](QWidget* printDialog) {
+            print = buttonTexts(printDialog);
+            qobject_cast<QDialog*>(printDialog)->reject();
+            QTimer::singleShot(0, previewWindow, [&] { previewWindow->close(); });
+        });
+    boxes.msgBox(QStringLiteral("Supprimer ce rendez-vous ?"), ui::vbYesNo | ui::vbQuestion,
+                 QStringLiteral("Cadrelle"));
+    forms::chooseColor(&a.w, 0x0000FF);
+    a.key(Qt::Key_P);
+    EXPECT_EQ(script.pending(), 0);
+    ui::Ui::setInstance(before);
+    forms::PrinterSystem::setInstance(printersBefore);
+    ui::removeQtFrenchTexts();
+
+    EXPECT_TRUE(question.contains("&Oui") && question.contains("&Non"))
+        << question.join('|').toStdString();
+    EXPECT_TRUE(colours.contains("Annuler")) << colours.join('|').toStdString();
+    EXPECT_TRUE(colourLabels.contains("&Rouge :")) << colourLabels.join('|').toStdString();
+    EXPECT_TRUE(preview.contains("Imprimer")) << preview.join('|').toStdString();
+    EXPECT_TRUE(print.contains("Im&primer") && print.contains("Annuler"))
+        << print.join('|').toStdString();
+    // Removed, Qt speaks English again (the other tests' texts).
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
 }
