@@ -1,7 +1,8 @@
 // Page setup, preview and printing of the calendar from the main window.
 //
 // A print goes to the program's current printer (platform/forms
-// Printers.h). A print that cannot be done (no printer installed, a printer
+// Printers.h), unless the user printed from the preview's own button to
+// the printer or file of their choice. A print that cannot be done (no printer installed, a printer
 // that cannot take the job) is reported on the status bar; nothing else
 // is said, as the rest of the window reports its failures there too.
 #include "frmMain.h"
@@ -36,17 +37,25 @@ void frmMain::mnuPrintPreview_Click() {
     calendar::PrintOptions& options = CalendarControl->printOptions();
     options.previewTitle = QStringLiteral("Cadrelle");
     setPageTexts(options, foundation::program().AgendaName, QDateTime::currentDateTime());
-    CalendarControl->printPreview();
+    // The preview's own print button starts on the current printer.
+    const std::unique_ptr<QPrinter> printer = forms::PrinterSystem::instance().openCurrent(nullptr);
+    QPrinter none(QPrinter::HighResolution);
+    CalendarControl->printPreview(printer ? *printer : none);
 }
 
 void frmMain::mnuPrintCalendar_Click() {
     setPageTexts(CalendarControl->printOptions(), foundation::program().AgendaName,
                  QDateTime::currentDateTime());
-    // Every print is shown first.
-    CalendarControl->printPreview();
     QString why;
     forms::PrinterSystem& printers = forms::PrinterSystem::instance();
     const std::unique_ptr<QPrinter> printer = printers.openCurrent(&why);
+    // Every print is shown first, on the current printer. One command, one
+    // job: a print from the preview's own button went to the printer or the
+    // file the user chose in its print dialog, and nothing more is printed;
+    // a preview closed without printing prints on the current printer.
+    QPrinter none(QPrinter::HighResolution);
+    if (CalendarControl->printPreview(printer ? *printer : none))
+        return;
     if (!printer) {
         StatusBar->showMessage(QStringLiteral("Impression impossible : ") + why);
         return;

@@ -90,6 +90,9 @@ std::unique_ptr<QPrinter> PdfPrinters::openCurrent(QString* error) {
             *error = QStringLiteral("Aucune imprimante n'est installée.");
         return nullptr;
     }
+    // A printer object opened but never printed on (a preview closed
+    // without printing) leaves no job: its name is taken again.
+    files_ = files();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     const QString file =
@@ -102,6 +105,14 @@ std::unique_ptr<QPrinter> PdfPrinters::openCurrent(QString* error) {
     if (!broken_.contains(current_))
         files_.append(file);
     return printer;
+}
+
+QStringList PdfPrinters::files() const {
+    QStringList written;
+    for (const QString& file : files_)
+        if (QFileInfo::exists(file))
+            written.append(file);
+    return written;
 }
 
 } // namespace cadrelle::forms

@@ -73,8 +73,10 @@ class PdfPrinters : public PrinterSystem {
     // A broken printer accepts jobs but cannot print them (its output
     // cannot be written): the painter does not start.
     void setBroken(const QString& deviceName, bool broken);
-    // The PDF files written, in order: folder/<printer>-<n>.pdf.
-    QStringList files() const { return files_; }
+    // The jobs printed, in order: the PDF files folder/<printer>-<n>.pdf
+    // that were written (a printer object opened but never printed on
+    // counts for nothing).
+    QStringList files() const;
 
   private:
     QString folder_;

@@ -11,9 +11,11 @@
 
 #include "ModalScript.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -48,6 +50,28 @@ QString pdfText(const QString& pdf) {
 
 void closeWindow(QWidget* dialog) {
     dialog->close();
+}
+
+// The preview's own print button.
+void printFromPreview(QWidget* preview) {
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : preview->findChildren<QAction*>())
+        if (action->text() == print)
+            return action->trigger();
+    ADD_FAILURE() << "the preview has no print button";
+}
+
+// Answers the print dialog that the preview's print button opens: prints
+// to the file typed in it, or (empty) where it proposes.
+void printTo(QWidget* printDialog, const QString& file) {
+    if (!file.isEmpty()) {
+        auto* name = printDialog->findChild<QLineEdit*>("filename");
+        ASSERT_NE(name, nullptr);
+        name->setText(file);
+    }
+    auto* buttons = printDialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
 }
 
 // Answers the page-setup dialog.
@@ -245,4 +269,45 @@ TEST(PrintCommands, APrintThatCannotBeDoneIsReportedOnTheStatusBar) {
     EXPECT_TRUE(a.w.StatusBar->currentMessage().contains("PDF"));
     EXPECT_TRUE(broken.printers.files().isEmpty());
     EXPECT_TRUE(a.ui.messages().empty());
+}
+
+TEST(PrintCommands, OnePrintCommandGivesOneJobOnThePrinterOrFileChosen) {
+    Agenda a(Agenda::OneAppointment);
+    TestPrinters printers({"Bureau", "Accueil"});
+    ASSERT_TRUE(printers.printers.setCurrent("Accueil"));
+    cadrelle::testing::TempFolder chosen;
+    const QString file = chosen.file("semaine.pdf");
+    // The commands run one after the other: jobs and file add up.
+    struct Case {
+        const char* what;
+        bool fromPreview;
+        QString typed;    // in the print dialog ("" keeps what it proposes)
+        int onThePrinter; // jobs of the current printer so far
+        bool fileWritten;
+    };
+    const Case cases[] = {
+        {"printed from the preview on the printer it proposes", true, {}, 1, false},
+        {"printed from the preview to a file", true, file, 1, true},
+        {"preview closed without printing", false, {}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalScript script;
+        if (c.fromPreview) {
+            script.then(printFromPreview).then([&](QWidget* d) { printTo(d, c.typed); });
+        } else {
+            script.then(closeWindow);
+        }
+        a.key(Qt::Key_P);
+        EXPECT_EQ(script.pending(), 0);
+        const QStringList jobs = printers.printers.files();
+        EXPECT_EQ(jobs.size(), c.onThePrinter) << jobs.join(' ').toStdString();
+        for (const QString& job : jobs)
+            EXPECT_TRUE(job.contains("/Accueil-")) << job.toStdString();
+        EXPECT_EQ(QFile::exists(file), c.fileWritten);
+        if (c.fileWritten) {
+            EXPECT_TRUE(pdfText(file).contains("DURAND Paul"));
+        }
+        EXPECT_TRUE(a.w.StatusBar->currentMessage().isEmpty());
+    }
 }

@@ -453,8 +453,8 @@ bool CalendarControl::showPageSetup() {
     return CalendarPrinter::pageSetup(print_, this);
 }
 
-void CalendarControl::printPreview() {
-    CalendarPrinter::preview(*view_, print_, this);
+bool CalendarControl::printPreview(QPrinter& printer) {
+    return CalendarPrinter::preview(*view_, print_, printer, this);
 }
 
 bool CalendarControl::printToPdf(const QString& path) {

@@ -117,8 +117,9 @@ class CalendarControl : public QWidget {
     // --- printing ---------------------------------------------------------------
     // The page-setup dialog on the print options; true when confirmed.
     bool showPageSetup();
-    // The print preview of the active view, with the print options' title.
-    void printPreview();
+    // The print preview of the active view on that printer, with the print
+    // options' title; true when the user printed from it (CalendarPrinter).
+    bool printPreview(QPrinter& printer);
     bool printToPdf(const QString& path);
     // Prints the active view on the printer; false when it cannot print.
     bool printCalendar(QPrinter& printer);

@@ -245,8 +245,8 @@ bool CalendarPrinter::pageSetup(PrintOptions& o, QWidget* parent) {
     return true;
 }
 
-void CalendarPrinter::preview(CalendarView& view, const PrintOptions& o, QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
+bool CalendarPrinter::preview(CalendarView& view, const PrintOptions& o, QPrinter& printer,
+                              QWidget* parent) {
     printer.setPageOrientation(o.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(o.marginsInPoints(), QPageLayout::Point);
     QPrintPreviewDialog dlg(&printer, parent);
@@ -258,7 +258,9 @@ void CalendarPrinter::preview(CalendarView& view, const PrintOptions& o, QWidget
             view, o, p,
             QRectF(QPointF(0, 0), pr->pageLayout().paintRectPixels(pr->resolution()).size()), *pr);
     });
-    dlg.exec();
+    // The preview is accepted only by its own print button, once it has
+    // printed; closing it rejects it.
+    return dlg.exec() == QDialog::Accepted;
 }
 
 } // namespace cadrelle::calendar

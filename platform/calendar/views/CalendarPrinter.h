@@ -39,8 +39,13 @@ class CalendarPrinter {
     // true when the user confirmed (options are then changed).
     static bool pageSetup(PrintOptions& options, QWidget* parent);
 
-    // The print preview; printing from it prints to the printer it shows.
-    static void preview(CalendarView& view, const PrintOptions& options, QWidget* parent);
+    // The print preview on `printer` (its page layout; the print dialog of
+    // the preview's own print button starts on it). True when the user
+    // printed from the preview: the job went to the printer or the file
+    // chosen in that print dialog. False when the preview was closed
+    // without printing.
+    static bool preview(CalendarView& view, const PrintOptions& options, QPrinter& printer,
+                        QWidget* parent);
 };
 
 } // namespace cadrelle::calendar
