@@ -10,6 +10,7 @@
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/StoreBackend.h"
+#include "platform/jet/Database.h"
 #include "platform/jet/Statement.h"
 #include "platform/text/VbColor.h"
 #include "platform/text/VbValues.h"
@@ -61,6 +62,9 @@ void writeSettings() {
     WriteConfigValue(QStringLiteral("Ouverture"), QStringLiteral("PauseFin"),
                      QStringLiteral("14:00:00"));
     WriteConfigValue(QStringLiteral("RDV"), QStringLiteral("Duree"), QStringLiteral("20"));
+    // The names the rules give, for the tickets and reminder mails.
+    WriteConfigValue(QStringLiteral("Praticien1"), QStringLiteral("Nom"), kDoctor1);
+    WriteConfigValue(QStringLiteral("Praticien2"), QStringLiteral("Nom"), kDoctor2);
 }
 
 struct Rule {
@@ -122,20 +126,59 @@ QList<Rule> practiceRules(int extra) {
     return rules;
 }
 
+// The practice's patients; patient i of the list has number i + 1.
 struct Patient {
     const char* last;
     const char* first;
     const char* birth;
     const char* mobile;
+    bool man;
 };
 const Patient kPatients[] = {
-    {"DUPONT", "Jeanne", "12/03/1971", "0612345678"}, {"MARTIN", "Louis", "02/09/2017", ""},
-    {"BERNARD", "Chloé", "21/07/1994", "0698765432"}, {"PETIT", "Hugo", "30/11/1983", ""},
-    {"LEROY", "Marcel", "08/01/1939", "0145678912"},  {"MOREAU", "Inès", "14/05/2022", ""},
-    {"GARCIA", "Paul", "17/10/1958", "0687654321"},   {"ROUX", "Emma", "03/04/2000", ""},
-    {"FOURNIER", "Léa", "25/12/2013", "0611223344"},  {"LAMBERT", "Jules", "09/06/1954", ""},
-    {"FAURE", "Manon", "19/02/2006", "0655443322"},   {"BLANC", "Nathan", "11/08/1988", ""},
+    {"DUPONT", "Jeanne", "12/03/1971", "0612345678", false},
+    {"MARTIN", "Louis", "02/09/2017", "", true},
+    {"BERNARD", "Chloé", "21/07/1994", "0698765432", false},
+    {"PETIT", "Hugo", "30/11/1983", "", true},
+    {"LEROY", "Marcel", "08/01/1939", "0145678912", true},
+    {"MOREAU", "Inès", "14/05/2022", "", false},
+    {"GARCIA", "Paul", "17/10/1958", "0687654321", true},
+    {"ROUX", "Emma", "03/04/2000", "", false},
+    {"FOURNIER", "Léa", "25/12/2013", "0611223344", false},
+    {"LAMBERT", "Jules", "09/06/1954", "", true},
+    {"FAURE", "Manon", "19/02/2006", "0655443322", false},
+    {"BLANC", "Nathan", "11/08/1988", "", true},
 };
+const QString kStreet = QStringLiteral("1 rue de la Gare");
+const QString kPostCode = QStringLiteral("69001");
+const QString kTown = QStringLiteral("Lyon");
+
+// The patients' files, numbered 1 to 12 in one write, as the identity form
+// saves them: the file's counter then stands at 12 and the next new patient
+// gets number 13.
+void writePatients(const QString& patientsFile) {
+    jet::Database db = jet::Database::open(patientsFile);
+    db.beginTrans();
+    jet::Recordset rs = db.openRecordset(QStringLiteral("Signaletiques"));
+    for (std::size_t i = 0; i < std::size(kPatients); ++i) {
+        const Patient& p = kPatients[i];
+        rs.addNew();
+        rs.setValue(QStringLiteral("Nom"), QString::fromUtf8(p.last));
+        rs.setValue(QStringLiteral("Prenom"), QString::fromUtf8(p.first));
+        rs.setValue(QStringLiteral("Date de Naissance"),
+                    *text::parseDate(QString::fromUtf8(p.birth)));
+        rs.setValue(QStringLiteral("Sexe"), p.man);
+        rs.setValue(QStringLiteral("Adresse1"), kStreet);
+        rs.setValue(QStringLiteral("Code Postal"), kPostCode);
+        rs.setValue(QStringLiteral("Ville"), kTown);
+        rs.setValue(QStringLiteral("Telephone2"), QString::fromUtf8(p.mobile));
+        rs.setValue(QStringLiteral("Numero"), static_cast<int>(i + 1));
+        rs.setValue(QStringLiteral("Base"), QStringLiteral("Agenda"));
+        rs.update();
+    }
+    rs.close();
+    db.commitTrans();
+    db.close();
+}
 const char* const kReasons[] = {"Renouvellement", "Vaccin",  "Suivi",
                                 "Certificat",     "Tension", "Résultats",
                                 "Douleur dos",    "Fièvre",  ""};
@@ -146,10 +189,10 @@ QString bodyOf(const Patient& p, int number, const QDateTime& taken) {
                                 QString::fromUtf8(p.birth),
                                 QString(),
                                 QString::fromUtf8(p.mobile),
-                                QStringLiteral("1 rue de la Gare"),
+                                kStreet,
                                 QString(),
-                                QStringLiteral("69001"),
-                                QStringLiteral("Lyon"),
+                                kPostCode,
+                                kTown,
                                 QString(),
                                 text::formatDateTime(taken),
                                 QString::number(number),
@@ -237,6 +280,11 @@ QString makeDemoPractice(const QString& programFolder, const DemoOptions& option
     // The week around the day: mornings for Dr Martin, afternoons for Dr Lefèvre.
     const QDate monday = options.around.addDays(1 - options.around.dayOfWeek());
     const QString mirror = mainwindow::patientsDatabasePath(patients);
+    try {
+        writePatients(mirror);
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
     int n = 0;
     for (int d = 0; d < 6; ++d) {
         const QDate day = monday.addDays(d);

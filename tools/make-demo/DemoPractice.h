@@ -23,9 +23,12 @@ struct DemoOptions {
 //   Agenda.ini  [Cadrelle] SharedCipherKey, [Agenda1] PathDB1 = <folder>/Donnees/,
 //               AgendaName1 = "Cabinet Demo", [Base] BasePatientAG = <folder>/Patients/,
 //               [Sauvegarge] CheminLog = <folder>/Journal/, [Cabinet Demo] options
-//   Donnees/Config.mdb  settings (types, colours, hours, lunch break) and rules
+//   Donnees/Config.mdb  settings (types, colours, hours, lunch break, the
+//               practitioners' names "Dr Martin" and "Dr Lefèvre") and rules
 //   Donnees/Events.mdb  the appointments, written through the calendar provider
-//   Patients/patients.mdb  with the appointment mirror rows
+//   Patients/patients.mdb  the 12 patients the appointments name (numbers 1
+//               to 12, so the next new patient is number 13) and the
+//               appointment mirror rows
 // Returns "" on success, else why it failed. Existing databases are refused
 // (the demo is made in a fresh folder).
 QString makeDemoPractice(const QString& programFolder, const DemoOptions& options = {});
