@@ -203,7 +203,8 @@ bool createDatabaseAtomically(const QString& path, const CreateOptions& options,
     const QByteArray nativeTemp = native(temp);
     const QByteArray nativeTarget = native(target.absoluteFilePath());
     Fd alive;
-    alive.fd = ::open(nativeTemp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    alive.fd = ::open(nativeTemp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                      text::kSharedFileMode);
     if (alive.fd < 0) {
         const int e = errno;
         throw JetError(ErrorKind::CannotOpen,
@@ -241,8 +242,8 @@ bool createDatabaseAtomically(const QString& path, const CreateOptions& options,
         }
         // No RENAME_NOREPLACE here: claim the name, then move onto the claim.
         Fd claim;
-        claim.fd =
-            ::open(nativeTarget.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        claim.fd = ::open(nativeTarget.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          text::kSharedFileMode);
         if (claim.fd < 0) {
             const int c = errno;
             dropTemp();

@@ -353,7 +353,8 @@ std::shared_ptr<Connection> Connection::createNew(const QString& path, int forma
     if (!claimed) {
         // Claim the name first: O_EXCL makes sure an existing file is never
         // taken over.
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              text::kSharedFileMode);
         if (fd < 0) {
             const int e = errno;
             throw JetError(e == EEXIST ? ErrorKind::AlreadyExists : ErrorKind::CannotOpen,

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cadrelle::settings {
@@ -56,9 +57,11 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     if (path.isEmpty())
         return false;
     QByteArray bytes;
+    bool exists = false;
     {
         QFile file(path);
-        if (file.exists()) {
+        exists = file.exists();
+        if (exists) {
             if (!file.open(QIODevice::ReadOnly))
                 return false;
             bytes = file.readAll();
@@ -67,11 +70,17 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     IniDocument doc(bytes);
     if (!doc.setValue(section, key, value))
         return false;
-    const QByteArray text = doc.toBytes();
+    const QByteArray newText = doc.toBytes();
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return QFile::exists(path) && rewriteInPlace(path, text);
-    if (out.write(text) != text.size()) {
+        return QFile::exists(path) && rewriteInPlace(path, newText);
+    // A new settings file may hold the shared key: the group's, no one
+    // else's. An existing one keeps its mode (QSaveFile copies it).
+    if (!exists && ::fchmod(out.handle(), text::sharedFileMode()) != 0) {
+        out.cancelWriting();
+        return false;
+    }
+    if (out.write(newText) != newText.size()) {
         out.cancelWriting();
         return false;
     }

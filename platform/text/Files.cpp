@@ -1,9 +1,12 @@
 #include "Files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace cadrelle::text {
 
@@ -90,6 +93,29 @@ QString programFolder() {
 QString executableFolder() {
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
     return withTrailingSeparator(QFileInfo(exe.symLinkTarget()).absolutePath());
+}
+
+unsigned currentUmask() {
+    // The kernel tells it (Linux 4.7 and later); umask() alone cannot be
+    // read without setting it, which other threads could see.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mask;
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+unsigned sharedFileMode() {
+    return kSharedFileMode & ~currentUmask();
 }
 
 } // namespace cadrelle::text

@@ -40,4 +40,18 @@ QString executableFolder();
 // executable's folder.
 void setDefaultProgramFolder(const QString& folder);
 
+// Files that hold patients' data or the shared key (Agenda.ini, the
+// databases and their journals, calendar files, the activity log) are
+// created with this mode filtered by the umask: the practice's group shares
+// them, other local accounts read nothing. An existing file keeps its mode.
+inline constexpr unsigned kSharedFileMode = 0660;
+
+// The process's umask, read without changing it.
+unsigned currentUmask();
+
+// kSharedFileMode filtered by the umask (as open() applies it): the mode to
+// give a file that was made under another mode first (a temporary file
+// moved into place).
+unsigned sharedFileMode();
+
 } // namespace cadrelle::text

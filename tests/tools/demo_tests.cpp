@@ -1,7 +1,9 @@
 // The demo practice on real files: every patient its appointments name is
 // in its patient base, numbered as they say, and the practitioners of its
 // rules have their names in the settings; a new patient is numbered after
-// them and a ticket names the practitioner.
+// them and a ticket names the practitioner; its files (settings, databases,
+// journals, activity log) are readable by the owner and the group only,
+// whatever the umask allows.
 #include "Practice.h"
 #include "QtPrinters.h"
 
@@ -9,7 +11,9 @@
 
 #include "appointments/Registration.h"
 #include "appointments/frmEditEvent.h"
+#include "foundation/ActivityLog.h"
 #include "foundation/CurrentPatient.h"
+#include "foundation/IniFiles.h"
 #include "mainwindow/Windows.h"
 #include "mainwindow/frmMain.h"
 #include "patients/frmSignaletiques_AG.h"
@@ -19,6 +23,7 @@
 #include "platform/forms/Buttons.h"
 #include "platform/forms/MaskedEdit.h"
 #include "platform/forms/Printers.h"
+#include "platform/jet/Database.h"
 #include "platform/settings/UserSettings.h"
 #include "platform/ui/RecordingUi.h"
 #include "tools/make-demo/DemoPractice.h"
@@ -30,6 +35,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace cadrelle;
 using cadrelle::testing::ModalScript;
@@ -43,6 +50,18 @@ struct Demo {
     TempFolder home;
     QString error = demo::makeDemoPractice(home.path());
     QString file(const QString& name) const { return home.file(name); }
+};
+
+unsigned modeOf(const QString& path) {
+    struct stat info = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+struct Umask {
+    mode_t before;
+    explicit Umask(mode_t mask) : before(::umask(mask)) {}
+    ~Umask() { ::umask(before); }
 };
 
 } // namespace
@@ -137,4 +156,42 @@ TEST(DemoPractice, ANewPatientComesAfterItsPatientsAndTicketsNameTheDoctor) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mainwindow::WindowRegistry::instance().clear();
     forms::PrinterSystem::setInstance(printersBefore);
+}
+
+TEST(DemoPractice, ItsFilesAreTheOwnersAndTheGroupsWhateverTheUmask) {
+    struct Case {
+        mode_t umask;
+        unsigned mode;
+    };
+    for (const Case c : {Case{022, 0640}, Case{002, 0660}}) {
+        SCOPED_TRACE(c.umask);
+        Umask mask(c.umask);
+        Demo d;
+        ASSERT_EQ(d.error, "");
+        for (const char* name :
+             {"Agenda.ini", "Donnees/Config.mdb", "Donnees/Events.mdb", "Patients/patients.mdb"})
+            EXPECT_EQ(modeOf(d.file(name)), c.mode) << name;
+        // The activity log's day file, in the demo's log folder.
+        const QDateTime now = QDateTime::currentDateTime();
+        const int n = foundation::appendActivityLog(d.file("Journal"), "Cabinet Demo",
+                                                    {now, false, false, "DUPONT Jeanne", ""},
+                                                    foundation::ActionNew);
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(modeOf(d.file("Journal/" + now.toString("yyyy/yyyyMMdd_") + QString::number(n) +
+                                ".txt")),
+                  c.mode);
+        // A journal takes its database's mode.
+        {
+            jet::Database db = jet::Database::open(d.file("Donnees/Config.mdb"));
+            db.beginTrans();
+            db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('Essai', 'Mode', 'x')");
+            EXPECT_EQ(modeOf(d.file("Donnees/Config.mdb-journal")), c.mode);
+            db.rollback();
+        }
+        // An existing file keeps its mode.
+        const QString ini = d.file("Agenda.ini");
+        ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
+        foundation::WriteIniValue("Cabinet Demo", "PrinterFormat", "A4", ini);
+        EXPECT_EQ(modeOf(ini), 0644u);
+    }
 }

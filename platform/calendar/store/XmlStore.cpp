@@ -5,6 +5,7 @@
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/model/XmlText.h"
 #include "platform/calendar/store/StoreColumns.h"
+#include "platform/text/Files.h"
 #include "platform/text/OleDate.h"
 
 #include <QDeadlineTimer>
@@ -78,12 +79,10 @@ int takeLock(const QString& path, QString* error) {
     }
 }
 
-// A new file's permissions follow the umask, as for any file the program
-// creates (the practice's other users must be able to read a shared one).
-void followUmask(int fd) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+// A new calendar file holds patients' names: the practice's group shares
+// it, other accounts do not read it (text::kSharedFileMode, under the umask).
+void giveSharedMode(int fd) {
+    ::fchmod(fd, text::sharedFileMode());
 }
 
 QString toText(const QVariant& value, ColumnKind kind) {
@@ -298,7 +297,7 @@ bool XmlStore::create(QString* error) {
     }
     QTemporaryFile temporary(path_ + QStringLiteral(".XXXXXX"));
     if (temporary.open())
-        followUmask(temporary.handle());
+        giveSharedMode(temporary.handle());
     bool written = false;
     if (!temporary.isOpen() || temporary.write(serialise(Content(), &written)) < 0 ||
         !temporary.flush()) {

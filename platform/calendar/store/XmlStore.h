@@ -21,7 +21,8 @@
 // next ids are kept in the file. A change waits up to 10 seconds for
 // another workstation's change to end, then fails with a clear error. A
 // file changed by another process since it was read is read again before
-// the next re-read. A file the store creates follows the umask.
+// the next re-read. A file the store creates is shared with the group, not
+// with other accounts (text::kSharedFileMode).
 //
 // A range read looks only at what can meet the range (the index of
 // Ranges, made from the content once after each change): plain

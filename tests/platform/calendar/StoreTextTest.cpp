@@ -1,8 +1,8 @@
 // What a store does with awkward text and awkward files: any text of an
 // appointment comes back as it was written, never leaving an unreadable
-// file behind, one unreadable custom property
-// is reported and the others kept, new files follow the umask, and a file
-// that is not a calendar store says so.
+// file behind, one unreadable custom property is reported and the others
+// kept, new files are the owner's and the group's, and a file that is not
+// a calendar store says so.
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/jet/Database.h"
@@ -109,23 +109,32 @@ TEST(StoreFiles, OneUnreadableCustomPropertyIsReportedAndTheOthersKept) {
     EXPECT_TRUE(warnings.contains("7")) << warnings.toStdString();
 }
 
-TEST(StoreFiles, NewStoreFilesFollowTheUmask) {
-    TempFolder folder;
-    const mode_t old = ::umask(022);
-    for (const QString kind : {"xml", "mdb"}) {
-        CalendarDataProvider provider;
-        provider.setConnectionString(connectionOf(kind, folder));
-        ASSERT_TRUE(provider.create()) << provider.lastError().toStdString();
-        auto event = provider.createEvent();
-        event->StartDateTime = at(16, 9);
-        event->EndDateTime = at(16, 10);
-        ASSERT_TRUE(provider.addEvent(event)); // the XML file is replaced by the change
-        struct stat info = {};
-        const QString file = folder.file(kind == "xml" ? "agenda.xml" : "Events.mdb");
-        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0644u) << kind.toStdString();
+TEST(StoreFiles, NewStoreFilesAreTheOwnersAndTheGroups) {
+    // They hold patients' names: other accounts read nothing, whatever
+    // the umask lets through; the umask still takes its share.
+    struct Case {
+        mode_t umask;
+        unsigned mode;
+    };
+    for (const Case c : {Case{022, 0640}, Case{002, 0660}, Case{077, 0600}}) {
+        TempFolder folder;
+        const mode_t old = ::umask(c.umask);
+        for (const QString kind : {"xml", "mdb"}) {
+            SCOPED_TRACE(kind.toStdString() + " " + std::to_string(c.umask));
+            CalendarDataProvider provider;
+            provider.setConnectionString(connectionOf(kind, folder));
+            ASSERT_TRUE(provider.create()) << provider.lastError().toStdString();
+            auto event = provider.createEvent();
+            event->StartDateTime = at(16, 9);
+            event->EndDateTime = at(16, 10);
+            ASSERT_TRUE(provider.addEvent(event)); // the XML file is replaced by the change
+            struct stat info = {};
+            const QString file = folder.file(kind == "xml" ? "agenda.xml" : "Events.mdb");
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, c.mode);
+        }
+        ::umask(old);
     }
-    ::umask(old);
 }
 
 TEST(StoreFiles, AnSqliteFileOfAnotherProgramIsNotACalendarStore) {
