@@ -18,4 +18,20 @@ LayoutResult computeLayout(const LayoutInput& in) {
     return r;
 }
 
+HeaderRowResult computeHeaderRow(const HeaderRowInput& in) {
+    HeaderRowResult r;
+    const int dateRight = in.dateLeft + in.dateWidth;
+    r.dateLeft = in.dateLeft;
+    r.dateWidth = in.dateWidth;
+    if (in.nameTextWidth <= 0)
+        return r;
+    const int room = dateRight - in.dateTextWidth - in.gap - in.nameLeft;
+    r.nameWidth = std::max(0, std::min({in.nameTextWidth, in.nameMaxWidth, room}));
+    if (r.nameWidth > 0) {
+        r.dateLeft = std::max(in.dateLeft, in.nameLeft + r.nameWidth + in.gap);
+        r.dateWidth = std::max(0, dateRight - r.dateLeft);
+    }
+    return r;
+}
+
 } // namespace cadrelle::mainwindow

@@ -30,4 +30,29 @@ struct LayoutResult {
 // not a negative size.
 LayoutResult computeLayout(const LayoutInput& in);
 
+// The row under the tool bar, in pixels: the current patient's name
+// (lblNom, orange) stands at its designed place over the left part of the
+// week label (lblDate), whose text stands at the label's right end. So that
+// neither text is drawn over the other, the name takes the room its text
+// needs, at most its designed width and never the room of the week's text
+// (a name that does not fit is shortened), and the week label begins after
+// the name.
+struct HeaderRowInput {
+    int nameLeft = 0;      // lblNom's left
+    int nameMaxWidth = 0;  // its designed width
+    int nameTextWidth = 0; // the name's width as drawn; 0 without a patient
+    int dateLeft = 0;      // lblDate as computeLayout places it
+    int dateWidth = 0;
+    int dateTextWidth = 0; // the week text's width as drawn
+    int gap = 0;           // between the two texts
+};
+
+struct HeaderRowResult {
+    int nameWidth = 0; // 0 without a patient
+    int dateLeft = 0;
+    int dateWidth = 0;
+};
+
+HeaderRowResult computeHeaderRow(const HeaderRowInput& in);
+
 } // namespace cadrelle::mainwindow

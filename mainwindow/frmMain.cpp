@@ -106,7 +106,11 @@ void frmMain::createControls() {
     lblNom->setFont(arial(12, true, true));
     lblNom->setStyleSheet(QStringLiteral("color: #FFC080;")); // &H0080C0FF
     lblDate = makeLabel(client, "lblDate", 2640, 540, 6135, 255);
+    // Its text stands at its right end, clear of the patient's name.
+    lblDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblDate->hide();
+    dateRowLeft_ = lblDate->x();
+    dateRowWidth_ = lblDate->width();
 
     CalendarControl = new calendar::CalendarControl(client);
     CalendarControl->setGeometry(0, px(810), px(10680), px(4215));
@@ -403,10 +407,44 @@ void frmMain::Resize() {
     CalendarControl->setGeometry(0, CalendarControl->y(), px(r.calendarWidth), px(r.height));
     lblDate->setGeometry(px(r.dateLabelLeft), lblDate->y(), px(r.dateLabelWidth),
                          lblDate->height());
+    dateRowLeft_ = lblDate->x();
+    dateRowWidth_ = lblDate->width();
+    placeHeaderRow();
     ZentaToolbar1->setGeometry(0, 0, centralWidget()->width(), ZentaToolbar1->height());
     CalendarControl->show();
     wndDatePicker->show();
     lblDate->show();
+}
+
+void frmMain::showPatientName(const QString& name) {
+    patientName_ = name;
+    placeHeaderRow();
+}
+
+void frmMain::placeHeaderRow() {
+    // What each label needs to show its whole text (its own margins included).
+    lblNom->setText(patientName_);
+    const int nameNeeds = lblNom->sizeHint().width();
+    HeaderRowInput in;
+    in.nameLeft = lblNom->x();
+    in.nameMaxWidth = px(6390);
+    in.nameTextWidth = patientName_.isEmpty() ? 0 : nameNeeds;
+    in.dateLeft = dateRowLeft_;
+    in.dateWidth = dateRowWidth_;
+    in.dateTextWidth = lblDate->text().isEmpty() ? 0 : lblDate->sizeHint().width();
+    in.gap = px(120);
+    const HeaderRowResult r = computeHeaderRow(in);
+    if (r.nameWidth < in.nameTextWidth) {
+        const int margins = nameNeeds - lblNom->fontMetrics().horizontalAdvance(patientName_);
+        lblNom->setText(
+            lblNom->fontMetrics().elidedText(patientName_, Qt::ElideRight, r.nameWidth - margins));
+        lblNom->setToolTip(patientName_);
+    } else {
+        lblNom->setToolTip(QString());
+    }
+    lblNom->setGeometry(lblNom->x(), lblNom->y(), patientName_.isEmpty() ? px(6390) : r.nameWidth,
+                        lblNom->height());
+    lblDate->setGeometry(r.dateLeft, lblDate->y(), r.dateWidth, lblDate->height());
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

@@ -290,6 +290,11 @@ class frmMain : public QMainWindow {
   private:
     void createControls();
     void connectNotices();
+    // The current patient's name in lblNom, then the row laid out again.
+    void showPatientName(const QString& name);
+    // Places lblNom and lblDate so that their texts never meet
+    // (computeHeaderRow): the name shortened when the row is too narrow.
+    void placeHeaderRow();
     // frmMainHidden.cpp
     void createHiddenCommands();
     void createStandardToolBar();
@@ -351,6 +356,10 @@ class frmMain : public QMainWindow {
     quint64 previewedKeyTime_ = 0;
     int toolTipsMode_ = 0;
     bool configCreated_ = false;
+    QString patientName_; // whole, as lblNom may show it shortened
+    // lblDate's place as the window's layout gives it (pixels).
+    int dateRowLeft_ = 0;
+    int dateRowWidth_ = 0;
     bool unloaded_ = false;
     std::unique_ptr<LunchBreak> pause_;
     std::unique_ptr<calendar::CalendarReminders> reminders_;

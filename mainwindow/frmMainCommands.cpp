@@ -56,9 +56,9 @@ void frmMain::createAppointmentCommands() {
     connect(timerRMDForm, &QTimer::timeout, this, &frmMain::timerRMDForm_Timer);
 
     // The patient procedures show the current patient's name here.
-    foundation::setPatientNameDisplay([label = QPointer<QLabel>(lblNom)](const QString& name) {
-        if (label)
-            label->setText(name);
+    foundation::setPatientNameDisplay([self = QPointer<frmMain>(this)](const QString& name) {
+        if (self)
+            self->showPatientName(name);
     });
 }
 

@@ -60,8 +60,10 @@ void frmMain::onItemText(calendar::ItemTextRequest& request, const CalendarEvent
 }
 
 void frmMain::onShownDaysChanged() {
-    if (const auto label = weekLabel(CalendarControl->activeView()->shownDays()))
+    if (const auto label = weekLabel(CalendarControl->activeView()->shownDays())) {
         lblDate->setText(*label);
+        placeHeaderRow();
+    }
 }
 
 void frmMain::reportMirrorFailure(const QString& why) {

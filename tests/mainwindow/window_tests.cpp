@@ -4,6 +4,7 @@
 #include "AgendaFixture.h"
 
 #include "foundation/ConfigStore.h"
+#include "foundation/CurrentPatient.h"
 #include "foundation/modCadrelle.h"
 #include "mainwindow/DisplayAnswers.h"
 #include "mainwindow/frmMain.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using namespace cadrelle;
+using cadrelle::calendar::ViewType;
 using cadrelle::mainwindow::frmMain;
 using cadrelle::testing::AgendaFolder;
 
@@ -186,6 +188,60 @@ TEST(MainWindow, WeekLabelFollowsTheShownDays) {
     view.setAnchorDate(QDate(2027, 1, 6));
     EXPECT_EQ(w.lblDate->text(),
               QString::fromUtf8("Semaine 1 : lundi 4 janvier 2027 - vendredi 8 janvier 2027"));
+    w.Unload();
+}
+
+// Where a label draws its text (one line).
+QRect textRect(const QLabel* label) {
+    const int width = label->fontMetrics().horizontalAdvance(label->text());
+    const QRect box = label->geometry();
+    const int left = label->alignment() & Qt::AlignRight ? box.right() + 1 - width : box.left();
+    return QRect(left, box.top(), width, box.height());
+}
+
+TEST(MainWindow, ThePatientsNameIsNeverDrawnOverTheWeek) {
+    AgendaFolder folder;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    w.show();
+    struct Case {
+        int width;
+        ViewType view;
+        const char* name;
+        bool whole; // the name fits; otherwise it is shortened, whole in its tooltip
+    };
+    const Case cases[] = {
+        {1600, ViewType::Day, "DUPONT Jeanne", true},
+        {1100, ViewType::WorkWeek, "DE LA FONTAINE-SAINT-MARTIN Marie-Christine", true},
+        {700, ViewType::WorkWeek, "DE LA FONTAINE-SAINT-MARTIN Marie-Christine", false},
+        {700, ViewType::Day, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.name);
+        w.resize(c.width, 700);
+        w.CalendarControl->setViewType(c.view);
+        w.CalendarControl->activeView()->setAnchorDate(QDate(2026, 12, 21));
+        foundation::showPatientName(QString::fromUtf8(c.name));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(
+            w.lblDate->text().startsWith(QString::fromUtf8("Semaine 52 : lundi 21 décembre")));
+        const QRect week = textRect(w.lblDate);
+        EXPECT_LE(week.width(), w.lblDate->width()) << "the week is shown whole";
+        EXPECT_GE(week.left(), w.lblCaption->geometry().right());
+        if (!*c.name)
+            continue;
+        const QRect name = textRect(w.lblNom);
+        EXPECT_FALSE(name.intersects(week));
+        EXPECT_FALSE(w.lblNom->geometry().intersects(w.lblDate->geometry()));
+        EXPECT_LE(name.width(), w.lblNom->width());
+        if (c.whole) {
+            EXPECT_EQ(w.lblNom->text(), QString::fromUtf8(c.name));
+        } else {
+            EXPECT_TRUE(w.lblNom->text().endsWith(QChar(0x2026))) << w.lblNom->text().toStdString();
+            EXPECT_EQ(w.lblNom->toolTip(), QString::fromUtf8(c.name));
+        }
+    }
+    foundation::showPatientName({});
     w.Unload();
 }
 
