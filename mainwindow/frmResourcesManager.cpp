@@ -108,7 +108,7 @@ void frmResourcesManager::design(forms::FormWindow& w) {
                         {3600, 4680, 4125, 2160});
     lstSchedules = addList(frameSchedules, QStringLiteral("lstSchedules"), {120, 300, 2685, 1260});
     chkSchedulesShowAll = forms::addCheckBox(frameSchedules, QStringLiteral("chkSchedulesShowAll"),
-                                             QStringLiteral("Show All"), {2925, 300, 1080, 285});
+                                             QStringLiteral("Show All"), {2865, 300, 1170, 285});
     btnScheduleRemove =
         button(frameSchedules, "btnScheduleRemove", "Remove", {2925, 1185, 1080, 375},
                &frmResourcesManager::btnScheduleRemove_Click);
@@ -266,10 +266,11 @@ void frmResourcesManager::enableResourceProperties(bool on) {
 }
 
 void frmResourcesManager::enableScheduleControls(bool on) {
+    // The push buttons draw themselves from their own Enabled property.
     for (QWidget* control :
          {static_cast<QWidget*>(chkSchedulesShowAll), static_cast<QWidget*>(lstSchedules),
           btnScheduleAdd, btnScheduleChange, btnScheduleRemove})
-        control->setEnabled(on);
+        forms::setEnabled(control, on);
 }
 
 // --- the selected resource ------------------------------------------------------

@@ -144,7 +144,7 @@ void IdentityForm::buildIdentityFrames(QWidget* page, bool agendaForm) {
     caption(Frame2, QStringLiteral("Adresse1:"), {60, 300, 1100, 360});
     box(Frame2, 8, {1200, 270, 4080, 380}, 64);
     box(Frame2, 9, {1200, 680, 4080, 380}, 64);
-    caption(Frame2, QStringLiteral("Code Postal:"), {60, 1120, 1100, 360});
+    caption(Frame2, QStringLiteral("Code Postal:"), {60, 1120, 1140, 360});
     box(Frame2, 10, {1200, 1090, 900, 380}, 7);
     if (agendaForm)
         pictureButton(Frame2, QStringLiteral("Picture2(10)"), {2130, 1090, 380, 380},
@@ -188,7 +188,7 @@ void IdentityForm::buildProfessionalFrame(QWidget* parent, const TwipsRect& at) 
         const bool town = r.index == 30;
         caption(Frame3, QString::fromUtf8(r.label),
                 town ? TwipsRect{2520, r.box.top + 30, 600, 360}
-                     : TwipsRect{60, r.box.top + 30, 1100, 360});
+                     : TwipsRect{60, r.box.top + 30, 1140, 360});
         txtFields.add(r.index, forms::addTextBox(Frame3, QString(), r.box))->setMaxLength(r.length);
     }
 }

@@ -117,23 +117,25 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
     const QFont buttonFont = forms::formFont(QStringLiteral("MS Sans Serif"), 8.25);
     const QFont boldButtonFont = forms::formFont(QStringLiteral("MS Sans Serif"), 8.25, true);
     const std::uint32_t face = rgb(236, 233, 216);
+    // The left column's buttons one under the other down to the window's
+    // bottom edge, the panel beside them: none over another, none cut.
     QWidget* create = forms::addKnobwell(&w, QStringLiteral("Btn_Creer_Patient"),
                                          QStringLiteral("Créer la fiche d'un nouveau patient"),
-                                         {0, 0, 2130, 2040}, knobLook(face, 0, buttonFont));
+                                         {0, 0, 2130, 2025}, knobLook(face, 0, buttonFont));
     create->setToolTip(QStringLiteral("F11"));
     QWidget* keep = forms::addKnobwell(&w, QStringLiteral("Btn_Lire_carte"),
                                        QStringLiteral("Choisir le patient en cours"),
-                                       {0, 2025, 2130, 2040}, knobLook(face, 0, buttonFont));
+                                       {0, 2025, 2130, 2025}, knobLook(face, 0, buttonFont));
     keep->setToolTip(QStringLiteral("F12"));
-    QWidget* abandon =
-        forms::addKnobwell(&w, QStringLiteral("Btn_Abandon"), QStringLiteral("Abandon"),
-                           {0, 4050, 2130, 1995}, knobLook(face, 0, buttonFont));
+    QWidget* abandon = forms::addKnobwell(
+        &w, QStringLiteral("Btn_Abandon"), QStringLiteral("Abandon"),
+        {0, 4050, 2130, agenda ? 1950.0 : 1965.0}, knobLook(face, 0, buttonFont));
     forms::onClick(create, this, [this] { Btn_Creer_Patient_Click(); });
     forms::onClick(keep, this, [this] { Btn_Lire_carte_Click(); });
     forms::onClick(abandon, this, [this] { Btn_Abandon_Click(); });
 
     auto* panel = new Panel(&w);
-    forms::place(panel, QStringLiteral("Picture1(0)"), {2115, 0, 10455, 6000});
+    forms::place(panel, QStringLiteral("Picture1(0)"), {2130, 0, 10440, 6000});
     const QFont labelFont = forms::formFont(QStringLiteral("MS Sans Serif"), 12, true);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const char* labels[] = {"Nom :", "Prénom :", "Né(e) le :"};
@@ -141,7 +143,7 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
     for (int i = 0; i < 3; ++i) {
         QLabel* l =
             forms::addLabel(panel, QStringLiteral("Label1(%1)").arg(i),
-                            QString::fromUtf8(labels[i]), {315, labelTops[i], 1215, 375}, right);
+                            QString::fromUtf8(labels[i]), {285, labelTops[i], 1245, 375}, right);
         l->setFont(labelFont);
         forms::setForeColor(l, rgb(128, 64, 0));
         l->setVisible(i < 2);

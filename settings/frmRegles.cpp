@@ -84,7 +84,7 @@ void frmRegles::design(FormWindow& w) {
     for (int i = 0; i < 7; ++i) {
         const int day = kDayOrder[i];
         QRadioButton* b = addOption(&w, dayButtonName(day), QString::fromUtf8(kDayCaptions[day]),
-                                    {1980.0 + i * 690, 150, 660, 300});
+                                    {1980.0 + i * 780, 150, 735, 300});
         days_->add(b, day);
     }
     QComboBox* week =

@@ -84,19 +84,24 @@ void frmSettings::designLinkFrame(QWidget* parent) {
                                      "jour"));
     // The rows of an earlier design, covered by the button (and the user-file
     // boxes beyond the dialog's right edge): filled at load, never saved.
+    // Hidden, so that no piece of them shows around the button.
     const char* const captions[2] = {"Principale :", "Secondaire :"};
     for (int row = 0; row < 2; ++row) {
         const double top = 240 + row * 300;
-        addLabel(frame, arrayMemberName(QStringLiteral("lblDB"), row),
-                 QString::fromUtf8(captions[row]), {120, top, 1000, 285});
+        QLabel* caption = addLabel(frame, arrayMemberName(QStringLiteral("lblDB"), row),
+                                   QString::fromUtf8(captions[row]), {120, top, 1000, 285});
         QLineEdit* path = addTextBox(frame, arrayMemberName(QStringLiteral("DBPath"), row),
                                      {1140, top, 3900, 285});
-        addTextBox(frame, arrayMemberName(QStringLiteral("DBIdentity"), row),
-                   {5100, top, 1300, 285});
+        QLineEdit* identity = addTextBox(frame, arrayMemberName(QStringLiteral("DBIdentity"), row),
+                                         {5100, top, 1300, 285});
         QWidget* choose = addKnobwell(frame, arrayMemberName(QStringLiteral("DBpathDialog"), row),
                                       QStringLiteral("..."), {6450, top, 420, 285});
-        addTextBox(parent, arrayMemberName(QStringLiteral("TextMRB"), row),
-                   {7600, 300.0 + row * 300, 2000, 285});
+        QLineEdit* userFile = addTextBox(parent, arrayMemberName(QStringLiteral("TextMRB"), row),
+                                         {7600, 300.0 + row * 300, 2000, 285});
+        for (QWidget* covered :
+             {static_cast<QWidget*>(caption), static_cast<QWidget*>(path),
+              static_cast<QWidget*>(identity), choose, static_cast<QWidget*>(userFile)})
+            covered->hide();
         connect(path, &QLineEdit::textChanged, this, [this, row] { linkPathChanged(row); });
         onClick(choose, this, [this, row] { chooseUserFile(row); });
     }

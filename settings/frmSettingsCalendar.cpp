@@ -76,7 +76,7 @@ void frmSettings::designCalendarTab(QWidget* page) {
     QGroupBox* weekView = addFrame(page, QStringLiteral("frmWeek"),
                                    QStringLiteral("Vue hebdomadaire"), {120, 3060, 3360, 1000});
     addCheckBox(weekView, QStringLiteral("chkShowTimeAsClockWeek"),
-                QStringLiteral("Afficher les heures comme une horloge"), {120, 270, 3180, 285});
+                QStringLiteral("Afficher les heures comme une horloge"), {120, 270, 3240, 285});
     addCheckBox(weekView, QStringLiteral("chkShowEndTimeWeek"),
                 QStringLiteral("Afficher l'heure de fin"), {120, 600, 3180, 285});
 
@@ -104,12 +104,12 @@ void frmSettings::designCalendarTab(QWidget* page) {
     const QString endAlways = QStringLiteral("Toujours afficher l'heure de fin");
     QCheckBox* wvStart = addCheckBox(extra, QStringLiteral("chkWVShowStartTimeAlways"), startAlways,
                                      {240, 540, 3060, 285});
-    addCheckBox(extra, QStringLiteral("chkWVShowEndTimeAlways"), endAlways, {240, 810, 3060, 285});
+    addCheckBox(extra, QStringLiteral("chkWVShowEndTimeAlways"), endAlways, {240, 825, 3060, 285});
     addLabel(extra, QStringLiteral("lblMV"), QStringLiteral("Vue Mensuelle :"),
              {120, 1110, 3120, 255});
     QCheckBox* mvStart = addCheckBox(extra, QStringLiteral("chkMVShowStartTimeAlways"), startAlways,
                                      {240, 1380, 3060, 285});
-    addCheckBox(extra, QStringLiteral("chkMVShowEndTimeAlways"), endAlways, {240, 1650, 3060, 285});
+    addCheckBox(extra, QStringLiteral("chkMVShowEndTimeAlways"), endAlways, {240, 1665, 3060, 285});
     connect(wvStart, &QCheckBox::toggled, this, [this] { startBoxRule(false); });
     connect(mvStart, &QCheckBox::toggled, this, [this] { startBoxRule(true); });
 

@@ -51,7 +51,9 @@ activex::UserControl* addBanner(QWidget* panel, double left, double top) {
 
 AlphaImage* addAnimation(QWidget* panel) {
     auto* animation = new AlphaImage(AlphaImage::Picture::Animation, panel);
-    forms::place(animation, QStringLiteral("AlphaImgCtl1"), {180, 180, 7200, 5790});
+    // Its picture, centred, ends above the banner's place (at 5400) rather
+    // than under it.
+    forms::place(animation, QStringLiteral("AlphaImgCtl1"), {180, 180, 7200, 5220});
     return animation;
 }
 

@@ -94,6 +94,10 @@ void frmEditEventClient::onLoad() {
     if (!isLoaded())
         return;
     window()->setClientSizeTwips(10995, 8055);
+    // The footer line ends at the window's lower edge, not beyond it.
+    if (QWidget* footer = control(QStringLiteral("lblModif"));
+        footer && footer->geometry().bottom() >= window()->height())
+        footer->move(footer->x(), window()->height() - footer->height());
     lockControls(window());
 }
 

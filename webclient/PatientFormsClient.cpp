@@ -10,8 +10,13 @@ PatientSearchClient::PatientSearchClient() : PatientSearchDialog(Variant::AG) {}
 
 void PatientSearchClient::design(forms::FormWindow& w) {
     PatientSearchDialog::design(w);
+    // "Rechercher dans Mirabeth" takes the place of "Rechercher dans la base
+    // Agenda" too: both read the client's one base, so the covered button is
+    // hidden rather than left half under the wide one (F2 still runs it).
     if (auto* linked = w.findChild<activex::UserControl*>(QStringLiteral("Btn_Rechercher(1)")))
         linked->setWidthTwips(4245);
+    if (auto* agenda = w.findChild<QWidget*>(QStringLiteral("Btn_Rechercher(2)")))
+        agenda->hide();
 }
 
 void PatientSearchClient::Btn_Creer_Patient_Click() {

@@ -71,7 +71,13 @@ void frmSettingsClient::design(forms::FormWindow& w) {
     frmSettings::design(w);
     w.setClientSizeTwips(7440, 8055);
     moveTo(control<QGroupBox>(QStringLiteral("SSFrame2")), 9000, 0);
-    moveTo(control<QGroupBox>(QStringLiteral("SSFrame1")), 60, 135);
+    // The tabs' frame moved up and shortened so that it ends above the buttons.
+    auto* tabsFrame = control<QGroupBox>(QStringLiteral("SSFrame1"));
+    moveTo(tabsFrame, 60, 135);
+    const int tabsShorter = text::twipsToPixels(180);
+    tabsFrame->resize(tabsFrame->width(), tabsFrame->height() - tabsShorter);
+    if (QWidget* tabs = control(QStringLiteral("SSTab1")))
+        tabs->resize(tabs->width(), tabs->height() - tabsShorter);
     auto* back = control<activex::UserControl>(QStringLiteral("cmdCancel"));
     auto* okButton = control<activex::UserControl>(QStringLiteral("cmdOk"));
     back->setTopTwips(7515);

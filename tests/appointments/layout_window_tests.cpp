@@ -1,9 +1,9 @@
 // The appointment windows as the receptionist sees them: every caption
 // whole, no box over another, disabled buttons drawn disabled, no blank
 // button; the footer of a new appointment stays empty.
+#include "LayoutFaults.h"
 #include "ModalScript.h"
 #include "Practice.h"
-#include "WindowChecks.h"
 
 #include "appointments/AppointmentTexts.h"
 #include "appointments/frmOccurrenceSeriesChooser.h"

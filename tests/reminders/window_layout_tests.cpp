@@ -5,8 +5,8 @@
 #include "ReminderPractice.h"
 
 #include "FakeModem.h"
+#include "LayoutFaults.h"
 
-#include "platform/activex/UserControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Designer.h"
 #include "platform/forms/TabStrip.h"
@@ -15,14 +15,8 @@
 #include "reminders/frmMailSMSConfig.h"
 #include "reminders/frmReminders.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
-#include <QRadioButton>
-#include <QStyle>
-#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -34,101 +28,6 @@ using cadrelle::testing::ReminderPractice;
 using cadrelle::ui::RecordingUi;
 
 namespace {
-
-QString nameOf(const QWidget* w) {
-    return w->objectName().isEmpty() ? QStringLiteral("\"%1\"").arg(forms::textOf(w))
-                                     : w->objectName();
-}
-
-QString withoutMnemonic(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
-
-// The width of a caption's text in the control's font.
-int captionWidth(const QWidget* w, const QString& caption) {
-    return w->fontMetrics().horizontalAdvance(withoutMnemonic(caption));
-}
-
-// The controls a form placed: the children of the window, of each shown
-// tab page and of each frame; a control's own parts are left out.
-void designedControls(QWidget* container, QList<QWidget*>& out) {
-    for (QObject* child : container->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->isWindow() || !w->isVisibleTo(container->window()))
-            continue;
-        if (auto* tabs = qobject_cast<forms::TabStrip*>(w)) {
-            out << w;
-            designedControls(tabs->currentWidget(), out);
-            continue;
-        }
-        out << w;
-        if (qobject_cast<QGroupBox*>(w))
-            designedControls(w, out);
-    }
-}
-
-// What the user cannot read or reach in the window as it is shown.
-QStringList layoutFaults(QWidget* window) {
-    QList<QWidget*> controls;
-    designedControls(window, controls);
-    QStringList faults;
-    const auto fault = [&faults](const QWidget* w, const QString& what) {
-        faults << nameOf(w) + QStringLiteral(": ") + what;
-    };
-    for (QWidget* w : controls) {
-        // Within its container.
-        if (!w->parentWidget()->rect().contains(w->geometry()))
-            fault(w, QStringLiteral("goes past its container"));
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->text().isEmpty())
-                continue;
-            const QRect room = label->contentsRect();
-            if (label->wordWrap()) {
-                if (label->heightForWidth(label->width()) > label->height())
-                    fault(w, QStringLiteral("cut at the bottom"));
-            } else if (label->sizeHint().width() > label->width() ||
-                       label->sizeHint().height() > label->height()) {
-                fault(w, QStringLiteral("cut (needs %1×%2, has %3×%4)")
-                             .arg(label->sizeHint().width())
-                             .arg(label->sizeHint().height())
-                             .arg(room.width())
-                             .arg(room.height()));
-            }
-        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-            if (w->sizeHint().width() > w->width())
-                fault(w, QStringLiteral("caption cut"));
-        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
-            const int margin = frame->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-            if (captionWidth(frame, frame->title()) + 2 * margin > frame->width())
-                fault(w, QStringLiteral("title cut"));
-        } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<activex::UserControl*>(w)) {
-            const QString caption = forms::caption(w);
-            const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin);
-            if (!caption.isEmpty() && captionWidth(w, caption) + 2 * margin > w->width())
-                fault(w, QStringLiteral("caption cut"));
-        } else if (auto* tabs = qobject_cast<forms::TabStrip*>(w)) {
-            for (int i = 0; i < tabs->count(); ++i) {
-                if (tabs->tabBar()->tabRect(i).width() <
-                    captionWidth(tabs->tabBar(), tabs->tabText(i)))
-                    fault(w, QStringLiteral("tab %1 cut").arg(i));
-            }
-        }
-    }
-    // Labels may lie under others; the boxes, lists, buttons and frames never
-    // share a place with another control of their container.
-    for (QWidget* a : controls) {
-        for (QWidget* b : controls) {
-            if (a < b && a->parentWidget() == b->parentWidget() && !qobject_cast<QLabel*>(a) &&
-                !qobject_cast<QLabel*>(b) && a->geometry().intersects(b->geometry()))
-                faults << nameOf(a) + QStringLiteral(" / ") + nameOf(b) +
-                              QStringLiteral(": one over the other");
-        }
-    }
-    return faults;
-}
 
 QDateTime at(int hour, int minute) {
     return QDateTime(QDate(2026, 3, 9), QTime(hour, minute));
@@ -207,7 +106,8 @@ TEST(WindowLayout, NoCaptionCutAndNoBoxOverAnother) {
     for (const auto& window : windows) {
         SCOPED_TRACE(window.name);
         window.show([](QWidget* shown) {
-            EXPECT_EQ(layoutFaults(shown).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(cadrelle::testing::layoutFaults(shown).join(QLatin1Char('\n')).toStdString(),
+                      "");
         });
     }
     reminders::GsmFlag() = false;
