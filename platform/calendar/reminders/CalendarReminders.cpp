@@ -55,17 +55,16 @@ bool CalendarReminders::check(const QDateTime& now) {
         lastError_ = provider_.lastError();
         return false;
     }
-    QHash<ReminderKey, ReminderState> states;
-    QString error;
-    if (!provider_.backend() || !provider_.backend()->readReminderStates(states, &error)) {
-        lastError_ = error.isEmpty() ? provider_.lastError() : error;
-        return false;
-    }
-    QSet<QPair<int, double>> before;
-    for (const CalendarReminderPtr& reminder : due_)
-        before.insert({reminder->eventId_, reminder->occurrence_});
-    QList<CalendarReminderPtr> due;
-    bool fresh = false;
+    // The reminders that have fallen due by now, before their stored state:
+    // only their keys are looked up (the state table holds every reminder
+    // the practice ever dismissed).
+    struct Candidate {
+        CalendarEventPtr event;
+        QDateTime dueAt;
+        ReminderKey key;
+    };
+    QList<Candidate> fallen;
+    QList<ReminderKey> keys;
     for (const CalendarEventPtr& event : candidates) {
         bool wanted = event->IsReminder;
         if (event->RecurrenceState == RecurrenceOccurrence) {
@@ -79,15 +78,30 @@ bool CalendarReminders::check(const QDateTime& now) {
             event->StartDateTime.addSecs(-qint64(event->ReminderMinutesBeforeStart) * 60);
         if (dueAt > now)
             continue;
-        const ReminderKey key = reminderKeyOf(*event);
+        fallen.append({event, dueAt, reminderKeyOf(*event)});
+        keys.append(fallen.last().key);
+    }
+    QHash<ReminderKey, ReminderState> states;
+    QString error;
+    if (!provider_.backend() || !provider_.backend()->readReminderStates(keys, states, &error)) {
+        lastError_ = error.isEmpty() ? provider_.lastError() : error;
+        return false;
+    }
+    QSet<QPair<int, double>> before;
+    for (const CalendarReminderPtr& reminder : due_)
+        before.insert({reminder->eventId_, reminder->occurrence_});
+    QList<CalendarReminderPtr> due;
+    bool fresh = false;
+    for (const Candidate& candidate : fallen) {
+        const ReminderKey& key = candidate.key;
         const ReminderState state = states.value(key);
         if (state.dismissed || (state.snoozedUntil.isValid() && state.snoozedUntil > now))
             continue;
         auto reminder = std::make_shared<CalendarReminder>();
         reminder->owner_ = this;
-        reminder->event_ = event;
-        reminder->minutes_ = event->ReminderMinutesBeforeStart;
-        reminder->due_ = dueAt;
+        reminder->event_ = candidate.event;
+        reminder->minutes_ = candidate.event->ReminderMinutesBeforeStart;
+        reminder->due_ = candidate.dueAt;
         reminder->eventId_ = key.eventId;
         reminder->occurrence_ = key.occurrence;
         fresh = fresh || !before.contains({key.eventId, key.occurrence});

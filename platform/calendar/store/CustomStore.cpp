@@ -321,8 +321,14 @@ bool CustomStore::writeSchedules(const Schedules& schedules, QString*) {
     return true;
 }
 
-bool CustomStore::readReminderStates(QHash<ReminderKey, ReminderState>& out, QString*) {
-    out = reminders_;
+bool CustomStore::readReminderStates(const QList<ReminderKey>& keys,
+                                     QHash<ReminderKey, ReminderState>& out, QString*) {
+    out.clear();
+    for (const ReminderKey& key : keys) {
+        const auto found = reminders_.constFind(key);
+        if (found != reminders_.cend())
+            out.insert(key, *found);
+    }
     return true;
 }
 

@@ -52,7 +52,8 @@ class CustomStore : public StoreBackend {
 
     bool readSchedules(Schedules& out, QString* error) override;
     bool writeSchedules(const Schedules& schedules, QString* error) override;
-    bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
+    bool readReminderStates(const QList<ReminderKey>& keys, QHash<ReminderKey, ReminderState>& out,
+                            QString* error) override;
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
     bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;

@@ -250,6 +250,11 @@ QStringList SqliteStore::rangeReadSQL() {
             seriesEventsSQL(SeriesFilter)};
 }
 
+QString SqliteStore::reminderStateReadSQL() {
+    return QStringLiteral("SELECT Dismissed, SnoozedUntil FROM ReminderState "
+                          "WHERE EventID = ? AND OccurrenceStart = ?");
+}
+
 bool SqliteStore::open(QString* error) {
     close();
     try {
@@ -635,18 +640,31 @@ bool SqliteStore::writeSchedules(const Schedules& schedules, QString* error) {
     return commitChange(error);
 }
 
-bool SqliteStore::readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) {
+// A search of the table's primary key per key, all in one read so that the
+// states belong together.
+bool SqliteStore::readReminderStates(const QList<ReminderKey>& keys,
+                                     QHash<ReminderKey, ReminderState>& out, QString* error) {
     out.clear();
-    return guarded(error, [&] {
-        jet::Statement read = db_.prepare(QStringLiteral(
-            "SELECT EventID, OccurrenceStart, Dismissed, SnoozedUntil FROM ReminderState"));
-        while (read.step()) {
-            ReminderState state;
-            state.dismissed = read.value(2).toBool();
-            state.snoozedUntil = toDateTime(read.value(3));
-            out.insert({static_cast<int>(read.integer(0)), read.real(1)}, state);
+    const bool framed = !reading_;
+    if (!beginRead(error))
+        return false;
+    const bool ok = guarded(error, [&] {
+        jet::Statement read = db_.prepare(reminderStateReadSQL());
+        for (const ReminderKey& key : keys) {
+            read.bind(1, key.eventId);
+            read.bind(2, key.occurrence);
+            if (read.step()) {
+                ReminderState state;
+                state.dismissed = read.value(0).toBool();
+                state.snoozedUntil = toDateTime(read.value(1));
+                out.insert(key, state);
+            }
+            read.reset();
         }
     });
+    if (framed)
+        endRead();
+    return ok;
 }
 
 namespace {

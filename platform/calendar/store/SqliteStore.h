@@ -28,6 +28,9 @@
 // earlier build) gains them when it is opened, and the format stays as it
 // was: no column is added, and any program that writes the tables keeps
 // the indexes current.
+// A check of the reminders reads the state of its candidates alone, each
+// by the primary key of ReminderState (EventID, OccurrenceStart), which
+// every file has had from the start.
 
 #include "platform/calendar/store/StoreBackend.h"
 #include "platform/jet/Database.h"
@@ -65,7 +68,8 @@ class SqliteStore : public StoreBackend {
 
     bool readSchedules(Schedules& out, QString* error) override;
     bool writeSchedules(const Schedules& schedules, QString* error) override;
-    bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) override;
+    bool readReminderStates(const QList<ReminderKey>& keys, QHash<ReminderKey, ReminderState>& out,
+                            QString* error) override;
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
     // One write transaction and one prepared statement for all the keys.
@@ -80,6 +84,8 @@ class SqliteStore : public StoreBackend {
     // The statements of a range read, with their "?" parameters (for their
     // query plans).
     static QStringList rangeReadSQL();
+    // The statement reading the reminder state of one key (for its plan).
+    static QString reminderStateReadSQL();
 
   private:
     template <class F> bool guarded(QString* error, F&& work);

@@ -96,7 +96,11 @@ class StoreBackend {
     virtual bool readSchedules(Schedules& out, QString* error) = 0;
     virtual bool writeSchedules(const Schedules& schedules, QString* error) = 0;
 
-    virtual bool readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) = 0;
+    // The stored states of the keys given (a key with none is left out of
+    // out), one lookup per key: a check asks for its candidates only, so its
+    // cost follows what can be due, not every state the history left.
+    virtual bool readReminderStates(const QList<ReminderKey>& keys,
+                                    QHash<ReminderKey, ReminderState>& out, QString* error) = 0;
     virtual bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                                     QString* error) = 0;
     // Writes the states of several keys as one change: all of them, or none

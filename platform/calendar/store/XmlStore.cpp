@@ -683,10 +683,16 @@ bool XmlStore::writeSchedules(const Schedules& schedules, QString* error) {
     return commitChange(error);
 }
 
-bool XmlStore::readReminderStates(QHash<ReminderKey, ReminderState>& out, QString* error) {
+bool XmlStore::readReminderStates(const QList<ReminderKey>& keys,
+                                  QHash<ReminderKey, ReminderState>& out, QString* error) {
+    out.clear();
     if (!beginRead(error))
         return false;
-    out = content_.reminders;
+    for (const ReminderKey& key : keys) {
+        const auto found = content_.reminders.constFind(key);
+        if (found != content_.reminders.cend())
+            out.insert(key, *found);
+    }
     return true;
 }
 
