@@ -7,6 +7,12 @@
 // ReminderState.
 //
 // Prints "ratio dismiss-all/one-transaction VALUE" (goal: at most 2).
+//
+// Then the periodic check of the due reminders on two stores that differ
+// only in the history of ReminderState: 1,000 rows left by earlier
+// appointments in one, 500,000 in the other; the same 1,000 reminders due
+// in both. Prints "ratio reminder-check-growth VALUE": the check on the
+// large history over the check on the small one (goal: at most 1.5).
 
 #include "bench/common/BenchReport.h"
 #include "platform/calendar/model/CalendarEvent.h"
@@ -16,6 +22,7 @@
 #include "reminders/frmReminders.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -172,6 +179,105 @@ void DismissAll(benchmark::State& state) {
 // next.
 BENCHMARK(DismissAll)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
+constexpr int kSmallHistory = 1000;
+constexpr int kLargeHistory = 500000;
+
+QString historyPath(int rows) {
+    return folder->filePath(QStringLiteral("History-%1.mdb").arg(rows));
+}
+
+// The two stores of the check, made once: the 1,000 due appointments with
+// ids above those of the history, then `rows` rows of ReminderState of
+// earlier appointments (dismissed ones, and every fourth an occurrence of a
+// series).
+void buildHistories() {
+    const QString base = folder->filePath("History.mdb");
+    if (QFile::exists(base))
+        return;
+    {
+        calendar::CalendarDataProvider provider;
+        provider.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + base +
+                                     "';");
+        if (!provider.create())
+            qFatal("%s", qPrintable(provider.lastError()));
+        sqlite3* raw = openRaw(base);
+        run(raw, "UPDATE SchemaInfo SET Value = 1000000 WHERE Name = 'NextEventID'");
+        sqlite3_close(raw);
+        for (int i = 0; i < kReminders; ++i) {
+            auto event = provider.createEvent();
+            event->Subject = QStringLiteral("Patient %1").arg(i);
+            event->StartDateTime = kNow.addSecs(3600 + 60 * (i % 600));
+            event->EndDateTime = event->StartDateTime.addSecs(900);
+            event->IsReminder = true;
+            event->ReminderMinutesBeforeStart = 120 + i % 600;
+            if (!provider.addEvent(event))
+                qFatal("%s", qPrintable(provider.lastError()));
+        }
+    }
+    for (const int rows : {kSmallHistory, kLargeHistory}) {
+        if (!QFile::copy(base, historyPath(rows)))
+            qFatal("cannot copy %s", qPrintable(base));
+        sqlite3* raw = openRaw(historyPath(rows));
+        sqlite3_stmt* write = nullptr;
+        if (sqlite3_prepare_v2(raw,
+                               "INSERT INTO ReminderState (EventID, OccurrenceStart, Dismissed, "
+                               "SnoozedUntil) VALUES (?, ?, -1, NULL)",
+                               -1, &write, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(raw));
+        run(raw, "BEGIN IMMEDIATE");
+        for (int i = 0; i < rows; ++i) {
+            sqlite3_bind_int(write, 1, 1 + i / 4);
+            sqlite3_bind_double(write, 2, i % 4 == 0 ? 0.0 : 40000.375 + i % 4 * 7);
+            if (sqlite3_step(write) != SQLITE_DONE)
+                qFatal("%s", sqlite3_errmsg(raw));
+            sqlite3_reset(write);
+        }
+        run(raw, "COMMIT");
+        sqlite3_finalize(write);
+        sqlite3_close(raw);
+    }
+}
+
+double smallCheckSeconds = 0;
+double largeCheckSeconds = 0;
+
+// Each iteration checks both stores in turn; the iteration's time is the
+// check on the large history, the small one's is kept beside it.
+void ReminderCheck(benchmark::State& state) {
+    buildHistories();
+    struct Store {
+        explicit Store(int rows) {
+            provider.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" +
+                                         historyPath(rows) + "';");
+            if (!provider.open())
+                qFatal("%s", qPrintable(provider.lastError()));
+            reminders.setClock([] { return kNow; });
+            reminders.setMonitoring(true);
+        }
+        double check() {
+            const Clock::time_point start = Clock::now();
+            if (!reminders.check() || reminders.count() != kReminders)
+                qFatal("the reminders are not due: %s", qPrintable(reminders.lastError()));
+            return seconds(start);
+        }
+        calendar::CalendarDataProvider provider;
+        calendar::CalendarReminders reminders{provider};
+    };
+    Store small(kSmallHistory);
+    Store large(kLargeHistory);
+    smallCheckSeconds = largeCheckSeconds = 0;
+    for (auto _ : state) {
+        smallCheckSeconds += small.check();
+        const double took = large.check();
+        state.SetIterationTime(took);
+        largeCheckSeconds += took;
+    }
+    state.counters["small_history_ms"] =
+        benchmark::Counter(smallCheckSeconds * 1000 / double(state.iterations()));
+}
+
+BENCHMARK(ReminderCheck)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -189,5 +295,7 @@ int main(int argc, char** argv) {
     if (dismissAllSeconds > 0 && oneTransactionSeconds > 0)
         bench::printRatio("dismiss-all/one-transaction", dismissAllSeconds / oneTransactionSeconds,
                           3);
+    if (smallCheckSeconds > 0 && largeCheckSeconds > 0)
+        bench::printRatio("reminder-check-growth", largeCheckSeconds / smallCheckSeconds, 3);
     return 0;
 }
