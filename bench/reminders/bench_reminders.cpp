@@ -181,15 +181,17 @@ BENCHMARK(DismissAll)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMilliseco
 
 constexpr int kSmallHistory = 1000;
 constexpr int kLargeHistory = 500000;
+// The history's rows belong to appointments deleted since: ids far above
+// those of the due appointments.
+constexpr int kHistoryFirstId = 10000000;
 
 QString historyPath(int rows) {
     return folder->filePath(QStringLiteral("History-%1.mdb").arg(rows));
 }
 
-// The two stores of the check, made once: the 1,000 due appointments with
-// ids above those of the history, then `rows` rows of ReminderState of
-// earlier appointments (dismissed ones, and every fourth an occurrence of a
-// series).
+// The two stores of the check, made once: the 1,000 due appointments, then
+// `rows` rows of ReminderState of earlier appointments (dismissed ones, and
+// every fourth an occurrence of a series).
 void buildHistories() {
     const QString base = folder->filePath("History.mdb");
     if (QFile::exists(base))
@@ -200,9 +202,6 @@ void buildHistories() {
                                      "';");
         if (!provider.create())
             qFatal("%s", qPrintable(provider.lastError()));
-        sqlite3* raw = openRaw(base);
-        run(raw, "UPDATE SchemaInfo SET Value = 1000000 WHERE Name = 'NextEventID'");
-        sqlite3_close(raw);
         for (int i = 0; i < kReminders; ++i) {
             auto event = provider.createEvent();
             event->Subject = QStringLiteral("Patient %1").arg(i);
@@ -226,7 +225,7 @@ void buildHistories() {
             qFatal("%s", sqlite3_errmsg(raw));
         run(raw, "BEGIN IMMEDIATE");
         for (int i = 0; i < rows; ++i) {
-            sqlite3_bind_int(write, 1, 1 + i / 4);
+            sqlite3_bind_int(write, 1, kHistoryFirstId + i / 4);
             sqlite3_bind_double(write, 2, i % 4 == 0 ? 0.0 : 40000.375 + i % 4 * 7);
             if (sqlite3_step(write) != SQLITE_DONE)
                 qFatal("%s", sqlite3_errmsg(raw));
