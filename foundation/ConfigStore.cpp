@@ -1,5 +1,6 @@
 #include "foundation/ConfigStore.h"
 
+#include "foundation/SlotRuleSnapshot.h"
 #include "foundation/modAPI.h"
 #include "foundation/modCadrelle.h"
 #include "platform/text/VbValues.h"
@@ -17,8 +18,7 @@ struct Store {
     jet::Statement read;
     jet::Statement update;
     jet::Statement insert;
-    jet::Statement slotRule;
-    bool slotRulePrepared = false;
+    SlotRuleSnapshot rules;
 };
 
 std::unique_ptr<Store>& store() {
@@ -70,40 +70,8 @@ void upsert(Store& s, const QString& section, const QString& item, const QString
 
 } // namespace
 
-// The booking-rule lookup runs for every painted cell of the calendar. A
-// storage index on the weekday, newest rule first, lets it read only the
-// rules of that weekday and stop at the first that matches. It is not part of
-// the table's declared indexes (the schema read back does not show it), and
-// a file that cannot take it (read-only, older layout, another workstation
-// writing) works without it. It is made only when a read shows it missing,
-// and without waiting: opening the settings writes nothing, and never waits
-// for another workstation's write.
-static void addLookupIndex(jet::Database& db) {
-    try {
-        jet::Statement known = db.prepare(
-            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
-                           "'__jet_regles_lookup'"));
-        if (known.step() && known.integer(0) > 0)
-            return;
-        known.reset();
-        jet::BusyBudget never(db, jet::BusyBudget::Wait::Never);
-        jet::Statement create = db.prepare(
-            QStringLiteral("CREATE INDEX __jet_regles_lookup ON Regles (JourNumero, Compteur)"));
-        create.step();
-    } catch (const std::exception&) {
-    }
-}
-
-jet::Statement& SlotRuleStatement() {
-    Store& s = openStore();
-    if (!s.slotRulePrepared) {
-        s.slotRule = s.db.prepare(QStringLiteral(
-            "SELECT * FROM Regles WHERE DateDebut <= ? AND DateFin >= ? AND HeureDebut <= ? AND "
-            "HeureFin >= ? AND (Semaine = ? OR Semaine = 3) AND JourNumero = ? ORDER BY Compteur "
-            "DESC"));
-        s.slotRulePrepared = true;
-    }
-    return s.slotRule;
+SlotRuleSnapshot& KeptSlotRules() {
+    return openStore().rules;
 }
 
 bool OpenConfigDatabase(const QString& path) {
@@ -117,7 +85,6 @@ bool OpenConfigDatabase(const QString& path) {
             QStringLiteral("UPDATE Ini SET Valeur = ? WHERE Section = ? AND Item = ?"));
         s->insert = s->db.prepare(
             QStringLiteral("INSERT INTO Ini (Section, Item, Valeur) VALUES (?, ?, ?)"));
-        addLookupIndex(s->db);
         store() = std::move(s);
         return true;
     } catch (const std::exception&) {
@@ -133,7 +100,6 @@ void CloseConfigDatabase() {
     s->read = jet::Statement();
     s->update = jet::Statement();
     s->insert = jet::Statement();
-    s->slotRule = jet::Statement();
     s->db.close();
 }
 

@@ -36,9 +36,8 @@
 namespace cadrelle::foundation {
 
 // Opens the database at path (normally DataFolder + "Config.mdb") for the
-// whole run and checks that it holds table Ini; writes nothing to the file
-// (the lookup's storage index is added only when a read shows it missing,
-// and only when no other workstation is writing). True when both succeeded;
+// whole run and checks that it holds table Ini; writes nothing to the file.
+// True when both succeeded;
 // false on any error (missing, unreadable or non-database file, no Ini
 // table), nothing reported and the file left unchanged. A database opened
 // before is closed first.
@@ -51,10 +50,12 @@ void CloseConfigDatabase();
 // forms). Throws jet::JetError (InvalidOperation) when none is open.
 jet::Database& ConfigDatabase();
 
-// The booking-rule query, prepared once while the settings database is open:
-// the lookup's statement with its date, time, parity and weekday as bound
-// values ("?" 1 to 6). Throws like ConfigDatabase() when it is closed.
-jet::Statement& SlotRuleStatement();
+class SlotRuleSnapshot;
+
+// The booking rules kept in memory for the lookup (SlotRuleSnapshot.h); they
+// go with the settings database when it closes. Throws like
+// ConfigDatabase() when it is closed.
+SlotRuleSnapshot& KeptSlotRules();
 
 // The Valeur of (section, item) when that row exists and its Valeur is
 // neither empty nor Null, else the default.

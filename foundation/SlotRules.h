@@ -57,19 +57,35 @@ QString slotRuleQuery(const QDateTime& moment);
 // name (from program().DayNames), week number and parity filled.
 SlotRule emptySlotRule(const QDateTime& moment);
 
-// The rule that applies at the moment, looked up in table Regles of the open
-// settings database (OpenConfigDatabase). No matching row is no failure: the
-// record of emptySlotRule comes back. A matching row with empty (Null)
-// columns reads as 0 and "". An empty (invalid) moment gives the empty
-// record SlotRule{} without a look-up. A database that cannot be read
-// throws jet::JetError, after at most the busy time-out when another
+// The rule that applies at the moment, among the rules of table Regles of
+// the open settings database (OpenConfigDatabase), found as the statement
+// of slotRuleQuery finds it. No matching row is no failure: the record of
+// emptySlotRule comes back. A matching row with empty (Null) columns reads
+// as 0 and "". An empty (invalid) moment gives the empty record SlotRule{}
+// without a look-up.
+//
+// The rules are read once and kept in memory (the lookup runs for every
+// painted cell): a write through the settings database's own connection
+// shows at the next lookup; a change made by another workstation, or
+// through another connection to the file, once RefreshSlotRules has seen
+// it. When the rules must be read and the database cannot be read,
+// jet::JetError is thrown, after at most the busy time-out when another
 // workstation holds it.
 SlotRule GetSlotRule(const QDateTime& moment);
 
-// The same look-up for painting, which never waits: nothing when another
-// workstation holds the settings database at this instant (the caller
-// paints with what it read before and tries again later). Other failures
-// throw as GetSlotRule does.
+// The same look-up for painting, which never waits: nothing when the rules
+// must be read and another workstation holds the settings database at this
+// instant (the caller paints with what it read before and tries again
+// later). Other failures throw as GetSlotRule does.
 std::optional<SlotRule> GetSlotRuleWithoutWaiting(const QDateTime& moment);
+
+// Looks, without waiting, whether Config.mdb has changed since the rules
+// were read (its change counter: another workstation's write counts); when
+// it has, the next lookup reads them again, and true comes back. A file
+// held by another workstation right now is looked at again at the next
+// call. False when nothing changed, or no settings database is open. The
+// agenda calls it with its 10-second refresh and when the settings window
+// closes.
+bool RefreshSlotRules();
 
 } // namespace cadrelle::foundation

@@ -14,6 +14,7 @@
 #include "foundation/ConfigStore.h"
 #include "foundation/IniFiles.h"
 #include "foundation/OperationsFichiers.h"
+#include "foundation/SlotRules.h"
 #include "foundation/modAPI.h"
 #include "foundation/modCadrelle.h"
 #include "frmResourcesManager.h"
@@ -142,6 +143,9 @@ void frmMain::createControls() {
     Timer1->setInterval(10000);
     connect(Timer1, &QTimer::timeout, this, [this] {
         CalendarControl->populate();
+        // The booking rules kept for painting, read again when another
+        // workstation changed them.
+        foundation::RefreshSlotRules();
         CalendarControl->redrawControl();
     });
     timerRMDForm = new QTimer(this);

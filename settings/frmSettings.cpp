@@ -8,6 +8,7 @@
 #include "settings/frmRegles.h"
 
 #include "foundation/IniFiles.h"
+#include "foundation/SlotRules.h"
 #include "foundation/modCadrelle.h"
 #include "mainwindow/Windows.h"
 #include "mainwindow/frmMain.h"
@@ -150,6 +151,10 @@ void frmSettings::onLoad() {
 void frmSettings::onUnload() {
     // The list and its connection to Config.mdb go with the window.
     data1_->setDatabaseName({});
+    // The rules written through that connection colour the cells at once.
+    if (foundation::RefreshSlotRules())
+        if (calendar::CalendarControl* cal = CalendarControl())
+            cal->redrawControl();
 }
 
 frmRegles& frmSettings::ruleEditor() {

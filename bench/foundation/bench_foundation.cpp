@@ -1,8 +1,9 @@
 // GetSlotRule with 500 rules in Regles and ReadConfigValue with 2,000 rows
 // in Ini, each beside a raw prepared sqlite3 query on the same connection
 // that returns the same row. After the runs one line per pair gives the
-// ratio of the time per call: "ratio GetSlotRule/raw VALUE" and
-// "ratio ReadConfigValue/raw VALUE".
+// ratio of the time per call: "ratio GetSlotRule/raw VALUE" (goal: at most
+// 1; the lookup serves the rules it keeps in memory) and
+// "ratio ReadConfigValue/raw VALUE" (goal: at most 1.5).
 #include "bench/common/BenchReport.h"
 #include "databases/modCreerBaseConfig.h"
 #include "foundation/ConfigStore.h"

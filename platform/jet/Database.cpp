@@ -227,6 +227,10 @@ qint64 Database::dataVersion() const {
     return pragmaNumber(must(conn_), QStringLiteral("PRAGMA data_version"));
 }
 
+qint64 Database::changesMade() const {
+    return sqlite3_total_changes64(must(conn_).handle());
+}
+
 qint64 Database::schemaVersion() const {
     return pragmaNumber(must(conn_), QStringLiteral("PRAGMA schema_version"));
 }

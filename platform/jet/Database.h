@@ -167,6 +167,11 @@ class Database {
     // to the file since the last call (PRAGMA data_version): a refresh may
     // skip its re-read while it stays the same.
     qint64 dataVersion() const;
+    // The number of rows this connection has inserted, changed or deleted
+    // since it opened (rolled-back changes included): with dataVersion(),
+    // what a copy of the file's contents kept in memory compares to know
+    // that it still holds. Reads nothing from the file.
+    qint64 changesMade() const;
     // A number that changes whenever the file's schema changes, from any
     // connection (PRAGMA schema_version): a connection kept open between
     // uses compares it to know that what it learnt of the tables still holds.

@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 // Readable texts in failure messages.
@@ -157,21 +159,95 @@ TEST_F(SlotRuleLookup, AnEmptyMomentGivesTheEmptyRecord) {
 }
 
 // Painting never waits: while another workstation holds Config.mdb, the
-// look-up without waiting answers at once that it has nothing, and the
-// rule comes back once the file is free.
+// look-up without waiting answers at once, from the rules read before; when
+// they must be read again (written through this connection meanwhile), it
+// answers at once that it has nothing, and the rule comes back once the
+// file is free.
 TEST_F(SlotRuleLookup, PaintingLookUpNeverWaits) {
     addRule("2024/03/01", "2024/03/31", "08:00:00", "12:00:00", 6, 3, "Dr Matin", 255);
     const QDateTime friday(QDate(2024, 3, 15), QTime(9, 0));
     ASSERT_EQ(GetSlotRuleWithoutWaiting(friday)->Praticien, "Dr Matin");
-    {
+    for (const bool writtenBefore : {false, true}) {
+        if (writtenBefore)
+            ConfigDatabase().execute("UPDATE Regles SET Praticien = 'Dr Midi'");
         cadrelle::testing::LockHolder holder(dir.file("Config.mdb"),
                                              cadrelle::testing::LockHolder::Mode::Exclusive, 120);
         ASSERT_TRUE(holder.holding());
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < 50; ++i)
-            EXPECT_FALSE(GetSlotRuleWithoutWaiting(friday.addSecs(60 * i)));
+        for (int i = 0; i < 50; ++i) {
+            const auto rule = GetSlotRuleWithoutWaiting(friday.addSecs(60 * i));
+            if (writtenBefore) {
+                EXPECT_FALSE(rule);
+            } else {
+                ASSERT_TRUE(rule);
+                EXPECT_EQ(rule->Praticien, "Dr Matin");
+            }
+        }
+        EXPECT_FALSE(RefreshSlotRules()) << "a held file is looked at again later";
         EXPECT_LT(clock.elapsed(), 2000);
     }
-    EXPECT_EQ(GetSlotRuleWithoutWaiting(friday)->Praticien, "Dr Matin");
+    EXPECT_EQ(GetSlotRuleWithoutWaiting(friday)->Praticien, "Dr Midi");
+}
+
+// The rules are kept in memory: a change made by another workstation, or
+// through another connection of this one (the settings window has its
+// own), shows once the refresh has seen it; a refresh that finds nothing
+// new says so.
+TEST_F(SlotRuleLookup, AChangeFromElsewhereShowsAfterTheRefresh) {
+    addRule("2024/03/01", "2024/03/31", "08:00:00", "12:00:00", 6, 3, "Dr Matin", 255);
+    const QDateTime friday(QDate(2024, 3, 15), QTime(9, 0));
+    const QString path = dir.file("Config.mdb");
+    const struct {
+        const char* writer;
+        std::function<void(const QString&)> write;
+    } writers[] = {
+        {"another process",
+         [&](const QString& sql) { cadrelle::testing::writeFromAnotherProcess(path, sql); }},
+        {"another connection", [&](const QString& sql) { jet::Database::open(path).execute(sql); }},
+    };
+    int colour = 1000;
+    for (const auto& w : writers) {
+        ASSERT_EQ(GetSlotRule(friday).Praticien, "Dr Matin");
+        EXPECT_FALSE(RefreshSlotRules()) << w.writer;
+        ++colour;
+        w.write(QStringLiteral("UPDATE Regles SET TypeColor = %1").arg(colour));
+        EXPECT_TRUE(RefreshSlotRules()) << w.writer;
+        EXPECT_EQ(GetSlotRule(friday).TypeColor, colour) << w.writer;
+        EXPECT_EQ(GetSlotRuleWithoutWaiting(friday)->TypeColor, colour) << w.writer;
+        EXPECT_FALSE(RefreshSlotRules()) << w.writer;
+    }
+}
+
+// The rules kept in memory answer as the lookup's statement does, on rules
+// of every weekday, week code, period and time range, some with an empty
+// column where the statement compares.
+TEST_F(SlotRuleLookup, TheKeptRulesAnswerAsTheStatement) {
+    const char* const columns[] = {"DateDebut", "DateFin", "HeureDebut",
+                                   "HeureFin",  "Semaine", "JourNumero"};
+    for (int i = 0; i < 90; ++i) {
+        const QDate from = QDate(2024, 1, 1).addDays((i * 29) % 200);
+        const QTime start(7 + i % 9, (i % 4) * 15);
+        addRule(from.toString("yyyy/MM/dd"), from.addDays(20 + (i * 7) % 60).toString("yyyy/MM/dd"),
+                start.toString("HH:mm:ss"),
+                start.addSecs(3600 + (i % 5) * 1800).toString("HH:mm:ss"), 1 + i % 7, 1 + i % 3,
+                QStringLiteral("R%1").arg(i), 100 + i);
+        if (i % 8 == 5)
+            ConfigDatabase().execute(QStringLiteral("UPDATE Regles SET %1 = Null WHERE "
+                                                    "Praticien = 'R%2'")
+                                         .arg(QLatin1String(columns[(i / 8) % 6]))
+                                         .arg(i));
+    }
+    int found = 0;
+    for (int m = 0; m < 400; ++m) {
+        const QDateTime t(QDate(2024, 1, 1).addDays((m * 13) % 260),
+                          QTime(7, 0).addSecs((m * 347) % 43200));
+        jet::Recordset rs = ConfigDatabase().openRecordset(slotRuleQuery(t));
+        const QString expected = rs.eof() ? QString() : rs.value("Praticien").toString();
+        const SlotRule r = GetSlotRule(t);
+        EXPECT_EQ(r.Praticien, expected) << t.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(r.TypeColor, expected.isEmpty() ? 0 : 100 + expected.mid(1).toInt());
+        found += expected.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(found, 50);
 }

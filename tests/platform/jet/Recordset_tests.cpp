@@ -298,6 +298,31 @@ TEST_F(RecordsetTest, DataVersionMovesWhenAnotherConnectionWrites) {
     EXPECT_NE(db.dataVersion(), before);
 }
 
+// What this connection writes moves its own count, whatever the way in
+// (Jet SQL, a recordset, a statement); reads and writes that change no row
+// do not, nor do other connections' writes.
+TEST_F(RecordsetTest, ChangesMadeCountsThisConnectionsWrites) {
+    qint64 before = db.changesMade();
+    db.openRecordset("SELECT * FROM Ini").moveLast();
+    db.execute("DELETE FROM Ini WHERE Item = 'nothing such'");
+    Database::open(path).execute("DELETE FROM Ini WHERE Item = 'Duree'");
+    EXPECT_EQ(db.changesMade(), before);
+    db.execute("UPDATE Ini SET Valeur = 'x'");
+    EXPECT_GT(db.changesMade(), before);
+    before = db.changesMade();
+    Recordset rs = db.openRecordset("Ini", RecordsetType::Table);
+    rs.addNew();
+    rs.setValue("Section", "S");
+    rs.setValue("Item", "I");
+    rs.update();
+    EXPECT_GT(db.changesMade(), before);
+    before = db.changesMade();
+    Statement s = db.prepare("DELETE FROM Ini WHERE Section = ?");
+    s.bind(1, "S");
+    s.step();
+    EXPECT_GT(db.changesMade(), before);
+}
+
 TEST_F(RecordsetTest, PreparedStatementsBindAndRead) {
     Statement s = db.prepare("SELECT Valeur, Item FROM [Ini] WHERE Section = ? AND Item = ? ;");
     EXPECT_EQ(s.parameterCount(), 2);
