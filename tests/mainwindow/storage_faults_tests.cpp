@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,44 @@ TEST(PaintingUnderALock, TheWindowAnswersAndTheColoursComeBack) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(w.lblSettingsBusy->isVisibleTo(&w));
     EXPECT_EQ(pixelAt(monday), green) << "read again once the file is free";
+    EXPECT_TRUE(ui.messages().empty());
+    w.Unload();
+}
+
+// The cells' rule colours come from the rules kept in memory: a rule that
+// another workstation changes shows at the 10-second refresh.
+TEST(PaintingUnderALock, ARuleChangedByAnotherWorkstationShowsAtTheRefresh) {
+    AgendaFolder folder;
+    ui::RecordingUi ui;
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    foundation::ConfigDatabase().execute(
+        "INSERT INTO Regles (DateDebut, DateFin, HeureDebut, HeureFin, JourNumero, Jour, Semaine, "
+        "PraticienNumero, Praticien, TypeRV, TypeText, TypeColor) VALUES (#2000/01/01#, "
+        "#2099/12/31#, #08:00:00#, #11:00:00#, 2, 'Lundi', 3, 1, 'Dr Martin', 0, 'Consultation', "
+        "255)");
+    calendar::CalendarControl& cal = *w.CalendarControl;
+    w.resize(1400, 900);
+    w.show();
+    cal.setViewType(calendar::ViewType::WorkWeek);
+    const QDate monday(2031, 3, 10);
+    cal.activeView()->setAnchorDate(monday);
+    cal.activeView()->scrollToTime(QTime(8, 0));
+    QCoreApplication::processEvents();
+    QWidget& view = *cal.activeView();
+    auto pixelAt = [&] {
+        const QPoint at = ct::cellPoint(cal, QDateTime(monday, QTime(9, 0)));
+        return view.grab().toImage().pixelColor(at);
+    };
+    ASSERT_EQ(pixelAt(), QColor(255, 0, 0));
+    ASSERT_TRUE(ct::writeFromAnotherProcess(folder.dataFolder() + "Config.mdb",
+                                            "UPDATE Regles SET TypeColor = 65280"));
+    w.Timer1->start(50); // the refresh, sooner
+    QElapsedTimer clock;
+    clock.start();
+    while (pixelAt() != QColor(0, 255, 0) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(pixelAt(), QColor(0, 255, 0));
     EXPECT_TRUE(ui.messages().empty());
     w.Unload();
 }

@@ -5,6 +5,7 @@
 #include "SettingsFixture.h"
 
 #include "foundation/ConfigStore.h"
+#include "foundation/SlotRules.h"
 #include "platform/forms/DataControl.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/Designer.h"
@@ -254,6 +255,29 @@ TEST_F(RulesTabTest, EditerAndTheDoubleClickRewriteTheSameRule) {
     EXPECT_EQ(all[1].end, QTime(19, 0));
     EXPECT_EQ(all[0].compteur, first);
     EXPECT_EQ(all[0].day, 6);
+}
+
+// The window writes the rules through its own connection: the booking-rule
+// lookup, which keeps the rules it read, sees the change once the window
+// closes, cancelled as well (the editor's OK wrote the rule).
+TEST_F(RulesTabTest, TheRuleLookupSeesTheRulesWrittenOnceTheWindowCloses) {
+    const QDateTime tuesday(QDate(2025, 1, 7), QTime(18, 45)); // an even week
+    ASSERT_EQ(foundation::GetSlotRule(tuesday).TypeText, "");
+    showSettings({[&](QWidget* w) {
+                      choose(w, "OpDate(1)");
+                      choose(w, "optDay(3)");
+                      data().setCurrentRow(1);
+                      press(w, "btnEditerRegle");
+                      press(w, "cmdCancel");
+                  },
+                  [&](QWidget* editor) {
+                      // The calendar behind paints meanwhile.
+                      EXPECT_EQ(foundation::GetSlotRule(tuesday).TypeText, "");
+                      type(editor, "MaskEdBox4", "19:00:00");
+                      press(editor, "cmdOk");
+                  }},
+                 2);
+    EXPECT_EQ(foundation::GetSlotRule(tuesday).TypeText, "Visite");
 }
 
 TEST_F(RulesTabTest, CancellingTheEditorWritesNothingForAnyCommand) {
