@@ -71,6 +71,8 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     if (!doc.setValue(section, key, value))
         return false;
     const QByteArray newText = doc.toBytes();
+    if (exists && newText == bytes)
+        return true; // already there: no rewrite, no sync
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return QFile::exists(path) && rewriteInPlace(path, newText);

@@ -16,7 +16,8 @@
 //   folder the user may not write, a file the user may), the file is
 //   rewritten in place and synced instead. A write that cannot be done
 //   (missing folder, read-only file, a name or value with a line break, see
-//   IniDocument::setValue) changes nothing and returns false.
+//   IniDocument::setValue) changes nothing and returns false. A write of
+//   the value the file already holds leaves the file untouched.
 
 #include <QString>
 

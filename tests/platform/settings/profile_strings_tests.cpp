@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cadrelle::settings;
@@ -75,6 +76,27 @@ TEST(ProfileStrings, WritesKeepJunkLinesAndUseWindows1252) {
     EXPECT_EQ(readProfileString("Agenda1", "PathDB1", "", ini), "/srv/€/");
     // No temporary file is left next to it.
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"Agenda.ini"});
+}
+
+TEST(ProfileStrings, WritingTheValueAlreadyThereLeavesTheFileAsItIs) {
+    TempFolder tmp;
+    const QString ini = tmp.file("Config.ini");
+    writeBytes(ini, "[User]\r\nServer=serveur\r\n");
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    EXPECT_TRUE(writeProfileString("User", "Server", "serveur", ini));
+    EXPECT_EQ(inode(), before);
+    // Read-only, and the value is there already: stored.
+    QFile::setPermissions(ini, QFileDevice::ReadOwner);
+    EXPECT_TRUE(writeProfileString("User", "Server", "serveur", ini));
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(writeProfileString("User", "Server", "autre", ini));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(readBytes(ini), QByteArray("[User]\r\nServer=autre\r\n"));
 }
 
 TEST(ProfileStrings, AFailedWriteChangesNothing) {
