@@ -219,6 +219,19 @@ QString replaceFileSet(const QString& folder, const QList<Replacement>& set) {
         entries.append(Entry{r.newName, r.targetName, quint64(st.st_dev), quint64(st.st_ino),
                              exists(folder, r.targetName)});
     }
+    if (entries.size() == 1) {
+        // One file: its rename is all or nothing by itself, and the old
+        // file stays until it is done.
+        const Entry& e = entries.first();
+        removeFile(folder, e.targetName + QStringLiteral("-journal"));
+        if (!renameFile(folder, e.newName, e.targetName)) {
+            const int why = errno;
+            removeNew();
+            return QStringLiteral("Le fichier %1 ne peut pas être remplacé : %2")
+                .arg(QDir(folder).filePath(e.targetName), systemError(why));
+        }
+        return {};
+    }
     // Backups that an older kill left are no backups of this set.
     for (const Entry& e : entries)
         removeFile(folder, backupName(e.targetName));

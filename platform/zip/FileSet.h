@@ -13,7 +13,9 @@
 //    file renamed to its backup ("." + target + ".previous"), the new file
 //    renamed to the target;
 // 3. the folder synced, the manifest removed, then the backups.
-// A rename that fails puts the old set back at once (see below).
+// A rename that fails puts the old set back at once (see below). A set of
+// one file needs none of this: its new file, synced, is renamed over the
+// old one, which is all or nothing by itself.
 //
 // recoverFileSet(), at the next start, finds the manifest of a replacement
 // that a kill interrupted. When every new file is there (under its own

@@ -1,8 +1,8 @@
 // A web client that stores archive answers over and over, for the tests
 // that kill it at random points: argv[1] is the client's folder, the other
-// arguments files holding answer bodies, stored in turn as "Config.zip"
-// (each must bring Config.mdb). Prints "ready" once started, then the
-// number of each answer stored.
+// arguments the archive's name ("Config.zip"), the database each answer
+// must bring ("Config.mdb") and files holding answer bodies, stored in
+// turn. Prints "ready" once started, then the number of each answer stored.
 #include "webclient/ClientFolder.h"
 #include "webclient/ModZip.h"
 
@@ -13,15 +13,17 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: webclient_worker FOLDER BODY...\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: webclient_worker FOLDER ARCHIVE DATABASE BODY...\n");
         return 2;
     }
     qputenv("CADRELLE_HOME", argv[1]);
     if (!cadrelle::webclient::setUpClientFolder())
         return 1;
     QList<QByteArray> bodies;
-    for (int i = 2; i < argc; ++i) {
+    const QString archive = QString::fromLocal8Bit(argv[2]);
+    const QString database = QString::fromLocal8Bit(argv[3]);
+    for (int i = 4; i < argc; ++i) {
         QFile f(QFile::decodeName(argv[i]));
         if (!f.open(QIODevice::ReadOnly))
             return 1;
@@ -30,8 +32,8 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     for (long n = 0;; ++n) {
-        const QString why = cadrelle::webclient::StoreArchiveAnswer(
-            QStringLiteral("Config.zip"), bodies[n % bodies.size()], QStringLiteral("Config.mdb"));
+        const QString why =
+            cadrelle::webclient::StoreArchiveAnswer(archive, bodies[n % bodies.size()], database);
         if (!why.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(why));
             return 1;

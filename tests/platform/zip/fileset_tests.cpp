@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,42 @@ TEST(FileSet, AReplacementThatFailsHalfWayPutsTheOldSetBack) {
             EXPECT_EQ(f.read(kNames[1]), kOld[1]);
         }
         EXPECT_EQ(f.read(last), kOld[2]);
+    }
+}
+
+TEST(FileSet, ASetOfOneFileIsRenamedIntoPlaceAlone) {
+    struct Case {
+        const char* name;
+        bool oldFile; // the target exists, with a journal
+        bool blocked; // a folder stands at the target's name: the rename fails
+    };
+    const Case cases[] = {
+        {"over the old file", true, false},
+        {"first download", false, false},
+        {"rename refused", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        if (c.oldFile) {
+            f.write(QStringLiteral("Events.mdb"), "old events");
+            f.write(QStringLiteral("Events.mdb-journal"), "journal of the old file");
+        }
+        if (c.blocked) {
+            ASSERT_TRUE(QDir(f.path()).mkpath(QStringLiteral("Events.mdb/inside")));
+        }
+        f.write(QStringLiteral(".Events.mdb.AbCdEf"), "new events");
+        const QString error = replaceFileSet(
+            f.path(), {{QStringLiteral(".Events.mdb.AbCdEf"), QStringLiteral("Events.mdb")}});
+        // Nothing else is left: no manifest, no backup, no new file.
+        EXPECT_EQ(f.files(), QStringList{"Events.mdb"});
+        if (c.blocked) {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_TRUE(QFileInfo(f.file(QStringLiteral("Events.mdb"))).isDir());
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(f.read(QStringLiteral("Events.mdb")), "new events");
+        }
     }
 }
 
