@@ -4,11 +4,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QColor>
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QToolButton>
 
@@ -37,6 +42,61 @@ class SeparatorGap : public QWidget {
     }
 };
 
+// An image of the icon resource, drawn at the size and in the mode asked
+// for when first shown, then kept in the application's pixmap cache (which
+// goes with the application object: no image outlives it). A bar shows one
+// size: drawing it alone, once, keeps a window's opening short.
+class SvgIconEngine : public QIconEngine {
+  public:
+    explicit SvgIconEngine(const QString& file) : file_(file) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        if (size.isEmpty())
+            return {};
+        const QString cacheKey = QStringLiteral("cadrelle-svg-icon/%1/%2x%3/%4")
+                                     .arg(file_)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(int(mode));
+        QPixmap pixmap;
+        if (QPixmapCache::find(cacheKey, &pixmap))
+            return pixmap;
+        QSvgRenderer svg;
+        if (!svg.load(file_))
+            return {};
+        pixmap = QPixmap(size);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            svg.render(&p);
+        }
+        if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        QPixmapCache::insert(cacheKey, pixmap);
+        return pixmap;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(64, 64)};
+    }
+    QIconEngine* clone() const override { return new SvgIconEngine(file_); }
+    QString key() const override { return QStringLiteral("cadrelle-svg"); }
+    bool isNull() override { return false; }
+
+  private:
+    QString file_;
+};
+
 QString css(const QColor& c) {
     return c.name(QColor::HexRgb);
 }
@@ -53,22 +113,10 @@ IndexedToolBar::IndexedToolBar(QWidget* parent) : QToolBar(parent) {
 }
 
 QIcon IndexedToolBar::iconForKey(const QString& key) {
-    // Drawn at each call (a bar asks once per button): no image outlives
-    // the application object.
-    QIcon icon;
     const QString file = QStringLiteral(":/toolbar/") + key + QStringLiteral(".svg");
-    QSvgRenderer svg;
-    if (key.isEmpty() || !QFile::exists(file) || !svg.load(file))
-        return icon;
-    for (int size : {16, 24, 32, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        svg.render(&p);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    if (key.isEmpty() || !QFile::exists(file))
+        return {};
+    return QIcon(new SvgIconEngine(file));
 }
 
 void IndexedToolBar::clearSlots() {

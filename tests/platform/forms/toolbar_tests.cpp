@@ -132,4 +132,10 @@ TEST(IndexedToolBar, ImagesComeFromTheIconResourceByKey) {
     // The images differ from one another.
     EXPECT_NE(IndexedToolBar::iconForKey("1.32").pixmap(32, 32).toImage(),
               IndexedToolBar::iconForKey("5.32").pixmap(32, 32).toImage());
+    // Drawn at the size a bar asks for, and greyed when disabled.
+    const QIcon icon = IndexedToolBar::iconForKey("1.32");
+    EXPECT_EQ(icon.pixmap(28, 28).size(), QSize(28, 28));
+    EXPECT_EQ(icon.pixmap(64, 64).size(), QSize(64, 64));
+    EXPECT_NE(icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage(),
+              icon.pixmap(QSize(32, 32)).toImage());
 }
