@@ -1,12 +1,15 @@
-// The web client's login on an agenda of 20,000 appointments: "Init",
+// The web client's login on an agenda of 20,000 appointments, from the
+// connect button of the login form (shown and painted): "Init",
 // "config" and "events" against the agenda-server stand-in on loopback, the
-// archives decoded, unpacked and opened, the calendar window shown and
-// painted; beside the agenda program opening the same files in the same
-// run: the same bytes copied into its data folder, then its start-up up to
-// the first painted calendar. Each side ends when its calendar has been
-// painted at the same size.
+// archives decoded, unpacked, checked and put in place, the calendar window
+// shown and painted; beside its floor in the same run: the same two archive
+// answers decoded, unzipped into a folder and both databases opened, then
+// a bare window of the same size painted once. Each side ends with a paint
+// that has been waited for.
 //
-// Prints "ratio client-login/local-open VALUE" (goal: at most 2).
+// The two sides take turns, seven rounds each; prints "ratio
+// client-login/unpack-open VALUE", the ratio of their medians (goal: at
+// most 2).
 
 #include "bench/common/BenchReport.h"
 #include "bench/common/PaintWatch.h"
@@ -14,13 +17,14 @@
 
 #include "AgendaServerStandIn.h"
 
-#include "mainwindow/frmMain.h"
 #include "platform/activex/UserControl.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
+#include "platform/jet/Database.h"
 #include "platform/settings/ProfileStrings.h"
 #include "platform/settings/UserSettings.h"
 #include "platform/ui/RecordingUi.h"
+#include "webclient/ArchiveBody.h"
 #include "webclient/ClientMain.h"
 #include "webclient/frmInit.h"
 #include "webclient/frmMainClient.h"
@@ -34,6 +38,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QSize kSize(1600, 900);
@@ -44,8 +54,10 @@ struct World {
     QTemporaryDir dir;
     QString program;    // CADRELLE_HOME: Agenda.ini, Config.ini, the client's files
     QString serverData; // the server's Config.mdb and Events.mdb
-    QString agendaData; // the agenda program's data folder
+    QString unpacked;   // where the floor unzips
     cadrelle::testing::AgendaServerStandIn server;
+    // The bodies of the "config" and "events" answers, as the server sends them.
+    std::vector<std::pair<QString, QByteArray>> answers;
 
     World() {
         program = dir.path() + "/program";
@@ -54,11 +66,17 @@ struct World {
         const QString error = cadrelle::demo::makeDemoPractice(program, options);
         if (!error.isEmpty())
             qFatal("%s", qPrintable(error));
-        agendaData = program + "/Donnees/";
         serverData = dir.path() + "/server/";
+        unpacked = dir.path() + "/unpacked/";
         QDir().mkpath(serverData);
-        for (const char* name : {"Config.mdb", "Events.mdb"})
-            QFile::copy(agendaData + name, serverData + name);
+        QDir().mkpath(unpacked);
+        for (const char* name : {"Config.mdb", "Events.mdb"}) {
+            QFile::copy(program + "/Donnees/" + name, serverData + name);
+            answers.emplace_back(QString::fromLatin1(name),
+                                 cadrelle::testing::AgendaServerStandIn::encodeArchive(
+                                     cadrelle::testing::AgendaServerStandIn::zipFiles(
+                                         serverData, {QString::fromLatin1(name)})));
+        }
         qputenv("CADRELLE_HOME", program.toUtf8());
         cadrelle::settings::setUserSettingsFile(dir.path() + "/user.ini");
         cadrelle::settings::writeProfileString(
@@ -93,60 +111,106 @@ bool waitUntil(const std::function<bool()>& done) {
 void ClientLogin(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
+        // The login form shown, painted and filled in: what the user sees
+        // before pressing the connect button.
+        state.PauseTiming();
         auto program = std::make_unique<cadrelle::webclient::ClientProgram>();
-        if (!program->Main())
-            qFatal("the web client did not start: %s", qPrintable(lastMessage()));
         cadrelle::webclient::frmInit& login = program->login();
-        if (!login.isLoaded())
-            qFatal("the login form did not open: %s", qPrintable(lastMessage()));
+        {
+            if (!program->Main() || !login.isLoaded())
+                qFatal("the web client did not start: %s", qPrintable(lastMessage()));
+            cadrelle::bench::PaintWatch shown(login.Text1(3));
+            if (!shown.waitForPaint())
+                qFatal("the login form was not painted");
+        }
         login.Text1(0)->setText("127.0.0.1");
         login.Text1(1)->setText(QString::number(w.server.port()));
         login.Text1(2)->setText(kUser);
         login.Text1(3)->setText(kPassword);
+        // The calendar window, watched from the moment it is shown, at the
+        // size of the floor's window (without a window manager, "maximized"
+        // gives no size).
+        std::unique_ptr<cadrelle::bench::PaintWatch> watch;
+        QObject::connect(program.get(), &cadrelle::webclient::ClientProgram::calendarShown,
+                         program.get(), [&] {
+                             cadrelle::webclient::frmMain* window = program->calendarWindow();
+                             window->resize(kSize);
+                             watch = std::make_unique<cadrelle::bench::PaintWatch>(
+                                 window->CalendarControl->activeView());
+                         });
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         cadrelle::forms::click(login.btn_Connect);
-        if (!waitUntil([&] { return program->calendarWindow() != nullptr; }))
+        if (!waitUntil([&] { return watch != nullptr; }))
             qFatal("the login did not end: %s", qPrintable(lastMessage()));
-        // Shown: the calendar painted once at the size of the agenda's below.
-        cadrelle::webclient::frmMain* window = program->calendarWindow();
-        cadrelle::bench::PaintWatch watch(window->CalendarControl->activeView());
-        window->resize(kSize);
-        window->CalendarControl->activeView()->update();
-        if (!watch.waitForPaint())
+        if (!watch->waitForPaint())
             qFatal("the calendar was not painted");
         state.PauseTiming();
+        watch.reset();
         program.reset();
         state.ResumeTiming();
     }
 }
 
-void LocalOpen(benchmark::State& state) {
+// Unzips every entry of the archive held in bytes into folder, with libzip.
+void unzipInto(const QByteArray& bytes, const QString& folder) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!za)
+        qFatal("the archive does not open");
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_file_t* entry = zip_fopen_index(za, zip_uint64_t(i), 0);
+        QFile out(folder + QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0)));
+        if (!entry || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("the archive does not unzip");
+        zip_int64_t n;
+        while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+            out.write(buffer.constData(), n);
+        zip_fclose(entry);
+    }
+    zip_discard(za);
+}
+
+void UnpackOpen(benchmark::State& state) {
     World& w = world();
-    const QString commandLine = cadrelle::demo::demoCommandLine(1);
     for (auto _ : state) {
-        for (const char* name : {"Config.mdb", "Events.mdb"}) {
-            QFile::remove(w.agendaData + name);
-            if (!QFile::copy(w.serverData + name, w.agendaData + name))
-                qFatal("copy failed");
+        std::vector<cadrelle::jet::Database> open;
+        for (const auto& [name, body] : w.answers) {
+            const auto archive = cadrelle::webclient::decodeArchiveBody(body);
+            if (!archive)
+                qFatal("the answer does not decode");
+            unzipInto(*archive, w.unpacked);
+            open.push_back(cadrelle::jet::Database::open(w.unpacked + name));
         }
-        auto* window = new cadrelle::mainwindow::frmMain;
-        if (!window->Initialize(commandLine) || !window->Load())
-            qFatal("start-up failed");
-        cadrelle::bench::PaintWatch watch(window->CalendarControl->activeView());
+        auto window = std::make_unique<QWidget>();
         window->resize(kSize);
+        auto watch = std::make_unique<cadrelle::bench::PaintWatch>(window.get());
         window->show();
-        if (!watch.waitForPaint())
-            qFatal("the calendar was not painted");
+        if (!watch->waitForPaint())
+            qFatal("the window was not painted");
         state.PauseTiming();
-        window->Unload();
-        delete window;
+        open.clear();
+        watch.reset();
+        window.reset();
         state.ResumeTiming();
     }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
 
 BENCHMARK(ClientLogin)->Unit(benchmark::kMillisecond);
-BENCHMARK(LocalOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnpackOpen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("TZ"))
@@ -158,8 +222,23 @@ int main(int argc, char** argv) {
     boxes = &recording;
     benchmark::Initialize(&argc, argv);
     world();
+    // The two sides take turns for a few rounds, so that a machine whose
+    // load changes during the run weighs on both alike; the ratio is that
+    // of their medians.
     cadrelle::bench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    report.printRatio("client-login/local-open", "ClientLogin", "LocalOpen", 2);
+    std::vector<double> login;
+    std::vector<double> floor;
+    for (int round = 0; round < 7; ++round) {
+        benchmark::RunSpecifiedBenchmarks(&report, "^ClientLogin$");
+        benchmark::RunSpecifiedBenchmarks(&report, "^UnpackOpen$");
+        const auto measured = report.perIteration("ClientLogin");
+        const auto bare = report.perIteration("UnpackOpen");
+        if (measured && bare) {
+            login.push_back(*measured);
+            floor.push_back(*bare);
+        }
+    }
+    if (!login.empty())
+        cadrelle::bench::printRatio("client-login/unpack-open", median(login) / median(floor), 2);
     return 0;
 }
