@@ -25,6 +25,17 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// Page caches start without a bulk allocation of their first pages. A query
+// whose ORDER BY or union needs temporary b-trees opens and closes one page
+// cache each time; the bulk block, given back at the top of the heap, was
+// returned to the system and taken again by the C library at every query
+// (two system calls and an address-cache flush on every processor, a
+// thousand times the cost of reading a few rows). SQLite takes this setting
+// only before it starts, hence when the program loads; its result does not
+// matter (a setting refused leaves the engine as it was).
+[[maybe_unused]] const int kPageCacheConfigured =
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+
 QString lastPart(const QString& path) {
     return QFileInfo(path).fileName();
 }
@@ -199,6 +210,7 @@ Connection::~Connection() {
 void Connection::close() {
     if (!db_)
         return;
+    kept_.clear(); // they go with the connection
     cache_.clear();
     if (depth_ > 0) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -477,6 +489,7 @@ void Connection::begin(bool write) {
     if (write && access_)
         refuseAccessWrite();
     if (depth_ == 0) {
+        dropQueryAttachments();
         // A write over several files may leave a super-journal when it is
         // killed: those of an earlier one go before this one starts.
         if (write && !persistent_.isEmpty())
@@ -608,6 +621,7 @@ void Connection::createTable(const TableDef& def) {
     });
     catalogueLoaded_ = false;
     layouts_.clear();
+    bounded_.clear();
 }
 
 Translation Connection::translate(const QString& jetSql) {

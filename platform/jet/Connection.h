@@ -164,6 +164,19 @@ class Connection {
     const ColumnLayout* columnLayout(const QString& sql) const;
     void keepColumnLayout(const QString& sql, const ColumnLayout& layout);
 
+    // The text of a translated query with bounds in the text collation put
+    // around its LIKE sites (Translation::likeSites) whose column is a text
+    // column in that collation and whose pattern has a fixed beginning
+    // (likePrefixBounds); the bounds' values are appended to params. The
+    // rows are the same; an index of the column serves the beginning. The
+    // files the query names must be attached. A genuine Access file opened
+    // as this connection's file gets no bounds (its tables have no index);
+    // the copy of one attached for a query gets bounds that hold texts of
+    // any length (its copy's sizes are not enforced).
+    QString withLikeBounds(const Translation& tr, QVariantList* params);
+    // See Database::ensureSearchIndex.
+    bool ensureSearchIndex(const QString& table, const QString& field);
+
     // The catalogue. tableDef() is case-insensitive and throws NoSuchTable.
     const TableDef& tableDef(const QString& name);
     const TableDef* findTableDef(const QString& name);
@@ -198,6 +211,22 @@ class Connection {
     void detach(const QString& alias);
     // Whether an attached alias holds an Access file's copy.
     bool attachedAccess(const QString& alias) const;
+    // Attaches the file named for a query's alias, or finds it attached by
+    // an earlier query: a database file of this program stays attached
+    // between queries while the path names the same file (a file replaced
+    // or removed is attached again, or its failure told), outside any
+    // transaction. True when the attachment stays after the query; false
+    // when the caller detaches it then (a genuine Access file's copy is read
+    // anew for every query; inside a transaction nothing stays).
+    bool attachForQuery(const QString& alias, const QString& path, const QStringList& tables);
+    // Detaches what attachForQuery kept (done before every transaction, so
+    // that a transaction never takes a linked file's lock it was not asked
+    // to; and on close).
+    void dropQueryAttachments();
+    // The files kept attached under these aliases, as a text that changes
+    // when another file stands behind one of them (empty when one is not
+    // kept).
+    QString queryAttachmentFiles(const QStringList& aliases) const;
     // Attachments that stay until detached (Database::attach): every table
     // of an Access file is copied.
     void attachPersistent(const QString& name, const QString& path);
@@ -238,6 +267,12 @@ class Connection {
     std::shared_ptr<AccessSource> access_;
     QStringList accessAliases_; // attached aliases holding an Access copy
     QStringList persistent_;    // names attached until detached
+    struct KeptAttachment {
+        QString alias, given, path;
+        quint64 device = 0, inode = 0;
+        QString files; // alias and file, for queryAttachmentFiles
+    };
+    QList<KeptAttachment> kept_; // attachForQuery
 
     sqlite3* db_ = nullptr;
     QString path_;
@@ -258,6 +293,12 @@ class Connection {
 
     QHash<QString, ColumnLayout> layouts_;
     QCache<QString, Translation> translations_{512};
+    // withLikeBounds's texts and bounds, by query, patterns and linked files.
+    struct Bounded {
+        QString sql;
+        QVariantList bounds;
+    };
+    QCache<QString, Bounded> bounded_{128};
     std::unique_ptr<QObject> hub_;
     QList<PendingReader*> pending_;
     bool finishPosted_ = false;

@@ -98,6 +98,10 @@ qint64 Database::execute(const QString& jetSql) {
     };
     qint64 changes = 0;
     try {
+        // The files a statement names are attached for it alone (the ones
+        // queries keep attached make way first).
+        if (!tr.attachments.isEmpty())
+            c.dropQueryAttachments();
         for (int i = 0; i < tr.attachments.size(); ++i) {
             const QString alias = attachmentAlias(i + 1);
             c.attach(alias, c.linkedPath(tr.attachments[i], {}), tr.attachmentTables.value(i));
@@ -222,6 +226,10 @@ qint64 pragmaNumber(detail::Connection& c, const QString& pragma) {
     return v;
 }
 } // namespace
+
+bool Database::ensureSearchIndex(const QString& table, const QString& field) {
+    return must(conn_).ensureSearchIndex(table, field);
+}
 
 qint64 Database::dataVersion() const {
     return pragmaNumber(must(conn_), QStringLiteral("PRAGMA data_version"));

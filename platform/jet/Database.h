@@ -124,7 +124,13 @@ class Database {
     // a query left half-read holds a read lock that stops the other
     // workstations' writes. Code without an event loop closes its
     // recordsets promptly. Linked bases ([;Database=path].T) are read at
-    // once and detached.
+    // once. A linked database of this program then stays attached for the
+    // next query while its path names the same file (a search over linked
+    // bases does not read their schemas again each time); it is detached
+    // before any transaction of this connection, so a write here never
+    // takes the linked file's lock, and a file replaced or removed since is
+    // attached anew (or its failure told). A genuine Access file is read
+    // anew by every query.
     Recordset openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset);
     // The same with the files of the query's [;Database=name] parts given
     // apart (see LinkedFiles): a name missing from the list is a Syntax
@@ -162,6 +168,24 @@ class Database {
     void commitTrans();
     void rollback();
     int transactionDepth() const;
+
+    // Makes sure that a storage index serves the prefix searches of a text
+    // field (a LIKE pattern's fixed beginning, see likePrefixBounds): an
+    // index whose first column is the field, in the text collation, holding
+    // every row. When the table has none, one is made; it is not one of the
+    // table's declared indexes (tableDefs() does not show it), and no
+    // column is added: the rows keep the layout every build reads and
+    // writes. A row written by an older build, which knows nothing of this
+    // index, is in it all the same: the file's own engine keeps all of a
+    // table's indexes on every write, in the collation every build
+    // registers on its connections. A base an older build made has no such
+    // index until a search opens it (see EnsurePatientSearchIndexes); its
+    // searches then read the whole table and find the same rows. It is made
+    // without waiting for another workstation's write. True when such an
+    // index is there; false when the file cannot take one now (read-only,
+    // busy, a genuine Access file, no such text field), and searches then
+    // work without it.
+    bool ensureSearchIndex(const QString& table, const QString& field);
 
     // A number that changes when another connection has committed a change
     // to the file since the last call (PRAGMA data_version): a refresh may

@@ -5,6 +5,7 @@
 #include "platform/text/OleDate.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -213,6 +214,10 @@ class Translator {
     void planConversions(qsizetype b, qsizetype e);
     void wrapValue(qsizetype from, qsizetype last, const QString& table, const QString& column);
     QString nameOf(const Token& t) const;
+    // LIKE conditions that bounds may serve (see LikeSite).
+    void findLikeSites(qsizetype b, qsizetype e);
+    bool betweenOwns(qsizetype andToken, qsizetype b) const;
+    void finishLikeSites();
 
     QStringView src_;
     LiteralMode mode_;
@@ -221,7 +226,23 @@ class Translator {
     // Text emitted before a token, and ")" closers emitted after it.
     std::vector<QString> opens_;
     std::vector<int> closes_;
+    // LIKE sites found before emission: marked in the text as it is built
+    // (the union reshaping moves text around), the marks taken out at the end.
+    struct PendingSite {
+        qsizetype columnToken, patternToken, externalToken;
+        QString column, table, field;
+        int parameter = -1;
+    };
+    std::vector<PendingSite> sites_;
+    std::vector<int> siteAtColumn_, siteAtPattern_;
+    QHash<qsizetype, int> externalNumber_; // token -> attachment number (from 1)
 };
+
+// Marks of a LIKE site in the text being built; a source holding U+0001
+// has no sites, so the marks cannot be confused with its text.
+QString siteMark(int site, bool open) {
+    return QChar(1) + QString::number(site) + (open ? u'<' : u'>') + QChar(1);
+}
 
 template <class Kept> void Translator::literal(QString& out, const QVariant& v, Kept kept) {
     if (mode_ == LiteralMode::Keep) {
@@ -265,6 +286,7 @@ QString Translator::external(const Token& t, qsizetype at, qsizetype end) {
         tr_.attachmentTables.append(QStringList());
         n = tr_.attachments.size() - 1;
     }
+    externalNumber_.insert(at, int(n) + 1);
     // The table named after it: "." and a name, next to each other.
     if (at + 2 < end && punctIs(src_, toks_[size_t(at + 1)], '.')) {
         const Token& name = toks_[size_t(at + 2)];
@@ -300,6 +322,8 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
     };
     for (qsizetype i = b; i < e; ++i) {
         const qsizetype first = i;
+        if (!siteAtColumn_.empty() && siteAtColumn_[size_t(i)] >= 0)
+            out += siteMark(siteAtColumn_[size_t(i)], true);
         if (!opens_.empty())
             out += opens_[size_t(i)];
         const Token& t = toks_[size_t(i)];
@@ -494,6 +518,11 @@ void Translator::emitRange(qsizetype b, qsizetype e, QString& out, Shape* shape)
             for (qsizetype k = first; k <= i && k < e; ++k)
                 for (int c = closes_[size_t(k)]; c > 0; --c)
                     out += QLatin1Char(')');
+        if (!siteAtPattern_.empty() && siteAtPattern_[size_t(i)] >= 0) {
+            const int site = siteAtPattern_[size_t(i)];
+            sites_[size_t(site)].parameter = int(tr_.parameters.size()) - 1;
+            out += siteMark(site, false);
+        }
     }
     closeFrames(0);
     if (shape && shape->orderTermsBegin >= 0 && shape->orderTermsEnd < 0)
@@ -624,6 +653,210 @@ void Translator::planConversions(qsizetype b, qsizetype e) {
     }
 }
 
+bool isReservedWord(QStringView src, const Token& t) {
+    for (const char* w :
+         {"NOT",      "AND",   "OR",    "WHERE", "HAVING", "SELECT", "FROM",   "BETWEEN",
+          "IS",       "NULL",  "TRUE",  "FALSE", "ON",     "IN",     "EXISTS", "CASE",
+          "WHEN",     "THEN",  "ELSE",  "END",   "LIKE",   "ALL",    "AS",     "BY",
+          "DISTINCT", "UNION", "ORDER", "GROUP", "JOIN",   "LIMIT",  "TOP",    "ESCAPE"})
+        if (wordIs(src, t, QLatin1StringView(w)))
+            return true;
+    return false;
+}
+
+// Whether the AND at andToken is the AND of a BETWEEN (a BETWEEN b AND c).
+bool Translator::betweenOwns(qsizetype andToken, qsizetype b) const {
+    int depth = 0;
+    for (qsizetype k = andToken - 1; k >= b; --k) {
+        const Token& t = toks_[size_t(k)];
+        if (t.kind == Kind::Space)
+            continue;
+        if (punctIs(src_, t, ')')) {
+            ++depth;
+            continue;
+        }
+        if (punctIs(src_, t, '(')) {
+            if (depth == 0)
+                return false;
+            --depth;
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        if (wordIs(src_, t, QLatin1StringView("BETWEEN")))
+            return true;
+        for (const char* w : {"AND", "OR", "WHERE", "HAVING", "ON", "SELECT", "FROM", "WHEN",
+                              "THEN", "ELSE", "NOT"})
+            if (wordIs(src_, t, QLatin1StringView(w)))
+                return false;
+    }
+    return false;
+}
+
+// column LIKE 'literal', where the column is exactly the left operand (the
+// condition follows WHERE, HAVING, AND, OR, NOT or "(") and the literal
+// exactly the right one (AND, OR, ")", ORDER, GROUP, HAVING, UNION or the
+// end follow it), the column of the one table that its SELECT reads.
+void Translator::findLikeSites(qsizetype b, qsizetype e) {
+    auto prevSig = [&](qsizetype i) {
+        for (--i; i >= b; --i)
+            if (toks_[size_t(i)].kind != Kind::Space)
+                return i;
+        return qsizetype(-1);
+    };
+    auto nextSig = [&](qsizetype i) { return i < e ? next(i, e) : e; };
+    auto isNameToken = [&](qsizetype i) {
+        if (i < b || i >= e)
+            return false;
+        const Token& t = toks_[size_t(i)];
+        return t.kind == Kind::Name || (t.kind == Kind::Word && !isReservedWord(src_, t));
+    };
+    auto word = [&](qsizetype i, const char* w) {
+        return i >= b && i < e && wordIs(src_, toks_[size_t(i)], QLatin1StringView(w));
+    };
+    auto punct = [&](qsizetype i, char c) {
+        return i >= b && i < e && punctIs(src_, toks_[size_t(i)], c);
+    };
+    for (qsizetype k = b; k < e; ++k) {
+        if (!word(k, "LIKE"))
+            continue;
+        // The pattern and what follows it.
+        const qsizetype pattern = nextSig(k);
+        if (pattern >= e || toks_[size_t(pattern)].kind != Kind::String)
+            continue;
+        const qsizetype after = nextSig(pattern);
+        if (!(after >= e || punct(after, ')') || word(after, "AND") || word(after, "OR") ||
+              word(after, "ORDER") || word(after, "GROUP") || word(after, "HAVING") ||
+              word(after, "UNION")))
+            continue;
+        // The column, perhaps qualified, and what comes before it.
+        const qsizetype fieldToken = prevSig(k);
+        if (!isNameToken(fieldToken))
+            continue;
+        qsizetype column = fieldToken;
+        QString qualifier;
+        if (punct(prevSig(fieldToken), '.')) {
+            const qsizetype q = prevSig(prevSig(fieldToken));
+            if (!isNameToken(q))
+                continue;
+            qualifier = nameOf(toks_[size_t(q)]);
+            column = q;
+        }
+        const qsizetype before = prevSig(column);
+        if (!(word(before, "WHERE") || word(before, "HAVING") || word(before, "OR") ||
+              word(before, "NOT") || punct(before, '(') ||
+              (word(before, "AND") && !betweenOwns(before, b))))
+            continue;
+        // The FROM of its SELECT, at the same depth.
+        qsizetype from = -1;
+        int depth = 0;
+        for (qsizetype i = prevSig(column); i >= b; i = prevSig(i)) {
+            if (punct(i, ')')) {
+                ++depth;
+            } else if (punct(i, '(')) {
+                if (depth-- == 0)
+                    break;
+            } else if (depth == 0 && word(i, "SELECT")) {
+                break;
+            } else if (depth == 0 && word(i, "FROM")) {
+                from = i;
+                break;
+            }
+        }
+        if (from < 0)
+            continue;
+        // One table: [external.]table [[AS] alias], then WHERE.
+        qsizetype i = nextSig(from);
+        qsizetype external = -1;
+        if (i < e && toks_[size_t(i)].kind == Kind::External) {
+            external = i;
+            i = nextSig(i);
+            if (!punct(i, '.'))
+                continue;
+            i = nextSig(i);
+        }
+        if (!isNameToken(i))
+            continue;
+        const QString table = nameOf(toks_[size_t(i)]);
+        QString alias;
+        i = nextSig(i);
+        if (word(i, "AS"))
+            i = nextSig(i);
+        if (isNameToken(i)) {
+            alias = nameOf(toks_[size_t(i)]);
+            i = nextSig(i);
+        }
+        if (!word(i, "WHERE") && !word(i, "HAVING") && !word(i, "GROUP") && !word(i, "ORDER"))
+            continue;
+        if (!qualifier.isEmpty() && qualifier.compare(table, Qt::CaseInsensitive) != 0 &&
+            qualifier.compare(alias, Qt::CaseInsensitive) != 0)
+            continue;
+        QString text;
+        for (qsizetype t = column; t <= fieldToken; ++t) {
+            const Token& tok = toks_[size_t(t)];
+            if (tok.kind == Kind::Name)
+                text += detail::quoteIdentifier(tok.value);
+            else if (tok.kind != Kind::Space)
+                text += src_.mid(tok.begin, tok.end - tok.begin);
+        }
+        sites_.push_back(
+            {column, pattern, external, text, table, nameOf(toks_[size_t(fieldToken)]), -1});
+    }
+    if (sites_.empty())
+        return;
+    siteAtColumn_.assign(toks_.size(), -1);
+    siteAtPattern_.assign(toks_.size(), -1);
+    for (size_t n = 0; n < sites_.size(); ++n) {
+        siteAtColumn_[size_t(sites_[n].columnToken)] = int(n);
+        siteAtPattern_[size_t(sites_[n].patternToken)] = int(n);
+    }
+}
+
+// Takes the marks out of the text, keeping where they stood.
+void Translator::finishLikeSites() {
+    if (sites_.empty())
+        return;
+    QString& sql = tr_.sql;
+    std::vector<LikeSite> found(sites_.size());
+    QString clean;
+    clean.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size();) {
+        if (sql[i] != QChar(1)) {
+            clean += sql[i++];
+            continue;
+        }
+        const qsizetype end = sql.indexOf(QChar(1), i + 1);
+        const QStringView mark = QStringView(sql).mid(i + 1, end - i - 2);
+        const bool open = sql[end - 1] == u'<';
+        const int n = mark.toInt();
+        if (open)
+            found[size_t(n)].open = clean.size();
+        else
+            found[size_t(n)].close = clean.size();
+        i = end + 1;
+    }
+    sql = clean;
+    for (size_t n = 0; n < sites_.size(); ++n) {
+        const PendingSite& p = sites_[n];
+        LikeSite& site = found[n];
+        if (site.open < 0 || site.close < site.open || p.parameter < 0)
+            continue; // not emitted as one piece
+        site.column = p.column;
+        site.table = p.table;
+        site.field = p.field;
+        site.parameter = p.parameter;
+        if (p.externalToken < 0) {
+            site.schema = QStringLiteral("main");
+        } else {
+            const int number = externalNumber_.value(p.externalToken, 0);
+            if (number == 0)
+                continue;
+            site.schema = attachmentAlias(number);
+        }
+        tr_.likeSites.append(site);
+    }
+}
+
 // ( SELECT ... ) UNION [ALL] ( SELECT ... ) ... [ORDER BY ...]
 bool Translator::tryUnion(qsizetype b, qsizetype e, QString& out) {
     struct Member {
@@ -736,13 +969,17 @@ Translation Translator::run() {
     QString& out = tr_.sql;
     out.reserve(src_.size() + 64);
     tr_.parameters.reserve(8);
+    if (mode_ == LiteralMode::Bind && !src_.contains(QChar(1)))
+        findLikeSites(first, end);
     if (tryUnion(first, end, out)) {
         tr_.isSelect = true;
+        finishLikeSites();
         return tr_;
     }
     planConversions(first, end);
     Shape shape;
     emitRange(first, end, out, &shape);
+    finishLikeSites();
     const Token& head = toks_[size_t(first)];
     for (const char* w : {"INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "REPLACE"})
         if (wordIs(src_, head, QLatin1StringView(w)))
@@ -759,7 +996,7 @@ Translation Translator::run() {
 } // namespace
 
 QString attachmentAlias(int n) {
-    return QStringLiteral("jetdb%1").arg(n);
+    return QStringLiteral("jetdb") + QString::number(n);
 }
 
 Translation translateJetSql(QStringView jetSql, LiteralMode mode) {

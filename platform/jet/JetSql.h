@@ -44,6 +44,20 @@ namespace cadrelle::jet {
 
 enum class LiteralMode { Bind, Keep };
 
+// A condition "column LIKE 'pattern'" standing whole in a query, the
+// column read from the one table its SELECT reads: the layer may add
+// bounds in the text collation around it (see likePrefixBounds), so that
+// an index of the column serves the pattern's fixed beginning.
+struct LikeSite {
+    qsizetype open = -1;  // in sql: where the condition begins
+    qsizetype close = -1; // in sql: where it ends
+    QString column;       // the column as sql names it
+    QString schema;       // "main", or the alias of an attachment
+    QString table;        // the table it belongs to
+    QString field;        // its name in that table
+    int parameter = -1;   // the pattern's index in parameters
+};
+
 struct Translation {
     QString sql;
     QVariantList parameters; // values of ?1, ?2 ... (LiteralMode::Bind)
@@ -59,6 +73,9 @@ struct Translation {
     // position follows the SELECT keyword and any DISTINCT or TOP n).
     QString singleTable;
     int selectListPos = -1;
+    // The LIKE conditions on a column with a literal pattern (Bind mode),
+    // in the order of sql.
+    QList<LikeSite> likeSites;
 };
 
 Translation translateJetSql(QStringView jetSql, LiteralMode mode = LiteralMode::Bind);

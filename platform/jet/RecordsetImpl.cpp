@@ -176,15 +176,10 @@ void RecordsetImpl::openQuery(const QString& jetSql, const LinkedFiles& linked) 
     if (!tr.isSelect)
         conn->fail(ErrorKind::InvalidOperation,
                    QStringLiteral("a recordset needs a SELECT query or a table name"));
-    QString sql = tr.sql;
-    if (type == RecordsetType::Dynaset && !tr.singleTable.isEmpty() && tr.selectListPos >= 0) {
-        if (const TableDef* t = conn->findTableDef(tr.singleTable)) {
-            table = *t;
-            sql.insert(tr.selectListPos, QStringLiteral(" rowid AS __jet_rowid,"));
-        }
-    }
-    // Linked bases: attached under their alias with the path bound, for
-    // this query only.
+    // Linked bases: attached under their alias with the path bound; a
+    // database of this program stays attached for the next query while it
+    // is the same file (Connection::attachForQuery), the others are
+    // detached after this one.
     QStringList attached;
     auto detachAll = [&] {
         for (const QString& alias : attached)
@@ -193,14 +188,40 @@ void RecordsetImpl::openQuery(const QString& jetSql, const LinkedFiles& linked) 
     try {
         for (int i = 0; i < tr.attachments.size(); ++i) {
             const QString alias = attachmentAlias(i + 1);
-            conn->attach(alias, conn->linkedPath(tr.attachments[i], linked),
-                         tr.attachmentTables.value(i));
-            attached << alias;
+            if (!conn->attachForQuery(alias, conn->linkedPath(tr.attachments[i], linked),
+                                      tr.attachmentTables.value(i)))
+                attached << alias;
         }
-        const bool cache = tr.attachments.isEmpty();
+        // Bounds for the LIKE conditions (the files are attached now), all
+        // after the select list.
+        QVariantList parameters = tr.parameters;
+        QString sql = conn->withLikeBounds(tr, &parameters);
+        if (type == RecordsetType::Dynaset && !tr.singleTable.isEmpty() && tr.selectListPos >= 0) {
+            if (const TableDef* t = conn->findTableDef(tr.singleTable)) {
+                table = *t;
+                sql.insert(tr.selectListPos, QStringLiteral(" rowid AS __jet_rowid,"));
+            }
+        }
+        // A statement on files detached below is not kept. The columns of
+        // linked files are known for the files now attached (another file
+        // may stand behind the same alias next time).
+        const bool cache = attached.isEmpty();
+        const bool linkedFiles = !tr.attachments.isEmpty();
+        QString layoutKey;
+        if (!linkedFiles) {
+            layoutKey = sql;
+        } else if (cache) {
+            QStringList aliases;
+            for (int i = 0; i < tr.attachments.size(); ++i)
+                aliases << attachmentAlias(i + 1);
+            const QString files = conn->queryAttachmentFiles(aliases);
+            if (!files.isEmpty())
+                layoutKey = sql + QLatin1Char('\n') + files;
+        }
         sqlite3_stmt* s = conn->acquire(sql, cache);
         Connection::ColumnLayout layout;
-        if (const Connection::ColumnLayout* known = cache ? conn->columnLayout(sql) : nullptr) {
+        if (const Connection::ColumnLayout* known =
+                layoutKey.isEmpty() ? nullptr : conn->columnLayout(layoutKey)) {
             layout = *known;
         } else {
             const int n = sqlite3_column_count(s);
@@ -232,8 +253,8 @@ void RecordsetImpl::openQuery(const QString& jetSql, const LinkedFiles& linked) 
                 }
                 layout.origin << o;
             }
-            if (cache)
-                conn->keepColumnLayout(sql, layout);
+            if (!layoutKey.isEmpty())
+                conn->keepColumnLayout(layoutKey, layout);
         }
         names = layout.names;
         types = layout.types;
@@ -242,8 +263,8 @@ void RecordsetImpl::openQuery(const QString& jetSql, const LinkedFiles& linked) 
         const QList<int>& map = layout.map;
         const int rowidCol = layout.rowidColumn;
         int rc = SQLITE_OK;
-        for (int i = 0; i < tr.parameters.size() && rc == SQLITE_OK; ++i)
-            rc = bindValue(s, i + 1, tr.parameters[i]);
+        for (int i = 0; i < parameters.size() && rc == SQLITE_OK; ++i)
+            rc = bindValue(s, i + 1, parameters[i]);
         if (rc != SQLITE_OK) {
             conn->release(sql, s, cache);
             conn->fail(rc);
@@ -253,13 +274,13 @@ void RecordsetImpl::openQuery(const QString& jetSql, const LinkedFiles& linked) 
         cursorCached = cache;
         cursorMap = map;
         cursorRowid = rowidCol;
-        if (takeStep(conn->step(s, true)) && cache && cursor) {
+        if (takeStep(conn->step(s, true)) && !linkedFiles && cursor) {
             // The rest is read as soon as the event loop runs again.
             conn->addPending(this);
             pendingRegistered = true;
         }
-        if (!cache)
-            finishReading(); // the attached files go away below
+        if (linkedFiles)
+            finishReading(); // linked files: read at once, no lock left on them
         updatable = type == RecordsetType::Dynaset && rowidCol >= 0 && table.has_value() &&
                     !conn->isAccessFile();
         if (!updatable && type == RecordsetType::Dynaset)

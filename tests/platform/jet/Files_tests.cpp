@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -199,10 +201,55 @@ TEST_F(LinkedBases, UnionAllMembersComeEachInItsOwnOrder) {
     EXPECT_EQ(rs.fieldNames(),
               (QStringList{"Base", "Nom", "Prenom", "Date de Naissance", "Numero"}));
     EXPECT_FALSE(rs.updatable());
-    // The linked files were attached for the query only.
-    Statement list = db.prepare("SELECT count(*) FROM pragma_database_list");
-    ASSERT_TRUE(list.step());
-    EXPECT_EQ(list.integer(0), 1);
+    // The linked files stay attached for the next query, and no longer than
+    // until a transaction begins.
+    auto attachedFiles = [&db] {
+        Statement list = db.prepare("SELECT count(*) FROM pragma_database_list");
+        EXPECT_TRUE(list.step());
+        return list.integer(0);
+    };
+    EXPECT_EQ(attachedFiles(), 3);
+    db.beginTrans();
+    EXPECT_EQ(attachedFiles(), 1);
+    db.commitTrans();
+}
+
+TEST_F(LinkedBases, AKeptLinkedFileIsReadAsItIsNowAndNeverLockedByAWrite) {
+    const QString a = makeBase("une", "Une", {{"Dupont", "Anne"}});
+    Database db = Database::create(folder.file("Config.mdb"));
+    db.createTable(cadrelle::jet::testing::iniTable());
+    auto rows = [&] {
+        QStringList out;
+        for (Recordset rs = db.openRecordset(member(a), RecordsetType::Snapshot); !rs.eof();
+             rs.moveNext())
+            out << rs.value("Base").toString() + ":" + rs.value("Prenom").toString();
+        return out;
+    };
+    EXPECT_EQ(rows(), QStringList{"Une:Anne"});
+    // Another connection writes the linked file: the next query sees it.
+    {
+        Database other = Database::open(a);
+        other.execute("INSERT INTO Signaletiques (Base, Nom, Prenom, Numero) VALUES ('Une', "
+                      "'Dupuis', 'Marc', 2)");
+    }
+    EXPECT_EQ(rows(), (QStringList{"Une:Anne", "Une:Marc"}));
+    // While this connection writes its own file, the linked one is free.
+    db.beginTrans();
+    db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('a', 'b', 'c')");
+    {
+        Database other = Database::open(a);
+        BusyBudget never(other, BusyBudget::Wait::Never);
+        EXPECT_NO_THROW(other.execute("DELETE FROM Signaletiques WHERE Numero = 2"));
+    }
+    db.commitTrans();
+    EXPECT_EQ(rows(), QStringList{"Une:Anne"});
+    // The file replaced by another one under the same name: the new one.
+    const QString b = makeBase("deux", "Deux", {{"Dubois", "Paul"}});
+    ASSERT_EQ(::rename(QFile::encodeName(b).constData(), QFile::encodeName(a).constData()), 0);
+    EXPECT_EQ(rows(), QStringList{"Deux:Paul"});
+    // Removed: the query says so.
+    ASSERT_TRUE(QFile::remove(a));
+    EXPECT_THROW(rows(), JetError);
 }
 
 TEST_F(LinkedBases, APathIsBoundNeverSpliced) {
