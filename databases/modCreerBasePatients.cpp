@@ -164,14 +164,17 @@ TableDef CreateNotesTable() {
 
 CreationResult CreatePatientsDatabase(QString& folder) {
     folder = foundation::AddTrailingBackslash(folder);
-    return createDatabaseFile(folder + QStringLiteral("patients.mdb"), jet::CreateOptions{},
-                              [](jet::Database& db) {
-                                  db.createTable(CreateHeaderTable());
-                                  db.createTable(CreateSignaletiquesTable());
-                                  db.createTable(CreateEventsTable());
-                                  db.createTable(CreateNotesTable());
-                                  writeHeaderRow(db);
-                              });
+    return createDatabaseFile(
+        folder + QStringLiteral("patients.mdb"), jet::CreateOptions{}, [](jet::Database& db) {
+            db.createTable(CreateHeaderTable());
+            db.createTable(CreateSignaletiquesTable());
+            // The patient searches go by the beginning of Nom (its declared
+            // index serves) and of Prenom: a storage index for the latter.
+            db.ensureSearchIndex(QStringLiteral("Signaletiques"), QStringLiteral("Prenom"));
+            db.createTable(CreateEventsTable());
+            db.createTable(CreateNotesTable());
+            writeHeaderRow(db);
+        });
 }
 
 } // namespace cadrelle::databases

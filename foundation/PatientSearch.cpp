@@ -1,10 +1,18 @@
 #include "foundation/PatientSearch.h"
 
 #include "foundation/modCadrelle.h"
+#include "platform/jet/Database.h"
 #include "platform/text/Files.h"
 #include "platform/text/VbValues.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace cadrelle::foundation {
 
@@ -20,6 +28,43 @@ QString searchCopy(const QString& database, const QString& lastName, const QStri
 }
 
 } // namespace
+
+void EnsurePatientSearchIndexes(const QString& path) {
+    // The file as it is now (a file replaced by another, a restored copy or
+    // a new download, is looked at again); its name as given first, as it
+    // nearly always is on disk. The search dialogs call this when they open.
+    QString file = path;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        file = text::resolvePath(path);
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+            return;
+    }
+    // The file's change time too: another workstation's write, or a new file
+    // that happens to get a removed one's inode, is looked at again.
+    const QString key = QStringLiteral("%1:%2:%3.%4")
+                            .arg(st.st_dev)
+                            .arg(st.st_ino)
+                            .arg(st.st_ctim.tv_sec)
+                            .arg(st.st_ctim.tv_nsec);
+    static QSet<QString> done;
+    // Files that could not take them: tried again a minute later.
+    static QHash<QString, QDeadlineTimer> later;
+    if (done.contains(key) || !later.value(key).hasExpired())
+        return;
+    try {
+        jet::Database db = jet::Database::open(file);
+        if (db.isAccessFile() ||
+            (db.ensureSearchIndex(QStringLiteral("Signaletiques"), QStringLiteral("Nom")) &&
+             db.ensureSearchIndex(QStringLiteral("Signaletiques"), QStringLiteral("Prenom")))) {
+            done.insert(key);
+            return;
+        }
+    } catch (const jet::JetError&) {
+        // Searched as it is; the search says what is wrong with the file.
+    }
+    later.insert(key, QDeadlineTimer(60000));
+}
 
 std::int32_t PatientNumberFromBody(const QString& body) {
     const QStringList pieces = body.split(u'§');

@@ -15,6 +15,15 @@ namespace cadrelle::foundation {
 // not write): such an appointment concerns no known patient.
 std::int32_t PatientNumberFromBody(const QString& body);
 
+// Makes sure that the patient base at path has the storage indexes that
+// serve the search by the beginning of Nom and of Prenom (see
+// jet::Database::ensureSearchIndex): made once when missing, without
+// waiting for another workstation. A base that cannot take them (a genuine
+// Access file, read-only, busy, missing) is searched as it is; nothing is
+// reported. A file is looked at again only once it has changed (a file
+// that could not take them, a minute later at the soonest).
+void EnsurePatientSearchIndexes(const QString& path);
+
 // The Jet query over table Signaletiques of each base: one parenthesised
 // copy of the search per path, joined by "UNION ALL ", each sorted by Nom
 // then Prenom. The chain stops at the first empty path (path 3 is used only

@@ -231,6 +231,13 @@ void PatientSearchDialog::onLoad() {
         panel->resize(window()->width() - control(QStringLiteral("Btn_Creer_Patient"))->width(),
                       window()->height());
     control(QStringLiteral("Btn_Lire_carte"))->show();
+    // The searches go by the beginning of the names: the bases they read
+    // get the indexes that serve it when they lack them (made once).
+    const foundation::ProgramValues& p = foundation::program();
+    for (const QString& base : {searchDatabase(2), p.LinkedBasePath1, p.LinkedBasePath2,
+                                p.LinkedBasePath3, p.LinkedBasePath4})
+        if (!base.isEmpty())
+            foundation::EnsurePatientSearchIndexes(base);
 }
 
 void PatientSearchDialog::onUnload() {

@@ -1,15 +1,22 @@
 // The patient search dialogs on real bases: the agenda base and a linked
 // base of the same layout, searched with the Jet collation and LIKE; typed
 // text and linked paths never change what the query does; the four ways of
-// closing.
+// closing; the beginning of a name served by an index, also in a base an
+// older build made.
 
 #include "PatientBases.h"
 
 #include "foundation/CurrentPatient.h"
+#include "foundation/PatientSearch.h"
 #include "patients/GestionType.h"
 #include "patients/Recherche_patient.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/jet/Connection.h"
 #include "platform/jet/Database.h"
+#include "platform/jet/JetText.h"
+#include "platform/jet/Values.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -231,4 +238,71 @@ TEST_F(SearchTest, OpenCreateKeepAndAbandon) {
     for (int i = 0; i < 10; ++i)
         QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(grid->highlightedRow(), 4);
+}
+
+// The plan of the dialog's linked-base query as the storage layer runs it.
+static QString linkedPlan(const QString& base, const QString& nom, const QString& prenom) {
+    jet::Database db = jet::Database::open(foundation::program().PatientFolder + "Patients.mdb");
+    auto c = db.connection();
+    const jet::Translation tr =
+        c->translate(foundation::BuildPatientSearchSQL(base, {}, {}, {}, nom, prenom, false));
+    for (int i = 0; i < tr.attachments.size(); ++i)
+        c->attach(jet::attachmentAlias(i + 1), tr.attachments[i], tr.attachmentTables.value(i));
+    QVariantList params = tr.parameters;
+    const QByteArray sql = ("EXPLAIN QUERY PLAN " + c->withLikeBounds(tr, &params)).toUtf8();
+    sqlite3_stmt* s = nullptr;
+    QStringList plan;
+    if (sqlite3_prepare_v2(c->handle(), sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        for (int i = 0; i < params.size(); ++i)
+            jet::detail::bindValue(s, i + 1, params[i]);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    }
+    sqlite3_finalize(s);
+    for (int i = 0; i < tr.attachments.size(); ++i)
+        c->detach(jet::attachmentAlias(i + 1));
+    return plan.join(" / ");
+}
+
+TEST_F(SearchTest, ABaseOfAnOlderBuildGetsItsIndexAndRowsWrittenWithoutItAreFound) {
+    // The linked base as an older build left it: no index for the first
+    // names, and a row written by a program that knows nothing of one.
+    {
+        jet::Database db = jet::Database::open(linked);
+        db.prepare("DROP INDEX [__jet_search_Signaletiques_Prenom]").step();
+    }
+    auto olderBuildWrites = [&](const QString& nom, int numero) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(linked).constData(), &raw,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        jet::detail::registerTextFunctions(raw); // what every build registers
+        const QByteArray sql = QStringLiteral("INSERT INTO Signaletiques (Nom, Prenom, \"Date de "
+                                              "Naissance\", Numero, Base) VALUES ('%1', "
+                                              "'Zoé', 30000, %2, 'Cabinet')")
+                                   .arg(nom)
+                                   .arg(numero)
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    };
+    olderBuildWrites("ANCIEN", 500);
+    const QList<jet::TableDef> declared = jet::Database::open(linked).tableDefs();
+    EXPECT_FALSE(linkedPlan(linked, "", "zo").contains("USING INDEX __jet_search"));
+
+    // The search dialog opens: the base gets the index, its declared layout
+    // stays; the beginning of a first name is served by it.
+    EXPECT_EQ(search(1, "", "zo"), QStringList{"ANCIEN"});
+    EXPECT_EQ(jet::Database::open(linked).tableDefs(), declared);
+    EXPECT_TRUE(
+        linkedPlan(linked, "", "zo").contains("USING INDEX __jet_search_Signaletiques_Prenom ("))
+        << linkedPlan(linked, "", "zo").toStdString();
+    EXPECT_TRUE(linkedPlan(linked, "dup", "")
+                    .contains("USING INDEX Signaletiques.Index "
+                              "Signaletiques ("));
+    // A row written afterwards by an older build is in the index as well.
+    olderBuildWrites("RECENT", 501);
+    EXPECT_EQ(search(1, "", "zo"), (QStringList{"ANCIEN", "RECENT"}));
+    EXPECT_EQ(search(1, "REC", ""), QStringList{"RECENT"});
 }
