@@ -1,15 +1,23 @@
 // Repaint of a work week holding 300 appointments and 500 booking-rule cells,
 // beside painting the same rectangles and texts with bare QPainter calls in
-// the same run; and the switch from the day view to the month view on a
-// store of 100,000 appointments, beside the first paint of a bare window.
-// Prints "ratio paint-week/bare VALUE" and "ratio switch-view/bare-window VALUE".
+// the same run: "ratio paint-week/bare VALUE" (goal: at most 1.5).
 //
-// The bare window's first paint only means something on a real window
-// system: run it under X (xvfb-run works). Without a display it falls back
-// to the offscreen platform, where showing a window costs next to nothing
-// and the second ratio is not meaningful.
-#include "bench/common/BareWindow.h"
+// On Events.mdb stores of a practice grown to 1,000 and 500,000 appointments
+// (bench/common/EventStores.h), in a shown calendar window around the last
+// booked day:
+// - the switch from the day view to the month view on the 500,000 store,
+//   laid out and painted, beside a forced repaint of that same window in the
+//   month view: "ratio switch-view/repaint VALUE" (goal: at most 3);
+// - the 10-second refresh after another process wrote to the store (the
+//   re-read of the shown month and the paint that follows) at 500,000 over
+//   at 1,000 appointments: "ratio refresh-growth VALUE" (goal: at most 1.5).
+//
+// Window measures only mean something on a real window system: run them
+// under X (xvfb-run works). Without a display they fall back to the
+// offscreen platform.
 #include "bench/common/BenchReport.h"
+#include "bench/common/EventStores.h"
+#include "bench/common/PaintWatch.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/SqliteStore.h"
@@ -19,14 +27,19 @@
 #include "platform/text/VbColor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
 
 using namespace cadrelle::calendar;
 
@@ -126,61 +139,140 @@ void BarePaint(benchmark::State& state) {
     }
 }
 
-// A store of 100,000 appointments over eight years of work days.
-QString bigStore() {
+// A shown calendar window on a copy of the store of that many
+// appointments, around the last booked day, its month read; one for each
+// store, kept for the whole run.
+struct ShownCalendar {
+    CalendarControl* control = nullptr;
+    QString store; // the copy's path
+};
+
+ShownCalendar& shownCalendar(int appointments) {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("Events.mdb"));
-        SqliteStore store(p);
-        QString error;
-        if (!store.create(&error) || !store.open(&error) || !store.beginChange(&error))
-            qFatal("%s", qPrintable(error));
-        QRandomGenerator random(11);
-        const QDate first = kMonday.addDays(-2920);
-        for (int i = 0; i < 100000; ++i) {
-            QDate day = first.addDays(random.bounded(2925));
-            if (day.dayOfWeek() > 5)
-                day = day.addDays(-2);
-            auto e = CalendarEvent::create();
-            e->Subject = QStringLiteral("PATIENT %1").arg(i);
-            e->StartDateTime =
-                QDateTime(day, QTime(8 + random.bounded(11), 15 * random.bounded(4)));
-            e->EndDateTime = e->StartDateTime.addSecs(900);
-            e->LabelID = random.bounded(18);
-            if (!store.addEvent(*e, &error))
-                qFatal("%s", qPrintable(error));
-        }
-        if (!store.commitChange(&error))
-            qFatal("%s", qPrintable(error));
-        store.close();
-        return p;
-    }();
-    return path;
+    static QHash<int, ShownCalendar> shown;
+    ShownCalendar& s = shown[appointments];
+    if (s.control)
+        return s;
+    const QString folder = dir.filePath(QString::number(appointments));
+    QDir().mkpath(folder);
+    s.store = cadrelle::bench::copyOfEventStore(appointments, folder);
+    s.control = new CalendarControl;
+    s.control->resize(kSize);
+    s.control->setDataProvider(cadrelle::bench::storeConnection(s.store));
+    if (!s.control->dataProvider()->open())
+        qFatal("cannot open the store: %s", qPrintable(s.control->dataProvider()->lastError()));
+    s.control->setViewType(ViewType::WorkWeek);
+    s.control->activeView()->setAnchorDate(cadrelle::bench::lastBookedDay());
+    s.control->show();
+    QTest::qWait(800); // the rest of the month is read a moment after the first paint
+    return s;
 }
 
-// A shown calendar window switched from the day view to the month view:
-// the six weeks re-read from the store, laid out and painted.
+// Another workstation: a process that changes an appointment of the store
+// each time it is asked (this program started with --store-writer).
+class OtherWorkstation {
+  public:
+    OtherWorkstation(const QString& store, int eventId) : eventId_(eventId) {
+        process_.start(QCoreApplication::applicationFilePath(), {"--store-writer", store});
+        if (!process_.waitForStarted(10000))
+            qFatal("the other workstation did not start");
+    }
+    ~OtherWorkstation() {
+        process_.closeWriteChannel();
+        process_.waitForFinished(10000);
+    }
+    void write() {
+        ++writes_;
+        process_.write(
+            QStringLiteral("UPDATE Event SET Subject = 'PATIENT %1' WHERE EventID = %2\n")
+                .arg(writes_)
+                .arg(eventId_)
+                .toUtf8());
+        if (!process_.waitForReadyRead(30000) || process_.readLine().trimmed() != "done")
+            qFatal("the other workstation could not write");
+    }
+
+  private:
+    QProcess process_;
+    int eventId_;
+    int writes_ = 0;
+};
+
+// The writer's side: runs each line of its input on the store, one write
+// each, and says "done".
+int runStoreWriter(const QString& store) {
+    try {
+        cadrelle::jet::Database db = cadrelle::jet::Database::open(store);
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            db.execute(QString::fromStdString(line));
+            std::cout << "done" << std::endl;
+        }
+    } catch (const std::exception& e) {
+        std::cout << "failed " << e.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// A repaint of the shown view asked for, up to its paint. (Asking the
+// control itself paints nothing: its views cover it; and a synchronous
+// repaint() paints nothing while the window system has not taken the last
+// frame yet.)
+void repaintAndWait(CalendarControl& control) {
+    cadrelle::bench::PaintWatch watch(control.activeView());
+    control.activeView()->update();
+    if (!watch.waitForPaint())
+        qFatal("the calendar was not painted");
+}
+
+// A shown window switched from the day view to the month view: laid out
+// and painted.
 void SwitchDayToMonth(benchmark::State& state) {
-    CalendarControl control;
-    control.resize(kSize);
-    control.setDataProvider("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + bigStore() + "';");
-    if (!control.dataProvider()->open())
-        qFatal("cannot open the store");
-    control.activeView()->setAnchorDate(kMonday.addDays(2));
-    control.show();
-    QTest::qWait(500); // the user looks at the window a moment before switching
+    CalendarControl& control = *shownCalendar(500000).control;
     for (auto _ : state) {
         state.PauseTiming();
         control.setViewType(ViewType::Day);
-        control.activeView()->repaint();
+        repaintAndWait(control);
         state.ResumeTiming();
         control.setViewType(ViewType::Month);
-        control.activeView()->repaint(); // paints at once
+        repaintAndWait(control);
     }
+    control.setViewType(ViewType::WorkWeek);
 }
 
-void BareWindowFirstPaint(benchmark::State& state) {
-    cadrelle::bench::bareWindowFirstPaint(state, kSize);
+// The floor: the same window in the month view, repainted.
+void RepaintMonth(benchmark::State& state) {
+    CalendarControl& control = *shownCalendar(500000).control;
+    control.setViewType(ViewType::Month);
+    repaintAndWait(control);
+    for (auto _ : state)
+        repaintAndWait(control);
+    control.setViewType(ViewType::WorkWeek);
+}
+
+// The 10-second refresh (the re-read of the shown range and the repaint it
+// asks for, up to the paint) after another workstation changed one of the
+// shown appointments.
+void RefreshAfterAWrite(benchmark::State& state) {
+    const ShownCalendar& shown = shownCalendar(static_cast<int>(state.range(0)));
+    CalendarControl& control = *shown.control;
+    int shownId = 0;
+    for (const CalendarEventPtr& e : control.dataProvider()->events())
+        if (e->RecurrenceState == RecurrenceNone)
+            shownId = e->EventID;
+    OtherWorkstation other(shown.store, shownId);
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.write();
+        state.ResumeTiming();
+        cadrelle::bench::PaintWatch watch(control.activeView());
+        control.populate();
+        control.redrawControl();
+        if (!watch.waitForPaint())
+            qFatal("the calendar was not painted");
+    }
+    state.counters["shown"] = static_cast<double>(control.dataProvider()->events().size());
 }
 
 } // namespace
@@ -188,11 +280,16 @@ void BareWindowFirstPaint(benchmark::State& state) {
 BENCHMARK(PaintWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BarePaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(SwitchDayToMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareWindowFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(RefreshAfterAWrite)->Arg(1000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", "Europe/Paris");
+    if (argc == 3 && std::strcmp(argv[1], "--store-writer") == 0) {
+        QCoreApplication app(argc, argv);
+        return runStoreWriter(QString::fromLocal8Bit(argv[2]));
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
     QApplication app(argc, argv);
@@ -200,6 +297,7 @@ int main(int argc, char** argv) {
     cadrelle::bench::BenchReport report;
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printRatio("paint-week/bare", "PaintWeek", "BarePaint", 3);
-    report.printRatio("switch-view/bare-window", "SwitchDayToMonth", "BareWindowFirstPaint", 3);
+    report.printRatio("switch-view/repaint", "SwitchDayToMonth", "RepaintMonth", 3);
+    report.printRatio("refresh-growth", "RefreshAfterAWrite/500000", "RefreshAfterAWrite/1000", 3);
     return 0;
 }

@@ -1,16 +1,26 @@
-// The calendar store at the size of a busy practice: 100,000 appointments
-// and 2,000 series in Events.mdb. Goals: a re-read of one work week (about
-// 300 visible appointments) at most twice a raw prepared range query on
-// the same file; a re-read of an unchanged store at most a tenth of it;
-// expansion of 2,000 series over a month at least a million occurrences a
-// second. Prints "ratio NAME VALUE" and "occurrences-per-second VALUE".
+// The calendar's read of a week as the practice grows, on Events.mdb stores
+// of 1,000, 10,000, 100,000 and 500,000 appointments (bench/common/
+// EventStores.h: 60 a weekday back in time, plus monthly series). The week
+// read is the last booked one: 300 appointments and the running series in
+// every store. Prints:
+//   ratio populate/indexed        the data layer's read of the week at
+//                                 500,000 appointments (as the view asks
+//                                 for it) beside the bounded indexed query
+//                                 that returns the same rows from the same
+//                                 file, prepared once (goal: at most 2)
+//   ratio populate-growth         the same read at 500,000 over at 1,000
+//                                 (goal: at most 1.5)
+//   ratio populate-unchanged/raw  a re-read of the unchanged store beside
+//                                 the indexed query (goal: at most 0.1)
+//   occurrences-per-second        expansion of 2,000 monthly series over a
+//                                 month (goal: at least a million)
 
 #include "bench/common/BenchReport.h"
+#include "bench/common/EventStores.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
-#include "platform/calendar/store/SqliteStore.h"
 #include "platform/text/OleDate.h"
 
 #include <benchmark/benchmark.h>
@@ -18,52 +28,185 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QSet>
 
 #include <cstdio>
+#include <memory>
 
 using namespace cadrelle::calendar;
 
 namespace {
 
-QTemporaryDir* folder = nullptr;
-QString path() {
-    return folder->filePath("Events.mdb");
+const int kSizes[] = {1000, 10000, 100000, 500000};
+constexpr int kLargest = 500000;
+
+QHash<int, QString> stores;
+
+QDateTime weekFrom() {
+    return QDateTime(cadrelle::bench::lastBookedWeek(), QTime(0, 0));
+}
+QDateTime weekTo() {
+    return weekFrom().addDays(7);
 }
 
-const QDate WeekStart(2026, 12, 14); // a Monday
-const QDateTime From(WeekStart, QTime(0, 0));
-const QDateTime To(WeekStart.addDays(5), QTime(0, 0));
+std::unique_ptr<CalendarDataProvider> openProvider(int size) {
+    auto provider = std::make_unique<CalendarDataProvider>();
+    provider->setConnectionString(cadrelle::bench::storeConnection(stores.value(size)));
+    if (!provider->open())
+        qFatal("%s", qPrintable(provider->lastError()));
+    return provider;
+}
 
-QList<CalendarEventPtr> masters;
-
-void build() {
-    SqliteStore store(path());
-    QString error;
-    if (!store.create(&error) || !store.open(&error) || !store.beginChange(&error))
-        qFatal("%s", qPrintable(error));
-    QRandomGenerator random(7);
-    // 100,000 appointments on the work days of eight years up to the week.
-    const QDate first = WeekStart.addDays(-2920);
-    for (int i = 0; i < 100000; ++i) {
-        QDate day = first.addDays(random.bounded(2925));
-        if (day.dayOfWeek() > 5)
-            day = day.addDays(-2);
-        auto event = CalendarEvent::create();
-        event->Subject = QStringLiteral("Patient %1").arg(i);
-        event->Body = QStringLiteral("§%1§0601020304§§§§§§§§§§").arg(i);
-        event->StartDateTime =
-            QDateTime(day, QTime(8 + random.bounded(11), 15 * random.bounded(4)));
-        event->EndDateTime = event->StartDateTime.addSecs(900);
-        event->LabelID = random.bounded(18);
-        if (!store.addEvent(*event, &error))
-            qFatal("%s", qPrintable(error));
+// The floor: the same rows, fetched the cheapest way an index allows, by
+// statements prepared once on the same file. The week's plain
+// appointments by a range of their start on its index (no appointment of
+// these stores is longer than a day), the masters and patterns of the
+// series shown by their keys, every column read.
+class IndexedWeekQuery {
+  public:
+    IndexedWeekQuery(const QString& path, const QList<int>& masters, const QList<int>& patterns) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(path));
+        plain_ = prepare("SELECT * FROM Event WHERE StartDateTime >= ?1 AND StartDateTime < ?2 "
+                         "AND +RecurrenceState = 0 ORDER BY StartDateTime");
+        const auto list = [](const QList<int>& ids) {
+            QStringList texts;
+            for (int id : ids)
+                texts << QString::number(id);
+            return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
+        };
+        masters_ = prepare("SELECT * FROM Event WHERE EventID IN (" + list(masters) + ")");
+        patterns_ = prepare("SELECT * FROM RecurrencePattern WHERE RecurrencePatternID IN (" +
+                            list(patterns) + ")");
     }
-    // 2,000 monthly series; two in three ended before the week.
+    ~IndexedWeekQuery() {
+        for (sqlite3_stmt* s : {plain_, masters_, patterns_})
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+
+    // Rows of the week's plain appointments; the series rows too.
+    int run(int* seriesRows = nullptr) {
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); // one read, as the store's
+        sqlite3_bind_double(plain_, 1, cadrelle::text::toOleDateTime(weekFrom()));
+        sqlite3_bind_double(plain_, 2, cadrelle::text::toOleDateTime(weekTo()));
+        const int plain = readAll(plain_);
+        const int series = readAll(masters_) + readAll(patterns_);
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (seriesRows)
+            *seriesRows = series;
+        return plain;
+    }
+
+  private:
+    sqlite3_stmt* prepare(const QString& sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(db_));
+        return s;
+    }
+    static int readAll(sqlite3_stmt* s) {
+        int rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            // Every column in its stored type.
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(s, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(s, c));
+                    break;
+                case SQLITE_TEXT:
+                    benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(s, c));
+                    break;
+                case SQLITE_BLOB:
+                    benchmark::DoNotOptimize(sqlite3_column_blob(s, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(s, c));
+                    break;
+                default:
+                    break;
+                }
+            }
+            ++rows;
+        }
+        sqlite3_reset(s);
+        return rows;
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* plain_ = nullptr;
+    sqlite3_stmt* masters_ = nullptr;
+    sqlite3_stmt* patterns_ = nullptr;
+};
+
+std::unique_ptr<IndexedWeekQuery> floorQuery;
+
+// Reads the week through the data layer once, learns the series it shows,
+// and checks that the floor returns the same rows.
+void prepareFloor() {
+    auto provider = openProvider(kLargest);
+    if (!provider->populate(weekFrom(), weekTo()))
+        qFatal("%s", qPrintable(provider->lastError()));
+    int plain = 0;
+    QSet<int> masters, patterns;
+    for (const CalendarEventPtr& e : provider->events()) {
+        if (e->RecurrenceState == RecurrenceNone) {
+            ++plain;
+        } else if (const RecurrencePatternPtr p = e->recurrencePattern()) {
+            patterns.insert(p->RecurrencePatternID);
+            masters.insert(p->MasterEventID);
+        }
+    }
+    floorQuery = std::make_unique<IndexedWeekQuery>(stores.value(kLargest), masters.values(),
+                                                    patterns.values());
+    int seriesRows = 0;
+    const int floorPlain = floorQuery->run(&seriesRows);
+    std::printf("the week shows %d appointments and %lld series\n", plain,
+                static_cast<long long>(masters.size()));
+    if (floorPlain != plain || seriesRows != 2 * masters.size() || masters.isEmpty())
+        qFatal("the indexed query does not return the rows shown (%d appointments, %d series "
+               "rows)",
+               floorPlain, seriesRows);
+}
+
+void BM_IndexedWeekQuery(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floorQuery->run());
+}
+
+void BM_PopulateWeek(benchmark::State& state) {
+    auto provider = openProvider(static_cast<int>(state.range(0)));
+    bool flip = false;
+    for (auto _ : state) {
+        // A range one second longer every other time: never skipped.
+        flip = !flip;
+        if (!provider->populate(weekFrom(), flip ? weekTo() : weekTo().addSecs(1)))
+            qFatal("%s", qPrintable(provider->lastError()));
+        benchmark::DoNotOptimize(provider->events().size());
+    }
+    state.counters["shown"] = static_cast<double>(provider->events().size());
+}
+
+void BM_PopulateUnchanged(benchmark::State& state) {
+    auto provider = openProvider(kLargest);
+    provider->populate(weekFrom(), weekTo());
+    for (auto _ : state) {
+        provider->populate(weekFrom(), weekTo());
+        benchmark::DoNotOptimize(provider->wasSkipped());
+    }
+}
+
+// 2,000 monthly series, two in three ended before the month expanded.
+QList<CalendarEventPtr> seriesToExpand() {
+    QList<CalendarEventPtr> masters;
+    QRandomGenerator random(7);
+    const QDate month(2026, 12, 1);
     for (int i = 0; i < 2000; ++i) {
         auto master = CalendarEvent::create();
-        master->Subject = QStringLiteral("Série %1").arg(i);
-        const QDate start = WeekStart.addDays(-1000 - random.bounded(1000));
+        const QDate start = month.addDays(-1000 - random.bounded(1000));
         master->StartDateTime = QDateTime(start, QTime(8 + random.bounded(10), 0));
         master->EndDateTime = master->StartDateTime.addSecs(1800);
         auto pattern = master->createRecurrence();
@@ -71,76 +214,15 @@ void build() {
         pattern->Options.dayOfMonth = 1 + random.bounded(28);
         if (i % 3 != 0) {
             pattern->PatternEndMethod = PatternEndByDate;
-            pattern->PatternEndDate = WeekStart.addDays(-30 - random.bounded(300));
+            pattern->PatternEndDate = month.addDays(-30 - random.bounded(300));
         }
-        if (!store.addPattern(*pattern, &error) || !store.addEvent(*master, &error))
-            qFatal("%s", qPrintable(error));
-        pattern->MasterEventID = master->EventID;
-        if (!store.updatePattern(*pattern, &error))
-            qFatal("%s", qPrintable(error));
         masters.append(master);
     }
-    if (!store.commitChange(&error))
-        qFatal("%s", qPrintable(error));
-    store.close();
-}
-
-void BM_RawRangeQuery(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT * FROM Event WHERE StartDateTime < ?1 AND EndDateTime >= ?2 "
-                       "AND RecurrenceState = 0 ORDER BY StartDateTime",
-                       -1, &statement, nullptr);
-    const double from = cadrelle::text::toOleDateTime(From);
-    const double to = cadrelle::text::toOleDateTime(To);
-    for (auto _ : state) {
-        sqlite3_bind_double(statement, 1, to);
-        sqlite3_bind_double(statement, 2, from);
-        int rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_value(statement, c));
-            ++rows;
-        }
-        sqlite3_reset(statement);
-        benchmark::DoNotOptimize(rows);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-}
-
-CalendarDataProvider* openProvider() {
-    auto* provider = new CalendarDataProvider;
-    provider->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + path() + "';");
-    if (!provider->open())
-        qFatal("%s", qPrintable(provider->lastError()));
-    return provider;
-}
-
-void BM_Populate(benchmark::State& state) {
-    std::unique_ptr<CalendarDataProvider> provider(openProvider());
-    bool flip = false;
-    for (auto _ : state) {
-        // A range one second longer every other time: never skipped.
-        flip = !flip;
-        provider->populate(From, flip ? To : To.addSecs(1));
-        benchmark::DoNotOptimize(provider->events().size());
-    }
-    state.counters["shown"] = static_cast<double>(provider->events().size());
-}
-
-void BM_PopulateUnchanged(benchmark::State& state) {
-    std::unique_ptr<CalendarDataProvider> provider(openProvider());
-    provider->populate(From, To);
-    for (auto _ : state) {
-        provider->populate(From, To);
-        benchmark::DoNotOptimize(provider->wasSkipped());
-    }
+    return masters;
 }
 
 void BM_Expand(benchmark::State& state) {
+    const QList<CalendarEventPtr> masters = seriesToExpand();
     const QDate first(2026, 12, 1), last(2026, 12, 31);
     qint64 occurrences = 0;
     for (auto _ : state) {
@@ -150,26 +232,32 @@ void BM_Expand(benchmark::State& state) {
     state.SetItemsProcessed(occurrences);
 }
 
-BENCHMARK(BM_RawRangeQuery);
-BENCHMARK(BM_Populate);
-BENCHMARK(BM_PopulateUnchanged);
-BENCHMARK(BM_Expand);
-
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", "Europe/Paris");
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    folder = &dir;
-    build();
     benchmark::Initialize(&argc, argv);
+    for (int size : kSizes)
+        stores.insert(size, cadrelle::bench::eventStore(size));
+    prepareFloor();
+    auto* populate = benchmark::RegisterBenchmark("BM_PopulateWeek", BM_PopulateWeek);
+    for (int size : kSizes)
+        populate->Arg(size);
+    benchmark::RegisterBenchmark("BM_IndexedWeekQuery", BM_IndexedWeekQuery);
+    benchmark::RegisterBenchmark("BM_PopulateUnchanged", BM_PopulateUnchanged);
+    benchmark::RegisterBenchmark("BM_Expand", BM_Expand);
     cadrelle::bench::BenchReport report;
     benchmark::RunSpecifiedBenchmarks(&report);
     std::printf("\n"); // the console reporter leaves a colour reset on the current line
-    report.printRatio("populate/raw", "BM_Populate", "BM_RawRangeQuery", 3);
-    report.printRatio("populate-unchanged/raw", "BM_PopulateUnchanged", "BM_RawRangeQuery", 3);
+    const std::string largest = "BM_PopulateWeek/" + std::to_string(kLargest);
+    report.printRatio("populate/indexed", largest, "BM_IndexedWeekQuery", 3);
+    report.printRatio("populate-growth", largest, "BM_PopulateWeek/1000", 3);
+    report.printRatio("populate-unchanged/raw", "BM_PopulateUnchanged", "BM_IndexedWeekQuery", 3);
     if (const auto expand = report.itemsPerSecond("BM_Expand"))
         std::printf("occurrences-per-second %.0f\n", *expand);
+    floorQuery.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,17 +1,22 @@
-// Start-up of the agenda program up to its first painted calendar, on a
-// data folder holding 20,000 appointments and 500 booking rules, beside the
-// first paint of a bare window of the same size in the same run.
-//
-// Prints "ratio startup/bare-window VALUE" (goal: at most 4).
+// Start-up of the agenda program in a fresh process, on a data folder whose
+// Events.mdb holds 500,000 appointments (bench/common/EventStores.h) and
+// whose Config.mdb holds 500 booking rules, up to its first painted
+// calendar (the program quits at that paint), beside a fresh process that
+// shows a bare Qt window the same way up to its first paint (bare-window):
+// "ratio startup/bare-process VALUE" (goal: at most 3).
 //
 // Then a repaint of the shown work week while another connection holds
 // Config.mdb (BEGIN EXCLUSIVE, as another workstation would) beside the same
-// repaint with the file free: "ratio paint-settings-locked/paint VALUE"
-// (painting never waits for the lock: about 1; the console report gives
-// the locked repaint's time, goal under 100 ms).
+// repaint with the file free, on a practice of 20,000 appointments:
+// "ratio paint-settings-locked/paint VALUE" (painting never waits for the
+// lock: about 1; the console report gives the locked repaint's time, goal
+// under 100 ms).
+//
+// Window measures only mean something on a real window system: run them
+// under X (xvfb-run works).
 
-#include "bench/common/BareWindow.h"
 #include "bench/common/BenchReport.h"
+#include "bench/common/EventStores.h"
 #include "tools/make-demo/DemoPractice.h"
 
 #include "mainwindow/frmMain.h"
@@ -20,6 +25,8 @@
 #include "platform/ui/RecordingUi.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -29,6 +36,7 @@
 namespace {
 
 const QSize kSize(1600, 900);
+constexpr int kRuns = 8;
 
 // The program folder of the large practice, made once.
 const QString& bigPractice() {
@@ -48,52 +56,51 @@ const QString& bigPractice() {
     return path;
 }
 
-// Creation, loading, layout and the first paint of the main window. With
-// withoutRuleColours the cells are painted without asking the booking rules
-// (to show what the rule lookups cost).
-void startupToFirstPaint(benchmark::State& state, bool withoutRuleColours) {
-    bigPractice();
-    const QString commandLine = cadrelle::demo::demoCommandLine(1);
-    for (auto _ : state) {
-        auto* w = new cadrelle::mainwindow::frmMain;
-        if (!w->Initialize(commandLine) || !w->Load())
-            qFatal("start-up failed");
-        if (withoutRuleColours)
-            QObject::disconnect(w->CalendarControl,
-                                &cadrelle::calendar::CalendarControl::beforeDrawDayViewCell, w,
-                                nullptr);
-        w->resize(kSize);
-        w->show();
-        w->CalendarControl->activeView()->repaint();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        w->Unload();
-        delete w;
-        state.ResumeTiming();
-    }
+// The program folder of the agenda on the 500,000 store, made once.
+const QString& storeOf500k() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString folder = dir.path() + "/program";
+        cadrelle::demo::DemoOptions options;
+        options.around = cadrelle::bench::lastBookedDay();
+        options.extraRules = 500;
+        const QString error = cadrelle::demo::makeDemoPractice(folder, options);
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
+        cadrelle::bench::copyOfEventStore(500000, folder + "/Donnees");
+        QDir().mkpath(dir.path() + "/config");
+        return folder;
+    }();
+    return path;
 }
 
-void StartupToFirstPaint(benchmark::State& state) {
-    startupToFirstPaint(state, false);
-}
-void StartupWithoutRuleColours(benchmark::State& state) {
-    startupToFirstPaint(state, true);
+// Runs a program of this folder to its end; the whole run is measured.
+void runToTheEnd(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + "/" + program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        qFatal("%s did not end well: %s", qPrintable(program),
+               process.readAllStandardError().constData());
 }
 
-// The same start-up without showing the window: what the databases and the
-// store cost, apart from layout and painting.
-void StartupWithoutPaint(benchmark::State& state) {
-    bigPractice();
-    const QString commandLine = cadrelle::demo::demoCommandLine(1);
-    for (auto _ : state) {
-        auto* w = new cadrelle::mainwindow::frmMain;
-        if (!w->Initialize(commandLine) || !w->Load())
-            qFatal("start-up failed");
-        state.PauseTiming();
-        w->Unload();
-        delete w;
-        state.ResumeTiming();
-    }
+void StartupProcess(benchmark::State& state) {
+    const QString folder = storeOf500k();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CADRELLE_HOME", folder);
+    env.insert("CADRELLE_QUIT_AFTER_PAINT", "1");
+    env.insert("XDG_CONFIG_HOME", folder + "/../config");
+    const QStringList arguments{cadrelle::demo::demoCommandLine(1)};
+    for (auto _ : state)
+        runToTheEnd("cadrelle", arguments, env);
+}
+
+void BareWindowProcess(benchmark::State& state) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto _ : state)
+        runToTheEnd("bare-window", {}, env);
 }
 
 // Repaints of the shown work week; with settingsLocked, another connection
@@ -136,16 +143,11 @@ void RepaintSettingsLocked(benchmark::State& state) {
     repaintWeek(state, true);
 }
 
-void BareWindowFirstPaint(benchmark::State& state) {
-    cadrelle::bench::bareWindowFirstPaint(state, kSize);
-}
-
 } // namespace
 
-BENCHMARK(StartupToFirstPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(StartupWithoutRuleColours)->Unit(benchmark::kMillisecond);
-BENCHMARK(StartupWithoutPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareWindowFirstPaint)->Unit(benchmark::kMillisecond);
+// The time is the processes' (real time), a few whole runs each.
+BENCHMARK(StartupProcess)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
+BENCHMARK(BareWindowProcess)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
 BENCHMARK(Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintSettingsLocked)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +161,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     cadrelle::bench::BenchReport report;
     benchmark::RunSpecifiedBenchmarks(&report);
-    report.printRatio("startup/bare-window", "StartupToFirstPaint", "BareWindowFirstPaint", 3);
+    const std::string runs = "/iterations:" + std::to_string(kRuns) + "/real_time";
+    report.printRatio("startup/bare-process", "StartupProcess" + runs, "BareWindowProcess" + runs,
+                      3);
     report.printRatio("paint-settings-locked/paint", "RepaintSettingsLocked", "Repaint", 3);
     return 0;
 }
