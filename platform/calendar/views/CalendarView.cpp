@@ -172,7 +172,8 @@ void CalendarView::layoutNow() {
     geomOptions_.scrollRow = geometry_.options.scrollRow;
     placeScrollBar();
     placeEditor();
-    update();
+    // No update() here: relayout() asked for the repaint when it made the
+    // layout stale, and the layout is mostly made by that very paint.
 }
 
 void CalendarView::placeScrollBar() {

@@ -159,6 +159,25 @@ TEST(CalendarView, AChangedAppointmentIsDrawnAnewAfterAPaint) {
     EXPECT_EQ(f.view.textLayouts().layoutsMade(), made);
 }
 
+// A change of the appointments is laid out by the paint that shows it, and
+// painted once: the layout asks no second paint of what is being painted.
+TEST(CalendarView, ANewLayoutIsPaintedOnce) {
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    Fixture f;
+    f.view.show();
+    QTest::qWait(50);
+    f.view.installEventFilter(&paints);
+    f.view.setItems({item(1, 16, 11, 0, 12, 0, "Dupont")});
+    QTest::qWait(50);
+    EXPECT_EQ(paints.count, 1);
+}
+
 TEST(CalendarView, TooltipTextComesFromTheOwnerAsPlainText) {
     Fixture f;
     f.view.show();
