@@ -624,16 +624,18 @@ void Connection::createTable(const TableDef& def) {
     bounded_.clear();
 }
 
-Translation Connection::translate(const QString& jetSql) {
-    if (const Translation* known = translations_.object(jetSql))
-        return *known;
+Translation Connection::translate(const QString& jetSql, LiteralMode mode) {
+    QCache<QString, Translation>& known =
+        mode == LiteralMode::Bind ? translations_ : keptTranslations_;
+    if (const Translation* tr = known.object(jetSql))
+        return *tr;
     Translation tr;
     try {
-        tr = translateJetSql(jetSql, LiteralMode::Bind);
+        tr = translateJetSql(jetSql, mode);
     } catch (const JetError& e) {
         fail(e.kind(), e.message());
     }
-    translations_.insert(jetSql, new Translation(tr));
+    known.insert(jetSql, new Translation(tr));
     return tr;
 }
 

@@ -140,10 +140,11 @@ class Connection {
     void setFunctionError(const JetError& error);
     std::optional<JetError> takeFunctionError();
 
-    // The translation of a Jet text (Bind mode), kept for the texts run
-    // most recently: a calendar repaint runs the same texts again. Throws
-    // JetError (Syntax) with the file's name.
-    Translation translate(const QString& jetSql);
+    // The translation of a Jet text (Bind mode, or Keep for prepared
+    // statements), kept for the texts run most recently: a calendar repaint
+    // or re-read runs the same texts again. Throws JetError (Syntax) with
+    // the file's name.
+    Translation translate(const QString& jetSql, LiteralMode mode = LiteralMode::Bind);
 
     // Readers with rows left are finished, all together, as soon as the
     // event loop runs again (one posted call per connection, not one per
@@ -299,6 +300,7 @@ class Connection {
         QVariantList bounds;
     };
     QCache<QString, Bounded> bounded_{128};
+    QCache<QString, Translation> keptTranslations_{128}; // LiteralMode::Keep
     std::unique_ptr<QObject> hub_;
     QList<PendingReader*> pending_;
     bool finishPosted_ = false;

@@ -158,12 +158,7 @@ bool Database::isAccessFile() const {
 
 Statement Database::prepare(const QString& sql) {
     auto& c = must(conn_);
-    Translation tr;
-    try {
-        tr = translateJetSql(sql, LiteralMode::Keep);
-    } catch (const JetError& e) {
-        c.fail(e.kind(), e.message());
-    }
+    const Translation tr = c.translate(sql, LiteralMode::Keep);
     if (!tr.attachments.isEmpty())
         c.fail(ErrorKind::InvalidOperation,
                QStringLiteral("a prepared statement cannot read another database file; open a "

@@ -164,6 +164,23 @@ bool Statement::isNull(int c) const {
     return sqlite3_column_type(s.stmt, column(s, c)) == SQLITE_NULL;
 }
 
+std::optional<qint64> Statement::storedInteger(int c) const {
+    auto& s = must(impl_);
+    const int col = column(s, c);
+    if (sqlite3_column_type(s.stmt, col) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(s.stmt, col);
+}
+
+std::optional<double> Statement::storedNumber(int c) const {
+    auto& s = must(impl_);
+    const int col = column(s, c);
+    const int type = sqlite3_column_type(s.stmt, col);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return std::nullopt;
+    return sqlite3_column_double(s.stmt, col);
+}
+
 QString Statement::text(int c) const {
     auto& s = must(impl_);
     const int col = column(s, c);

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace cadrelle::jet {
 
@@ -52,6 +53,11 @@ class Statement {
     // look-up, once per distinct value.
     QVariant stored(int column) const;
     bool isNull(int column) const;
+    // The number of a column stored as an integer (storedInteger) or as any
+    // number (storedNumber); empty for Null, a text or a blob. For readers
+    // of many rows: one call where value() would make a QVariant.
+    std::optional<qint64> storedInteger(int column) const;
+    std::optional<double> storedNumber(int column) const;
     QString text(int column) const;   // Null as ""
     qint64 integer(int column) const; // Null as 0
     double real(int column) const;    // Null as 0

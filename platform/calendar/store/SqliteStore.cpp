@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <vector>
+
 namespace cadrelle::calendar {
 
 using jet::FieldDef;
@@ -31,28 +34,40 @@ QString patternSelect() {
     return QStringLiteral("SELECT %1 FROM RecurrencePattern ").arg(columnList(patternColumns()));
 }
 
-// A row of values; its dates (the columns `kindOf` says hold dates or
-// times) made through `times`.
-QVariantList rowOf(jet::Statement& statement, int count, ColumnKind (*kindOf)(int),
-                   WallClockValues& times) {
-    QVariantList row;
-    row.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const ColumnKind kind = kindOf(i);
-        if (kind != ColumnKind::DateTime && kind != ColumnKind::Time) {
-            row.append(statement.value(i));
-            continue;
-        }
-        const QVariant stored = statement.stored(i);
-        row.append(stored.typeId() == QMetaType::Double ? QVariant(times.at(stored.toDouble()))
-                                                        : stored);
-    }
-    return row;
-}
+// A row of the statement as the objects are made from it: each value as
+// jet::Statement::value gives it for the column's declared type (the types
+// fieldFor declares: every Events.mdb is made by this store), taken straight
+// from the statement where that is the same value, the dates made through
+// `times`.
+class StatementValues : public RowValues {
+  public:
+    StatementValues(jet::Statement& statement, WallClockValues& times)
+        : s_(statement), times_(times) {}
 
-QVariantList eventRow(jet::Statement& statement, WallClockValues& times) {
-    return rowOf(statement, EventColumn::Count, eventColumnKind, times);
-}
+    // A whole number of a number column: an integer stored is the number
+    // (cut to 32 bits, as value() cuts it); anything else as value() reads it.
+    int toInt(int c) override {
+        if (const auto stored = s_.storedInteger(c))
+            return static_cast<int>(*stored);
+        return s_.value(c).toInt();
+    }
+    // A Yes/No column reads as its stored number being other than 0.
+    bool toFlag(int c) override { return s_.integer(c) != 0; }
+    // A text column reads as its stored text ("" for Null).
+    QString toString(int c) override { return s_.text(c); }
+    // A date column: a stored number is an OLE date, Null none.
+    QDateTime toDateTime(int c) override {
+        if (const auto stored = s_.storedNumber(c))
+            return times_.at(*stored);
+        if (s_.isNull(c))
+            return {};
+        return calendar::toDateTime(s_.stored(c));
+    }
+
+  private:
+    jet::Statement& s_;
+    WallClockValues& times_;
+};
 
 FieldDef fieldFor(const QString& name, ColumnKind kind, bool autoNumber) {
     if (autoNumber)
@@ -115,10 +130,12 @@ const QString LongestSQL = QStringLiteral(
     "(SELECT max(EndDateTime - StartDateTime) FROM Event WHERE RecurrenceState = 3)");
 
 // Plain appointments of a range: start from (range start - longest) up to
-// the range end, end not before the range start.
+// the range end, end not before the range start; in the order of their
+// start on the index (the read puts those that start together in EventID
+// order: sorting whole rows for it costs more than the rest of the query).
 const QString PlainFilter =
     QStringLiteral("WHERE RecurrenceState = 0 AND StartDateTime >= ? AND StartDateTime < ? AND "
-                   "EndDateTime >= ? ORDER BY StartDateTime, EventID");
+                   "EndDateTime >= ? ORDER BY StartDateTime");
 
 // The series that may reach a range: by their span (from their start day to
 // SeriesEnd), or through one of their moved occurrences that meets it (an
@@ -194,6 +211,15 @@ template <class F> bool SqliteStore::guarded(QString* error, F&& work) {
     }
     return false;
 }
+
+struct SqliteStore::RangeStatements {
+    jet::Statement longest;
+    jet::Statement plain;
+    jet::Statement patterns;
+    jet::Statement events;
+};
+
+SqliteStore::~SqliteStore() = default;
 
 void SqliteStore::buildSchema(jet::Database& db) {
     TableDef event;
@@ -314,6 +340,7 @@ bool SqliteStore::save(QString* error) {
 
 void SqliteStore::close() {
     reading_ = false;
+    range_.reset(); // before the file they were prepared on
     db_.close();
     db_ = jet::Database();
 }
@@ -362,33 +389,38 @@ qint64 SqliteStore::insertedId(const QString& table, const QString& key) {
 // every exception of them, and links them.
 void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
                                const QVariantList& arguments, WallClockValues& times) {
+    jet::Statement patterns = db_.prepare(patternSelect() + patternFilter);
+    jet::Statement events = db_.prepare(seriesEventsSQL(patternFilter));
+    attachSeries(masters, patterns, events, arguments, times);
+}
+
+void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, jet::Statement& patternRows,
+                               jet::Statement& eventRows, const QVariantList& arguments,
+                               WallClockValues& times) {
     QHash<int, RecurrencePatternPtr> patterns;
-    {
-        jet::Statement statement = db_.prepare(patternSelect() + patternFilter);
-        for (int i = 0; i < arguments.size(); ++i)
-            statement.bind(i + 1, arguments[i]);
-        while (statement.step()) {
-            QString warning;
-            RecurrencePatternPtr pattern = patternFromValues(
-                rowOf(statement, PatternColumn::Count, patternColumnKind, times), &warning);
-            warn(warning);
-            patterns.insert(pattern->RecurrencePatternID, pattern);
-        }
+    for (int i = 0; i < arguments.size(); ++i)
+        patternRows.bind(i + 1, arguments[i]);
+    while (patternRows.step()) {
+        QString warning;
+        StatementValues row(patternRows, times);
+        RecurrencePatternPtr pattern = patternFromRow(row, &warning);
+        warn(warning);
+        patterns.insert(pattern->RecurrencePatternID, pattern);
     }
+    patternRows.reset();
     if (patterns.isEmpty())
         return;
     // Only the masters and exceptions of those patterns.
-    jet::Statement statement = db_.prepare(seriesEventsSQL(patternFilter));
     for (int i = 0; i < arguments.size(); ++i)
-        statement.bind(i + 1, arguments[i]);
-    while (statement.step()) {
-        const QVariantList row = eventRow(statement, times);
+        eventRows.bind(i + 1, arguments[i]);
+    while (eventRows.step()) {
+        StatementValues row(eventRows, times);
         const RecurrencePatternPtr pattern =
-            patterns.value(row[EventColumn::RecurrencePatternID].toInt());
+            patterns.value(row.toInt(EventColumn::RecurrencePatternID));
         if (!pattern)
             continue;
         QString warning;
-        CalendarEventPtr event = eventFromValues(row, &warning);
+        CalendarEventPtr event = eventFromRow(row, &warning);
         warn(warning);
         if (event->RecurrenceState == RecurrenceMaster) {
             event->attachPattern(pattern, true);
@@ -398,14 +430,21 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& 
             pattern->addException(event);
         }
     }
+    eventRows.reset();
 }
 
 bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
                             QList<CalendarEventPtr>& out, QString* error) {
     out.clear();
-    return guarded(error, [&] {
-        WallClockValues times;
-        jet::Statement longest = db_.prepare(LongestSQL);
+    const bool read = guarded(error, [&] {
+        WallClockValues& times = times_;
+        times.beginRead();
+        if (!range_)
+            range_.reset(new RangeStatements{db_.prepare(LongestSQL),
+                                             db_.prepare(eventSelect() + PlainFilter),
+                                             db_.prepare(patternSelect() + SeriesFilter),
+                                             db_.prepare(seriesEventsSQL(SeriesFilter))});
+        jet::Statement& longest = range_->longest;
         longest.step();
         const QVariant longestPlain = longest.isNull(0) ? QVariant() : longest.value(0);
         const QVariant longestMoved = longest.isNull(1) ? QVariant() : longest.value(1);
@@ -418,23 +457,38 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
                                     : QVariant();
         };
         if (longestPlain.isValid()) {
-            jet::Statement plain = db_.prepare(eventSelect() + PlainFilter);
+            jet::Statement& plain = range_->plain;
             plain.bind(1, earliest(longestPlain));
             plain.bind(2, to);
             plain.bind(3, from);
+            // By stored start, then EventID.
+            std::vector<std::pair<std::pair<double, int>, CalendarEventPtr>> found;
             while (plain.step()) {
                 QString warning;
-                CalendarEventPtr event = eventFromValues(eventRow(plain, times), &warning);
+                StatementValues row(plain, times);
+                CalendarEventPtr event = eventFromRow(row, &warning);
                 warn(warning);
                 if (overlapsRange(event->StartDateTime, event->EndDateTime, from, to))
-                    out.append(event);
+                    found.push_back(
+                        {{plain.real(EventColumn::StartDateTime), event->EventID}, event});
             }
+            std::sort(found.begin(), found.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            plain.reset();
+            for (auto& f : found)
+                out.append(std::move(f.second));
         }
-        attachSeries(out, SeriesFilter,
+        attachSeries(out, range_->patterns, range_->events,
                      {QDateTime(from.date(), QTime(0, 0)), QDateTime(to.date(), QTime(0, 0)),
                       earliest(longestMoved), to, from},
                      times);
     });
+    // A read stopped half-way leaves no kept statement holding the file.
+    if (!read && range_)
+        for (jet::Statement* s :
+             {&range_->longest, &range_->plain, &range_->patterns, &range_->events})
+            s->reset();
+    return read;
 }
 
 bool SqliteStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
@@ -444,17 +498,18 @@ bool SqliteStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
         statement.bind(1, id);
         if (!statement.step())
             return;
-        WallClockValues times;
-        const QVariantList row = eventRow(statement, times);
-        statement.reset();
+        WallClockValues& times = times_;
+        times.beginRead();
+        StatementValues row(statement, times);
         QString warning;
-        out = eventFromValues(row, &warning);
+        out = eventFromRow(row, &warning);
+        const int patternId = row.toInt(EventColumn::RecurrencePatternID);
+        statement.reset();
         warn(warning);
         if (out->RecurrenceState != RecurrenceMaster)
             return;
         QList<CalendarEventPtr> masters;
-        attachSeries(masters, QStringLiteral("WHERE RecurrencePatternID = ?"),
-                     {row[EventColumn::RecurrencePatternID]}, times);
+        attachSeries(masters, QStringLiteral("WHERE RecurrencePatternID = ?"), {patternId}, times);
         for (const CalendarEventPtr& master : masters)
             if (master->EventID == id)
                 out = master;

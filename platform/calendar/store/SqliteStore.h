@@ -33,15 +33,17 @@
 // every file has had from the start.
 
 #include "platform/calendar/store/StoreBackend.h"
+#include "platform/calendar/store/StoreColumns.h"
 #include "platform/jet/Database.h"
 
-namespace cadrelle::calendar {
+#include <memory>
 
-class WallClockValues;
+namespace cadrelle::calendar {
 
 class SqliteStore : public StoreBackend {
   public:
     explicit SqliteStore(const QString& path);
+    ~SqliteStore() override;
 
     bool open(QString* error) override;
     bool create(QString* error) override;
@@ -91,11 +93,19 @@ class SqliteStore : public StoreBackend {
     template <class F> bool guarded(QString* error, F&& work);
     void attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
                       const QVariantList& arguments, WallClockValues& times);
+    void attachSeries(QList<CalendarEventPtr>& masters, jet::Statement& patterns,
+                      jet::Statement& events, const QVariantList& arguments,
+                      WallClockValues& times);
     qint64 insertedId(const QString& table, const QString& key);
 
     QString path_;
     jet::Database db_;
     bool reading_ = false;
+    WallClockValues times_; // kept from read to read
+    // The statements of a range read, prepared at the first one and kept
+    // while the file is open: the view re-reads every ten seconds.
+    struct RangeStatements;
+    std::unique_ptr<RangeStatements> range_;
 };
 
 } // namespace cadrelle::calendar

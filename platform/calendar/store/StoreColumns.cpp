@@ -111,6 +111,17 @@ QDateTime toDateTime(const QVariant& value) {
     }
 }
 
+void WallClockValues::beginRead() {
+    // A week of appointments makes a few hundred.
+    constexpr qsizetype kMany = 50000;
+    const QByteArray zone = qgetenv("TZ");
+    if (!zoneKnown_ || zone != zone_ || made_.size() > kMany) {
+        made_.clear();
+        zone_ = zone;
+        zoneKnown_ = true;
+    }
+}
+
 QDateTime WallClockValues::at(double ole) {
     auto it = made_.find(ole);
     if (it == made_.end())
@@ -161,38 +172,62 @@ QVariantList eventToValues(const CalendarEvent& e) {
             dt(e.LastModificationTime)};
 }
 
+namespace {
+
+// The values of a list, as eventFromValues has always read them.
+class ListValues : public RowValues {
+  public:
+    explicit ListValues(const QVariantList& values) : v_(values) {}
+    int toInt(int c) override { return v_[c].toInt(); }
+    bool toFlag(int c) override { return v_[c].toInt() != 0 || v_[c].toBool(); }
+    QString toString(int c) override { return v_[c].toString(); }
+    QDateTime toDateTime(int c) override { return calendar::toDateTime(v_[c]); }
+
+  private:
+    const QVariantList& v_;
+};
+
+} // namespace
+
 CalendarEventPtr eventFromValues(const QVariantList& v, QString* warning) {
     if (warning)
         warning->clear();
     if (v.size() < EventColumn::Count)
         return nullptr;
-    auto e = CalendarEvent::create(v[0].toInt());
-    e->Subject = v[1].toString();
-    e->Location = v[2].toString();
-    e->Body = v[3].toString();
-    e->IsMeeting = v[4].toInt() != 0 || v[4].toBool();
-    e->IsPrivate = v[5].toInt() != 0 || v[5].toBool();
-    e->LabelID = v[6].toInt();
-    e->BusyStatus = v[7].toInt();
-    e->ImportanceLevel = v[8].toInt();
-    e->StartDateTime = toDateTime(v[9]);
-    e->EndDateTime = toDateTime(v[10]);
-    e->IsAllDayEvent = v[11].toInt() != 0 || v[11].toBool();
-    e->IsReminder = v[12].toInt() != 0 || v[12].toBool();
-    e->ReminderMinutesBeforeStart = v[13].toInt();
-    e->ReminderSoundFile = v[14].toString();
-    e->RecurrenceState = v[15].toInt();
-    e->RExceptionStartTimeOrig = toDateTime(v[17]);
-    e->RExceptionEndTimeOrig = toDateTime(v[18]);
-    e->RExceptionDeleted = v[19].toInt() != 0 || v[19].toBool();
+    ListValues row(v);
+    return eventFromRow(row, warning);
+}
+
+CalendarEventPtr eventFromRow(RowValues& v, QString* warning) {
+    if (warning)
+        warning->clear();
+    auto e = CalendarEvent::create(v.toInt(0));
+    e->Subject = v.toString(1);
+    e->Location = v.toString(2);
+    e->Body = v.toString(3);
+    e->IsMeeting = v.toFlag(4);
+    e->IsPrivate = v.toFlag(5);
+    e->LabelID = v.toInt(6);
+    e->BusyStatus = v.toInt(7);
+    e->ImportanceLevel = v.toInt(8);
+    e->StartDateTime = v.toDateTime(9);
+    e->EndDateTime = v.toDateTime(10);
+    e->IsAllDayEvent = v.toFlag(11);
+    e->IsReminder = v.toFlag(12);
+    e->ReminderMinutesBeforeStart = v.toInt(13);
+    e->ReminderSoundFile = v.toString(14);
+    e->RecurrenceState = v.toInt(15);
+    e->RExceptionStartTimeOrig = v.toDateTime(17);
+    e->RExceptionEndTimeOrig = v.toDateTime(18);
+    e->RExceptionDeleted = v.toFlag(19);
     QString problem;
-    if (!e->customProperties.loadFromXml(v[20].toString(), &problem) && warning)
+    if (!e->customProperties.loadFromXml(v.toString(20), &problem) && warning)
         *warning = QStringLiteral("event %1: %2").arg(e->EventID).arg(problem);
-    if (!e->customIcons.loadFromText(v[21].toString()) && warning)
+    if (!e->customIcons.loadFromText(v.toString(21)) && warning)
         *warning = QStringLiteral("event %1: bad custom icons").arg(e->EventID);
-    e->ScheduleID = v[22].toInt();
-    e->CreationTime = toDateTime(v[23]);
-    e->LastModificationTime = toDateTime(v[24]);
+    e->ScheduleID = v.toInt(22);
+    e->CreationTime = v.toDateTime(23);
+    e->LastModificationTime = v.toDateTime(24);
     return e;
 }
 
@@ -220,18 +255,24 @@ RecurrencePatternPtr patternFromValues(const QVariantList& v, QString* warning) 
         warning->clear();
     if (v.size() < PatternColumn::Count)
         return nullptr;
-    auto p = RecurrencePattern::create(v[0].toInt());
-    p->MasterEventID = v[1].toInt();
-    p->EventStartTime = toDateTime(v[2]).time();
-    p->EventDuration = v[3].toInt();
-    p->PatternStartDate = toDateTime(v[4]).date();
-    p->PatternEndMethod = v[5].toInt();
-    p->PatternEndDate = toDateTime(v[6]).date();
-    p->PatternEndAfterOccurrences = v[7].toInt();
-    p->Options =
-        RecurrenceOptions::fromWords({v[8].toInt(), v[9].toInt(), v[10].toInt(), v[11].toInt()});
+    ListValues row(v);
+    return patternFromRow(row, warning);
+}
+
+RecurrencePatternPtr patternFromRow(RowValues& v, QString* warning) {
+    if (warning)
+        warning->clear();
+    auto p = RecurrencePattern::create(v.toInt(0));
+    p->MasterEventID = v.toInt(1);
+    p->EventStartTime = v.toDateTime(2).time();
+    p->EventDuration = v.toInt(3);
+    p->PatternStartDate = v.toDateTime(4).date();
+    p->PatternEndMethod = v.toInt(5);
+    p->PatternEndDate = v.toDateTime(6).date();
+    p->PatternEndAfterOccurrences = v.toInt(7);
+    p->Options = RecurrenceOptions::fromWords({v.toInt(8), v.toInt(9), v.toInt(10), v.toInt(11)});
     QString problem;
-    if (!p->customProperties.loadFromXml(v[12].toString(), &problem) && warning)
+    if (!p->customProperties.loadFromXml(v.toString(12), &problem) && warning)
         *warning = QStringLiteral("pattern %1: %2").arg(p->RecurrencePatternID).arg(problem);
     return p;
 }

@@ -83,20 +83,41 @@ CalendarEventPtr eventFromValues(const QVariantList& values, QString* warning = 
 QVariantList patternToValues(const RecurrencePattern& pattern);
 RecurrencePatternPtr patternFromValues(const QVariantList& values, QString* warning = nullptr);
 
+// A row read column by column, each value given as the list of values of
+// eventFromValues would give it (QVariant::toInt, toString, toDateTime
+// above; a flag is toInt() != 0 || toBool()): a store reading rows from a
+// database makes its objects without building that list first.
+class RowValues {
+  public:
+    virtual ~RowValues() = default;
+    virtual int toInt(int column) = 0;
+    virtual bool toFlag(int column) = 0;
+    virtual QString toString(int column) = 0;
+    virtual QDateTime toDateTime(int column) = 0;
+};
+// As eventFromValues and patternFromValues, from such a row.
+CalendarEventPtr eventFromRow(RowValues& row, QString* warning = nullptr);
+RecurrencePatternPtr patternFromRow(RowValues& row, QString* warning = nullptr);
+
 // A value read back from a store as a local QDateTime: accepts QDateTime,
 // QDate, QTime (on 30 December 1899) and OLE numbers.
 QDateTime toDateTime(const QVariant& value);
 
 // Local date-times made from stored OLE numbers, each distinct number once:
 // making a local date-time looks the time zone up, the largest cost of a
-// read. One lives for one read, so that a change of the machine's time zone
-// shows from the next read on.
+// read. A store keeps one from read to read and calls beginRead() first:
+// what was made is forgotten when the time zone the C library follows
+// changes (it reads the zone anew only when the TZ variable changes), and
+// when many values are held.
 class WallClockValues {
   public:
+    void beginRead();
     QDateTime at(double ole);
 
   private:
     QHash<double, QDateTime> made_;
+    QByteArray zone_;
+    bool zoneKnown_ = false;
 };
 
 } // namespace cadrelle::calendar

@@ -4,6 +4,8 @@
 #include "platform/calendar/model/RecurrenceOptions.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/ConnectionString.h"
+#include "platform/calendar/store/StoreColumns.h"
+#include "platform/text/OleDate.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +148,26 @@ TEST(ConnectionString, KindsAndDataSources) {
     }
     EXPECT_EQ(parseConnectionString("Provider=Custom;DSN=Calendar_MySQL").rest,
               "DSN=Calendar_MySQL");
+}
+
+// A store keeps the date-times it made from read to read; a change of the
+// time zone the C library follows makes them anew: 02:30 on 29 March 2026
+// is skipped in Paris, not in UTC.
+TEST(WallClockValues, KeptFromReadToReadUntilTheTimeZoneChanges) {
+    const double gap = cadrelle::text::toOleDateTime(QDate(2026, 3, 29), QTime(2, 30));
+    WallClockValues times;
+    times.beginRead();
+    const QDateTime paris = times.at(gap);
+    times.beginRead();
+    EXPECT_EQ(times.at(gap), paris);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    times.beginRead();
+    const QDateTime utc = times.at(gap);
+    const QDateTime made = cadrelle::text::fromOleDate(gap);
+    setenv("TZ", "Europe/Paris", 1);
+    tzset();
+    EXPECT_FALSE(paris.isValid());
+    EXPECT_TRUE(made.isValid());
+    EXPECT_EQ(utc, made);
 }
