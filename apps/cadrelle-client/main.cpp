@@ -20,6 +20,7 @@
 
 #include "mainwindow/UnexpectedError.h"
 #include "platform/calendar/views/CalendarControl.h"
+#include "platform/text/ProcessMemory.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/RecordingUi.h"
 #include "webclient/ClientMain.h"
@@ -48,6 +49,7 @@ int run(cadrelle::mainwindow::ReportingApplication& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    cadrelle::text::keepFreedMemoryForReuse();
     cadrelle::mainwindow::ReportingApplication app(argc, argv, cadrelle::webclient::kClientTitle);
     QApplication::setApplicationName(QStringLiteral("CadrelleClient"));
     // Qt's standard dialogs and buttons in French, as the program's own texts.

@@ -19,6 +19,7 @@
 #include "mainwindow/frmMain.h"
 #include "patients/PatientWindowsRegistration.h"
 #include "platform/calendar/views/CalendarControl.h"
+#include "platform/text/ProcessMemory.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/RecordingUi.h"
 #include "reminders/registration/ReminderWindowsRegistration.h"
@@ -55,6 +56,7 @@ int run(cadrelle::mainwindow::ReportingApplication& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    cadrelle::text::keepFreedMemoryForReuse();
     // Errors that escape an event handler are reported, and the program ends.
     cadrelle::mainwindow::ReportingApplication app(argc, argv, QStringLiteral("Cadrelle"));
     QApplication::setApplicationName(QStringLiteral("Cadrelle"));
