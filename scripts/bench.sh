@@ -10,6 +10,11 @@ BUILD_DIR=${BUILD_DIR:-build-bench}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCADRELLE_BUILD_BENCH=ON \
   -DCADRELLE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD_DIR"
+# The benchmarks' temporary folders (store copies, settings files) go in a
+# folder of this run, removed at the end however the run ends.
+TMPDIR=$(mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 run() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "$@"

@@ -11,12 +11,15 @@
 // - the 10-second refresh after another process wrote to the store (the
 //   re-read of the shown month and the paint that follows) at 500,000 over
 //   at 1,000 appointments: "ratio refresh-growth VALUE" (goal: at most 1.5).
+// Each of these two runs its sides in turn in one loop (bench/common/
+// Interleaved.h), the ratio taken of their medians.
 //
 // Window measures only mean something on a real window system: run them
 // under X (xvfb-run works). Without a display they fall back to the
 // offscreen platform.
 #include "bench/common/BenchReport.h"
 #include "bench/common/EventStores.h"
+#include "bench/common/Interleaved.h"
 #include "bench/common/PaintWatch.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
@@ -24,6 +27,7 @@
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/CalendarPainter.h"
 #include "platform/calendar/views/CalendarView.h"
+#include "platform/text/ProcessMemory.h"
 #include "platform/text/VbColor.h"
 
 #include <QApplication>
@@ -39,7 +43,9 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace cadrelle::calendar;
 
@@ -139,32 +145,48 @@ void BarePaint(benchmark::State& state) {
     }
 }
 
-// A shown calendar window on a copy of the store of that many
-// appointments, around the last booked day, its month read; one for each
-// store, kept for the whole run.
+// A calendar window on a copy of the store of that many appointments,
+// around the last booked day, its month read; one for each store, kept for
+// the whole run.
 struct ShownCalendar {
     CalendarControl* control = nullptr;
     QString store; // the copy's path
 };
 
-ShownCalendar& shownCalendar(int appointments) {
-    static QTemporaryDir dir;
+QHash<int, ShownCalendar>& calendars() {
     static QHash<int, ShownCalendar> shown;
-    ShownCalendar& s = shown[appointments];
-    if (s.control)
-        return s;
-    const QString folder = dir.filePath(QString::number(appointments));
-    QDir().mkpath(folder);
-    s.store = cadrelle::bench::copyOfEventStore(appointments, folder);
-    s.control = new CalendarControl;
-    s.control->resize(kSize);
-    s.control->setDataProvider(cadrelle::bench::storeConnection(s.store));
-    if (!s.control->dataProvider()->open())
-        qFatal("cannot open the store: %s", qPrintable(s.control->dataProvider()->lastError()));
-    s.control->setViewType(ViewType::WorkWeek);
-    s.control->activeView()->setAnchorDate(cadrelle::bench::lastBookedDay());
-    s.control->show();
-    QTest::qWait(800); // the rest of the month is read a moment after the first paint
+    return shown;
+}
+
+// The window on the store of that many appointments, alone on the screen
+// (the others hidden, so that none covers it) and painted.
+ShownCalendar& onScreen(int appointments) {
+    static QTemporaryDir dir;
+    for (auto it = calendars().begin(); it != calendars().end(); ++it)
+        if (it.key() != appointments)
+            it->control->hide();
+    ShownCalendar& s = calendars()[appointments];
+    if (!s.control) {
+        const QString folder = dir.filePath(QString::number(appointments));
+        QDir().mkpath(folder);
+        s.store = cadrelle::bench::copyOfEventStore(appointments, folder);
+        s.control = new CalendarControl;
+        s.control->resize(kSize);
+        s.control->setDataProvider(cadrelle::bench::storeConnection(s.store));
+        if (!s.control->dataProvider()->open())
+            qFatal("cannot open the store: %s", qPrintable(s.control->dataProvider()->lastError()));
+        s.control->setViewType(ViewType::WorkWeek);
+        s.control->activeView()->setAnchorDate(cadrelle::bench::lastBookedDay());
+    }
+    if (!s.control->isVisible()) {
+        const bool first = !s.control->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        cadrelle::bench::PaintWatch watch(s.control->activeView());
+        s.control->show();
+        if (!watch.waitForPaint())
+            qFatal("the calendar was not painted");
+        if (first)
+            QTest::qWait(400); // the rest of the month is read a moment after the first paint
+    }
     return s;
 }
 
@@ -226,64 +248,69 @@ void repaintAndWait(CalendarControl& control) {
         qFatal("the calendar was not painted");
 }
 
-// A shown window switched from the day view to the month view: laid out
-// and painted.
-void SwitchDayToMonth(benchmark::State& state) {
-    CalendarControl& control = *shownCalendar(500000).control;
+// A shown window switched from the day view to the month view, laid out
+// and painted, and the floor: the same window in the month view repainted;
+// in turn (medians in the counters).
+void SwitchAndRepaintInTurn(benchmark::State& state) {
+    CalendarControl& control = *onScreen(500000).control;
+    cadrelle::bench::Interleaved times({"switch", "repaint"});
     for (auto _ : state) {
-        state.PauseTiming();
         control.setViewType(ViewType::Day);
         repaintAndWait(control);
-        state.ResumeTiming();
-        control.setViewType(ViewType::Month);
-        repaintAndWait(control);
+        times.time(0, [&] {
+            control.setViewType(ViewType::Month);
+            repaintAndWait(control);
+        });
+        times.time(1, [&] { repaintAndWait(control); });
     }
     control.setViewType(ViewType::WorkWeek);
-}
-
-// The floor: the same window in the month view, repainted.
-void RepaintMonth(benchmark::State& state) {
-    CalendarControl& control = *shownCalendar(500000).control;
-    control.setViewType(ViewType::Month);
-    repaintAndWait(control);
-    for (auto _ : state)
-        repaintAndWait(control);
-    control.setViewType(ViewType::WorkWeek);
+    times.report(state);
 }
 
 // The 10-second refresh (the re-read of the shown range and the repaint it
 // asks for, up to the paint) after another workstation changed one of the
-// shown appointments.
-void RefreshAfterAWrite(benchmark::State& state) {
-    const ShownCalendar& shown = shownCalendar(static_cast<int>(state.range(0)));
-    CalendarControl& control = *shown.control;
-    int shownId = 0;
-    for (const CalendarEventPtr& e : control.dataProvider()->events())
-        if (e->RecurrenceState == RecurrenceNone)
-            shownId = e->EventID;
-    OtherWorkstation other(shown.store, shownId);
-    for (auto _ : state) {
-        state.PauseTiming();
-        other.write();
-        state.ResumeTiming();
-        cadrelle::bench::PaintWatch watch(control.activeView());
-        control.populate();
-        control.redrawControl();
-        if (!watch.waitForPaint())
-            qFatal("the calendar was not painted");
+// shown appointments, on the window of 1,000 and of 500,000 appointments
+// in turn (medians in the counters).
+void RefreshesInTurn(benchmark::State& state) {
+    const int sizes[] = {1000, 500000};
+    std::vector<std::unique_ptr<OtherWorkstation>> others;
+    for (int size : sizes) {
+        const ShownCalendar& shown = onScreen(size);
+        int shownId = 0;
+        for (const CalendarEventPtr& e : shown.control->dataProvider()->events())
+            if (e->RecurrenceState == RecurrenceNone)
+                shownId = e->EventID;
+        others.push_back(std::make_unique<OtherWorkstation>(shown.store, shownId));
     }
-    state.counters["shown"] = static_cast<double>(control.dataProvider()->events().size());
+    cadrelle::bench::Interleaved times({"refresh-1000", "refresh-500000"});
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            CalendarControl& control = *onScreen(sizes[i]).control;
+            others[i]->write();
+            times.time(i, [&] {
+                cadrelle::bench::PaintWatch watch(control.activeView());
+                control.populate();
+                control.redrawControl();
+                if (!watch.waitForPaint())
+                    qFatal("the calendar was not painted");
+            });
+        }
+    }
+    times.report(state);
+    state.counters["shown"] =
+        static_cast<double>(onScreen(500000).control->dataProvider()->events().size());
 }
 
 } // namespace
 
 BENCHMARK(PaintWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BarePaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(SwitchDayToMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(RepaintMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(RefreshAfterAWrite)->Arg(1000)->Arg(500000)->Unit(benchmark::kMillisecond);
+// Real time: most of a turn is spent waiting for the window system.
+BENCHMARK(SwitchAndRepaintInTurn)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(RefreshesInTurn)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 int main(int argc, char** argv) {
+    cadrelle::text::keepFreedMemoryForReuse(); // as the programs run
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", "Europe/Paris");
     if (argc == 3 && std::strcmp(argv[1], "--store-writer") == 0) {
@@ -297,7 +324,10 @@ int main(int argc, char** argv) {
     cadrelle::bench::BenchReport report;
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printRatio("paint-week/bare", "PaintWeek", "BarePaint", 3);
-    report.printRatio("switch-view/repaint", "SwitchDayToMonth", "RepaintMonth", 3);
-    report.printRatio("refresh-growth", "RefreshAfterAWrite/500000", "RefreshAfterAWrite/1000", 3);
+    report.printCounterRatio("switch-view/repaint",
+                             "SwitchAndRepaintInTurn/min_time:2.000/real_time", "switch", "repaint",
+                             3);
+    report.printCounterRatio("refresh-growth", "RefreshesInTurn/min_time:3.000/real_time",
+                             "refresh-500000", "refresh-1000", 3);
     return 0;
 }

@@ -14,14 +14,19 @@
 //                                 the indexed query (goal: at most 0.1)
 //   occurrences-per-second        expansion of 2,000 monthly series over a
 //                                 month (goal: at least a million)
+// The reads and the query of the first two ratios run in turn in one loop
+// (bench/common/Interleaved.h), each ratio taken of their medians, so that
+// the machine's load weighs on both sides alike.
 
 #include "bench/common/BenchReport.h"
 #include "bench/common/EventStores.h"
+#include "bench/common/Interleaved.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/text/OleDate.h"
+#include "platform/text/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -65,8 +70,9 @@ std::unique_ptr<CalendarDataProvider> openProvider(int size) {
 class IndexedWeekQuery {
   public:
     IndexedWeekQuery(const QString& path, const QList<int>& masters, const QList<int>& patterns) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK)
+        // Without the library's own locking, as the storage layer opens files.
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             qFatal("cannot open %s", qPrintable(path));
         plain_ = prepare("SELECT * FROM Event WHERE StartDateTime >= ?1 AND StartDateTime < ?2 "
                          "AND +RecurrenceState = 0 ORDER BY StartDateTime");
@@ -76,24 +82,26 @@ class IndexedWeekQuery {
                 texts << QString::number(id);
             return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
         };
+        begin_ = prepare("BEGIN");
+        commit_ = prepare("COMMIT");
         masters_ = prepare("SELECT * FROM Event WHERE EventID IN (" + list(masters) + ")");
         patterns_ = prepare("SELECT * FROM RecurrencePattern WHERE RecurrencePatternID IN (" +
                             list(patterns) + ")");
     }
     ~IndexedWeekQuery() {
-        for (sqlite3_stmt* s : {plain_, masters_, patterns_})
+        for (sqlite3_stmt* s : {plain_, masters_, patterns_, begin_, commit_})
             sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
     // Rows of the week's plain appointments; the series rows too.
     int run(int* seriesRows = nullptr) {
-        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); // one read, as the store's
+        readAll(begin_); // one read transaction, as the store's
         sqlite3_bind_double(plain_, 1, cadrelle::text::toOleDateTime(weekFrom()));
         sqlite3_bind_double(plain_, 2, cadrelle::text::toOleDateTime(weekTo()));
         const int plain = readAll(plain_);
         const int series = readAll(masters_) + readAll(patterns_);
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        readAll(commit_);
         if (seriesRows)
             *seriesRows = series;
         return plain;
@@ -140,6 +148,8 @@ class IndexedWeekQuery {
     sqlite3_stmt* plain_ = nullptr;
     sqlite3_stmt* masters_ = nullptr;
     sqlite3_stmt* patterns_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
 };
 
 std::unique_ptr<IndexedWeekQuery> floorQuery;
@@ -190,6 +200,26 @@ void BM_PopulateWeek(benchmark::State& state) {
     state.counters["shown"] = static_cast<double>(provider->events().size());
 }
 
+// The ratios' measures: the week read at 1,000 and at 500,000 appointments
+// and the indexed query, in turn (medians in the counters, milliseconds).
+void BM_WeekReadsInTurn(benchmark::State& state) {
+    auto small = openProvider(1000);
+    auto large = openProvider(kLargest);
+    cadrelle::bench::Interleaved reads({"indexed", "read-1000", "read-500000"});
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        const QDateTime to = flip ? weekTo() : weekTo().addSecs(1); // never skipped
+        reads.time(0, [] { benchmark::DoNotOptimize(floorQuery->run()); });
+        for (auto* provider : {small.get(), large.get()})
+            reads.time(provider == small.get() ? 1 : 2, [&] {
+                if (!provider->populate(weekFrom(), to))
+                    qFatal("%s", qPrintable(provider->lastError()));
+            });
+    }
+    reads.report(state);
+}
+
 void BM_PopulateUnchanged(benchmark::State& state) {
     auto provider = openProvider(kLargest);
     provider->populate(weekFrom(), weekTo());
@@ -235,6 +265,7 @@ void BM_Expand(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    cadrelle::text::keepFreedMemoryForReuse(); // as the programs run
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", "Europe/Paris");
     QCoreApplication app(argc, argv);
@@ -246,14 +277,15 @@ int main(int argc, char** argv) {
     for (int size : kSizes)
         populate->Arg(size);
     benchmark::RegisterBenchmark("BM_IndexedWeekQuery", BM_IndexedWeekQuery);
+    benchmark::RegisterBenchmark("BM_WeekReadsInTurn", BM_WeekReadsInTurn)->MinTime(2);
     benchmark::RegisterBenchmark("BM_PopulateUnchanged", BM_PopulateUnchanged);
     benchmark::RegisterBenchmark("BM_Expand", BM_Expand);
     cadrelle::bench::BenchReport report;
     benchmark::RunSpecifiedBenchmarks(&report);
     std::printf("\n"); // the console reporter leaves a colour reset on the current line
-    const std::string largest = "BM_PopulateWeek/" + std::to_string(kLargest);
-    report.printRatio("populate/indexed", largest, "BM_IndexedWeekQuery", 3);
-    report.printRatio("populate-growth", largest, "BM_PopulateWeek/1000", 3);
+    const std::string inTurn = "BM_WeekReadsInTurn/min_time:2.000";
+    report.printCounterRatio("populate/indexed", inTurn, "read-500000", "indexed", 3);
+    report.printCounterRatio("populate-growth", inTurn, "read-500000", "read-1000", 3);
     report.printRatio("populate-unchanged/raw", "BM_PopulateUnchanged", "BM_IndexedWeekQuery", 3);
     if (const auto expand = report.itemsPerSecond("BM_Expand"))
         std::printf("occurrences-per-second %.0f\n", *expand);

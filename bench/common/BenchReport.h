@@ -2,8 +2,8 @@
 // What every benchmark program prints after its runs: the console report,
 // then "ratio NAME VALUE" lines comparing a measured run to a floor measured
 // in the same process. BenchReport is the console reporter that keeps, by
-// benchmark name, the real time per iteration and the items per second of
-// each run; printRatio writes one ratio line.
+// benchmark name, the real time per iteration, the items per second and the
+// counters of each run; printRatio writes one ratio line.
 //
 // Times are kept in seconds whatever unit a benchmark shows, so runs shown
 // in different units still compare. A run that did no iteration or stopped
@@ -36,6 +36,8 @@ class BenchReport : public benchmark::ConsoleReporter {
             const auto items = r.counters.find("items_per_second");
             if (items != r.counters.end())
                 itemsPerSecond_[r.benchmark_name()] = items->second;
+            for (const auto& [name, value] : r.counters)
+                counters_[r.benchmark_name()][name] = value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -67,7 +69,32 @@ class BenchReport : public benchmark::ConsoleReporter {
         return true;
     }
 
+    // The counter called counter of the run called name; empty when either
+    // is missing.
+    std::optional<double> counter(const std::string& name, const std::string& counter) const {
+        const auto run = counters_.find(name);
+        if (run == counters_.end())
+            return std::nullopt;
+        const auto it = run->second.find(counter);
+        return it == run->second.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+    // Prints "ratio NAME VALUE", VALUE being the counter measured of the run
+    // called run over its counter floor (the medians an Interleaved loop
+    // keeps). Prints nothing when either is missing or the floor is not
+    // above 0. True when the line was printed.
+    bool printCounterRatio(const char* name, const std::string& run, const std::string& measured,
+                           const std::string& floor, int precision) const {
+        const auto top = counter(run, measured);
+        const auto bottom = counter(run, floor);
+        if (!top || !bottom || *bottom <= 0)
+            return false;
+        bench::printRatio(name, *top / *bottom, precision);
+        return true;
+    }
+
   private:
+    std::map<std::string, std::map<std::string, double>> counters_;
     std::map<std::string, double> perIteration_;
     std::map<std::string, double> itemsPerSecond_;
 };

@@ -218,6 +218,14 @@ inline QString eventStore(int appointments) {
                              .arg(appointments)
                              .arg(lastBookedDay().toString(QStringLiteral("yyyyMMdd")), digest);
     if (!QFile::exists(path)) {
+        // Stores of that size for another month or format, and what a run
+        // killed while making one left, are of no more use.
+        QDir kept(folder);
+        for (const QString& old :
+             kept.entryList({QStringLiteral("events-%1-*.mdb").arg(appointments)}, QDir::Files))
+            kept.remove(old);
+        for (const QString& left : kept.entryList({QStringLiteral("making-*")}, QDir::Dirs))
+            QDir(kept.filePath(left)).removeRecursively();
         std::fprintf(stderr, "making the store of %d appointments...\n", appointments);
         QElapsedTimer clock;
         clock.start();

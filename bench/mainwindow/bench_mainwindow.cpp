@@ -17,6 +17,7 @@
 
 #include "bench/common/BenchReport.h"
 #include "bench/common/EventStores.h"
+#include "platform/text/ProcessMemory.h"
 #include "tools/make-demo/DemoPractice.h"
 
 #include "mainwindow/frmMain.h"
@@ -152,6 +153,7 @@ BENCHMARK(Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintSettingsLocked)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    cadrelle::text::keepFreedMemoryForReuse(); // as the programs run
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", "Europe/Paris");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
