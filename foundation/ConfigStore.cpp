@@ -50,6 +50,23 @@ template <class F> auto inWriteTransaction(jet::Database& db, F&& f) {
     }
 }
 
+// The Valeur of (section, item) ("" when missing); inside the caller's
+// transaction when it holds one.
+QString readValue(Store& s, const QString& section, const QString& item) {
+    s.read.bind(1, section);
+    s.read.bind(2, item);
+    QString value;
+    try {
+        if (s.read.step())
+            value = s.read.text(0);
+    } catch (...) {
+        s.read.reset();
+        throw;
+    }
+    s.read.reset();
+    return value;
+}
+
 // Sets (section, item) to value; the row must not need a check first
 // because the caller holds a write transaction.
 void upsert(Store& s, const QString& section, const QString& item, const QString& value) {
@@ -110,17 +127,7 @@ jet::Database& ConfigDatabase() {
 QString ReadConfigValue(const QString& section, const QString& item, const QString& defaultValue) {
     Store& s = openStore();
     jet::BusyBudget budget(s.db);
-    s.read.bind(1, section);
-    s.read.bind(2, item);
-    QString value;
-    try {
-        if (s.read.step())
-            value = s.read.text(0);
-    } catch (...) {
-        s.read.reset();
-        throw;
-    }
-    s.read.reset();
+    const QString value = readValue(s, section, item);
     return value.isEmpty() ? defaultValue : value;
 }
 
@@ -154,31 +161,14 @@ QDateTime reservationNow() {
     return (clock ? clock() : QDateTime::currentDateTimeUtc()).toUTC();
 }
 
-// The Valeur of (section, item) inside the caller's transaction ("" when
-// missing).
-QString readInside(Store& s, const QString& section, const QString& item) {
-    s.read.bind(1, section);
-    s.read.bind(2, item);
-    QString value;
-    try {
-        if (s.read.step())
-            value = s.read.text(0);
-    } catch (...) {
-        s.read.reset();
-        throw;
-    }
-    s.read.reset();
-    return value;
-}
-
 // Whether the reservation of section was taken longer ago than the limit.
 // A missing or unreadable time, or one ahead of this clock, is not.
 bool reservationExpired(Store& s, const QString& section, const QDateTime& now) {
     const QDateTime taken =
-        QDateTime::fromString(readInside(s, section, kReservationTimeItem), Qt::ISODate);
+        QDateTime::fromString(readValue(s, section, kReservationTimeItem), Qt::ISODate);
     if (!taken.isValid())
         return false;
-    double hours = text::val(readInside(s, kReservationLimitSection, kReservationLimitItem));
+    double hours = text::val(readValue(s, kReservationLimitSection, kReservationLimitItem));
     if (!(hours > 0))
         hours = kDefaultReservationLimitHours;
     return static_cast<double>(taken.secsTo(now)) > hours * 3600;
@@ -244,7 +234,7 @@ SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
         }
         // The slot has a reservation row: free when it is ours, names no
         // one, or was left longer ago than any dialog stays open.
-        const QString current = readInside(s, section, kReservationItem);
+        const QString current = readValue(s, section, kReservationItem);
         if (current == holder || current.isEmpty() || reservationExpired(s, section, now)) {
             if (current != holder)
                 upsert(s, section, kReservationItem, holder);

@@ -43,20 +43,12 @@ QString eventsPath() {
     return folder->filePath("Events.mdb");
 }
 
-// 1,000 appointments of the day, each reminded at least two hours before:
-// all due at 8:00. Made at the first call, opened at the next ones (the
-// benchmark runs several times). Their ids, in order.
-QList<int> build(calendar::CalendarDataProvider& provider) {
-    static QList<int> ids;
-    provider.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + eventsPath() +
-                                 "';");
-    if (!ids.isEmpty()) {
-        if (!provider.open())
-            qFatal("%s", qPrintable(provider.lastError()));
-        return ids;
-    }
+// Creates the store of provider with 1,000 appointments of the day, each
+// reminded at least two hours before: all due at 8:00. Their ids, in order.
+QList<int> addDueAppointments(calendar::CalendarDataProvider& provider) {
     if (!provider.create())
         qFatal("%s", qPrintable(provider.lastError()));
+    QList<int> ids;
     for (int i = 0; i < kReminders; ++i) {
         auto event = provider.createEvent();
         event->Subject = QStringLiteral("Patient %1").arg(i);
@@ -68,6 +60,21 @@ QList<int> build(calendar::CalendarDataProvider& provider) {
             qFatal("%s", qPrintable(provider.lastError()));
         ids << event->EventID;
     }
+    return ids;
+}
+
+// The store of the dismissals: made at the first call, opened at the next
+// ones (the benchmark runs several times). Its appointments' ids, in order.
+QList<int> build(calendar::CalendarDataProvider& provider) {
+    static QList<int> ids;
+    provider.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + eventsPath() +
+                                 "';");
+    if (!ids.isEmpty()) {
+        if (!provider.open())
+            qFatal("%s", qPrintable(provider.lastError()));
+        return ids;
+    }
+    ids = addDueAppointments(provider);
     return ids;
 }
 
@@ -200,18 +207,7 @@ void buildHistories() {
         calendar::CalendarDataProvider provider;
         provider.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + base +
                                      "';");
-        if (!provider.create())
-            qFatal("%s", qPrintable(provider.lastError()));
-        for (int i = 0; i < kReminders; ++i) {
-            auto event = provider.createEvent();
-            event->Subject = QStringLiteral("Patient %1").arg(i);
-            event->StartDateTime = kNow.addSecs(3600 + 60 * (i % 600));
-            event->EndDateTime = event->StartDateTime.addSecs(900);
-            event->IsReminder = true;
-            event->ReminderMinutesBeforeStart = 120 + i % 600;
-            if (!provider.addEvent(event))
-                qFatal("%s", qPrintable(provider.lastError()));
-        }
+        addDueAppointments(provider);
     }
     for (const int rows : {kSmallHistory, kLargeHistory}) {
         if (!QFile::copy(base, historyPath(rows)))
