@@ -342,6 +342,7 @@ void frmEditEvent::connectHandlers() {
 // --- opening ------------------------------------------------------------------
 
 void frmEditEvent::NewEvent() {
+    editedProperties_.reset();
     calendar::CalendarControl& cal = *main_.CalendarControl;
     m_pEditEvent = cal.dataProvider()->createEvent();
     m_bNewEvent = true;
@@ -403,6 +404,7 @@ bool frmEditEvent::applyPractitionerRule() {
 }
 
 void frmEditEvent::ModifyEvent(CalendarEventPtr& ModEvent) {
+    editedProperties_.reset();
     m_pEditEvent = ModEvent;
     m_bNewEvent = false;
     givenUp_ = false;
@@ -695,6 +697,8 @@ void frmEditEvent::cmdOk_Click(int index) {
     // The event as it was, should the store refuse it.
     const CalendarEventPtr before = m_pEditEvent->clone();
     UpdateEventFromControls();
+    if (editedProperties_)
+        m_pEditEvent->customProperties = *editedProperties_;
     calendar::CalendarDataProvider& provider = *main_.CalendarControl->dataProvider();
     const bool stored =
         m_bNewEvent ? provider.addEvent(m_pEditEvent) : provider.changeEvent(m_pEditEvent);
@@ -748,8 +752,15 @@ void frmEditEvent::btnCustomProperties_Click() {
         return;
     if (!customProperties_)
         customProperties_ = std::make_unique<frmCustomEventProperties>();
-    customProperties_->SetEvent(m_pEditEvent);
+    // The dialog works on a copy; what it keeps waits for the save.
+    const CalendarEventPtr copy = m_pEditEvent->clone();
+    if (editedProperties_)
+        copy->customProperties = *editedProperties_;
+    const calendar::CustomProperties shown = copy->customProperties;
+    customProperties_->SetEvent(copy);
     customProperties_->showModal(window());
+    if (!(copy->customProperties == shown))
+        editedProperties_ = copy->customProperties;
 }
 
 } // namespace cadrelle::appointments

@@ -49,11 +49,15 @@
 
 #include "mainwindow/Windows.h"
 #include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/model/CustomProperties.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 
 #include <QDateTime>
 #include <QPointer>
+
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -174,6 +178,10 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     bool fillingStart_ = false;
     std::unique_ptr<frmEditRecurrence> recurrence_;
     std::unique_ptr<frmCustomEventProperties> customProperties_;
+    // The custom properties given in their dialog, applied to the event when
+    // it is saved: the calendar may read the store again while this dialog
+    // is open and give the event it shows the stored values back.
+    std::optional<calendar::CustomProperties> editedProperties_;
 
     // The controls of the loaded window (made again at every load).
     QLabel* lblPraticien = nullptr;

@@ -8,6 +8,7 @@
 #include "appointments/ChosenPractitioner.h"
 #include "appointments/frmOccurrenceSeriesChooser.h"
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Designer.h"
@@ -132,6 +133,7 @@ TEST(CloseBox, AWindowManagersCloseDoesWhatTheWindowsOwnCancelDoes) {
     auto e = p.addEvent(QDateTime(kTuesday, QTime(10, 0)), 30,
                         QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§"));
     e->customProperties.setValue("p1", "v1");
+    ASSERT_TRUE(p.window().CalendarControl->dataProvider()->changeEvent(e));
     bool propertiesCloseBox = false;
     QString kept;
     p.openAppointment(e, [&](QWidget* d) {

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +36,7 @@
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace cadrelle;
 using cadrelle::testing::Practice;
@@ -720,4 +722,55 @@ TEST(AppointmentDialog, CustomPropertiesRewriteOnlyTheRowsShown) {
     EXPECT_TRUE(stored.contains(QString::fromUtf8(">  changé<")));
     EXPECT_TRUE(stored.contains("\"p3b\""));
     EXPECT_TRUE(stored.contains("\"p6\"") && stored.contains("\"p7\"")) << "beyond the fifth stay";
+}
+
+// The calendar reads the store again while the dialog is open (the
+// 10-second refresh after another workstation's write, or the rest of a
+// new month): the properties given in their dialog are still the ones
+// saved, and a cancelled dialog keeps the stored ones.
+TEST(AppointmentDialog, CustomPropertiesOutliveARefreshWhileTheDialogIsOpen) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.showDay(kTuesday);
+    auto e = p.addEvent(at(15), 30, QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§"));
+    e->customProperties.setValue("p1", "v1");
+    ASSERT_TRUE(p.window().CalendarControl->dataProvider()->changeEvent(e));
+    int version = 0;
+    auto anotherWorkstationWritesAndTheCalendarRefreshes = [&] {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(p.eventsPath()).constData(), &other), SQLITE_OK);
+        const QByteArray write =
+            QByteArray("PRAGMA user_version = ") + QByteArray::number(++version);
+        EXPECT_EQ(sqlite3_exec(other, write.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        p.window().CalendarControl->populate();
+    };
+    p.openAppointment(e, [&](QWidget* d) {
+        ct::ModalScript script;
+        script.then([&](QWidget* props) {
+            qobject_cast<QLineEdit*>(ctl(props, "editPropValue(0)"))->setText("v2");
+            click(props, "cmdOk");
+        });
+        forms::click(ctl(d, "btnCustomProperties"));
+        anotherWorkstationWritesAndTheCalendarRefreshes();
+        click(d, "cmdOk(0)");
+    });
+    EXPECT_TRUE(Practice::sqlite(p.eventsPath(), "SELECT CustomPropertiesXMLData FROM Event")
+                    .contains(">v2<"));
+
+    // Cancelled properties, then saved: the stored ones stay.
+    p.openAppointment(e, [&](QWidget* d) {
+        ct::ModalScript script;
+        script.then([&](QWidget* props) {
+            qobject_cast<QLineEdit*>(ctl(props, "editPropValue(0)"))->setText("v3");
+            click(props, "cmdCancel");
+        });
+        forms::click(ctl(d, "btnCustomProperties"));
+        anotherWorkstationWritesAndTheCalendarRefreshes();
+        click(d, "cmdOk(0)");
+    });
+    const QString stored =
+        Practice::sqlite(p.eventsPath(), "SELECT CustomPropertiesXMLData FROM Event");
+    EXPECT_TRUE(stored.contains(">v2<")) << qPrintable(stored);
+    EXPECT_FALSE(stored.contains(">v3<"));
 }
