@@ -20,11 +20,12 @@ constexpr qsizetype kUsageMap = 35;    // 4 bytes: page << 8 | row
 // one 2-byte offset per row.
 constexpr qsizetype kRowCount = 8;
 
+// Byte by byte: the compiler cannot tell a whole file from an empty one.
 quint16 get16(const QByteArray& b, qsizetype at) {
-    return qFromLittleEndian<quint16>(b.constData() + at);
+    return quint16(uchar(b.at(at)) | uchar(b.at(at + 1)) << 8);
 }
 quint32 get32(const QByteArray& b, qsizetype at) {
-    return qFromLittleEndian<quint32>(b.constData() + at);
+    return quint32(get16(b, at)) | quint32(get16(b, at + 2)) << 16;
 }
 void put16(QByteArray& b, qsizetype at, quint16 v) {
     qToLittleEndian(v, b.data() + at);
