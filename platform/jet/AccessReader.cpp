@@ -55,6 +55,7 @@ struct ChildEnd {
     bool timedOut = false;
     int status = 0;    // waitpid's
     QByteArray output; // the end of what it wrote on its error output
+    QByteArray first;  // the beginning of it (a report that a long listing follows)
 };
 
 // Runs program with args, no shell, its output to nothing, its error
@@ -150,6 +151,8 @@ ChildEnd runChild(const QString& program, const QList<QByteArray>& args,
         const ssize_t n = ::read(err[0], buffer, sizeof buffer);
         if (n > 0) {
             end.output.append(buffer, n);
+            if (end.first.size() < kKeptOutput)
+                end.first.append(buffer, std::min<qsizetype>(n, kKeptOutput - end.first.size()));
             if (end.output.size() > kKeptOutput)
                 end.output.remove(0, end.output.size() - kKeptOutput);
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -179,9 +182,15 @@ QString lastMessage(const QByteArray& output) {
 bool ranOutOfMemory(const ChildEnd& end) {
     if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == ReaderNoMemory)
         return true;
-    const QByteArray text = end.output.toLower();
-    return text.contains("failed to allocate") || text.contains("out of memory") ||
-           text.contains("rss limit");
+    // The memory checker of an instrumented build reports its limit, then
+    // lists the whole memory map: the report is at the beginning.
+    for (const QByteArray& part : {end.first, end.output}) {
+        const QByteArray text = part.toLower();
+        if (text.contains("failed to allocate") || text.contains("out of memory") ||
+            text.contains("rss limit"))
+            return true;
+    }
+    return false;
 }
 
 std::shared_ptr<AccessImage> readImage(const QString& path, const QStringList& tables,
