@@ -20,8 +20,7 @@ using namespace cadrelle::calendar;
 
 namespace {
 
-DisplayItem item(int key, int day, int h0, int m0, int h1, int m1,
-                 const QString& subject) {
+DisplayItem item(int key, int day, int h0, int m0, int h1, int m1, const QString& subject) {
     DisplayItem it;
     it.key = ItemKey::of(key);
     it.start = QDateTime(QDate(2026, 12, day), QTime(h0, m0));
@@ -170,11 +169,16 @@ TEST(CalendarView, ANewLayoutIsPaintedOnce) {
         }
     } paints;
     Fixture f;
-    f.view.show();
-    QTest::qWait(50);
     f.view.installEventFilter(&paints);
-    f.view.setItems({item(1, 16, 11, 0, 12, 0, "Dupont")});
+    f.view.show();
+    // The first paint of the shown view (a slow machine takes its time).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5000));
     QTest::qWait(50);
+    paints.count = 0;
+    f.view.setItems({item(1, 16, 11, 0, 12, 0, "Dupont")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5000));
+    // A second paint asked by the layout would follow at once.
+    QTest::qWait(100);
     EXPECT_EQ(paints.count, 1);
 }
 
@@ -356,17 +360,20 @@ TEST(CalendarView, BeforeDrawChangesTheThemePartAboutToBeDrawn) {
     f.view.setPaintTheme(4);
     f.view.setWorkDayHours(QTime(8, 0), QTime(17, 0));
     QSet<int> kinds;
-    QObject::connect(&f.view, &CalendarView::beforeDrawThemePart, [&](int kind, const QVariantMap& p) {
-        kinds.insert(kind);
-        if (kind == DrawDayViewCell) // every third work cell in green, the others white
-            theme->DayView.workCellBackground =
-                p.value("Index").toInt() % 3 == 0 ? cadrelle::text::vbRgb(200, 255, 0) : 0xFFFFFF;
-    });
+    QObject::connect(
+        &f.view, &CalendarView::beforeDrawThemePart, [&](int kind, const QVariantMap& p) {
+            kinds.insert(kind);
+            if (kind == DrawDayViewCell) // every third work cell in green, the others white
+                theme->DayView.workCellBackground = p.value("Index").toInt() % 3 == 0
+                                                        ? cadrelle::text::vbRgb(200, 255, 0)
+                                                        : 0xFFFFFF;
+        });
     f.view.grab();
     EXPECT_TRUE(kinds.isEmpty()); // no flag, no notice
     f.view.beforeDrawFlags = -1;
     const QImage img = f.view.grab().toImage();
-    for (int kind : {DrawTimeScale, DrawTimeScaleCaption, DrawTimeScaleCell, DrawDayViewDay, DrawDayViewCell})
+    for (int kind :
+         {DrawTimeScale, DrawTimeScaleCaption, DrawTimeScaleCell, DrawDayViewDay, DrawDayViewCell})
         EXPECT_TRUE(kinds.contains(kind)) << kind;
     // 30-minute rows: 09:00 is row 18 (18 % 3 == 0), 09:30 row 19.
     EXPECT_EQ(img.pixelColor(f.cell(0, QTime(9, 0)) + QPoint(45, 0)), QColor(200, 255, 0));
