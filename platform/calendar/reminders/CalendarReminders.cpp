@@ -117,21 +117,7 @@ bool CalendarReminders::check(const QDateTime& now) {
 
 bool CalendarReminders::writeState(const CalendarReminder& reminder, bool dismissed,
                                    const QDateTime& until) {
-    StoreBackend* store = provider_.backend();
-    if (!store) {
-        lastError_ = QStringLiteral("The calendar store is not open");
-        return false;
-    }
-    ReminderState state;
-    state.dismissed = dismissed;
-    state.snoozedUntil = until;
-    QString error;
-    if (!store->writeReminderState({reminder.eventId_, reminder.occurrence_}, state, &error)) {
-        lastError_ = error;
-        return false;
-    }
-    provider_.noteOwnWrite();
-    return true;
+    return writeKeys({{reminder.eventId_, reminder.occurrence_}}, dismissed, until);
 }
 
 namespace {
@@ -139,8 +125,8 @@ namespace {
 // Now plus the minutes (at least 1), to the whole second.
 QDateTime snoozedUntil(const QDateTime& now, int minutes) {
     const QDateTime until = now.addSecs(qint64(std::max(1, minutes)) * 60);
-    return QDateTime(until.date(), QTime(until.time().hour(), until.time().minute(),
-                                         until.time().second()));
+    return QDateTime(until.date(),
+                     QTime(until.time().hour(), until.time().minute(), until.time().second()));
 }
 
 } // namespace
@@ -181,11 +167,22 @@ bool CalendarReminders::actOnOwn(const CalendarReminder& reminder, bool dismisse
         return dismissed ? dismiss(*same) : snooze(*same, minutes);
     // No longer listed (dismissed or snoozed meanwhile, here or elsewhere):
     // its state is written all the same; the list does not change.
-    return writeState(reminder, dismissed, dismissed ? QDateTime() : snoozedUntil(clock_(), minutes));
+    return writeState(reminder, dismissed,
+                      dismissed ? QDateTime() : snoozedUntil(clock_(), minutes));
 }
 
 bool CalendarReminders::writeStates(const QList<CalendarReminderPtr>& reminders, bool dismissed,
                                     const QDateTime& until) {
+    QList<ReminderKey> keys;
+    for (const CalendarReminderPtr& reminder : reminders) {
+        if (reminder)
+            keys.append({reminder->eventId_, reminder->occurrence_});
+    }
+    return keys.isEmpty() || writeKeys(keys, dismissed, until);
+}
+
+bool CalendarReminders::writeKeys(const QList<ReminderKey>& keys, bool dismissed,
+                                  const QDateTime& until) {
     StoreBackend* store = provider_.backend();
     if (!store) {
         lastError_ = QStringLiteral("The calendar store is not open");
@@ -195,12 +192,8 @@ bool CalendarReminders::writeStates(const QList<CalendarReminderPtr>& reminders,
     state.dismissed = dismissed;
     state.snoozedUntil = until;
     QList<std::pair<ReminderKey, ReminderState>> states;
-    for (const CalendarReminderPtr& reminder : reminders) {
-        if (reminder)
-            states.append({{reminder->eventId_, reminder->occurrence_}, state});
-    }
-    if (states.isEmpty())
-        return true;
+    for (const ReminderKey& key : keys)
+        states.append({key, state});
     QString error;
     if (!store->writeReminderStates(states, &error)) {
         lastError_ = error;

@@ -32,6 +32,8 @@
 
 namespace cadrelle::calendar {
 
+struct ReminderKey;
+
 class CalendarDataProvider;
 class CalendarReminders;
 
@@ -126,6 +128,8 @@ class CalendarReminders : public QObject {
     bool writeState(const CalendarReminder& reminder, bool dismissed, const QDateTime& until);
     bool writeStates(const QList<CalendarReminderPtr>& reminders, bool dismissed,
                      const QDateTime& until);
+    // The same state for every key, in one write.
+    bool writeKeys(const QList<ReminderKey>& keys, bool dismissed, const QDateTime& until);
     void takeFromList(const QList<CalendarReminderPtr>& reminders);
 
     CalendarDataProvider& provider_;
