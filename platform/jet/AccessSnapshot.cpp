@@ -12,6 +12,7 @@
 #include "platform/jet/Connection.h"
 #include "platform/jet/JetText.h"
 #include "platform/jet/SchemaSql.h"
+#include "platform/jet/ShareVfs.h"
 #include "platform/jet/Values.h"
 #include "platform/text/Files.h"
 
@@ -175,8 +176,9 @@ std::shared_ptr<Connection> Connection::openAccess(const QString& given) {
     const std::shared_ptr<const AccessImage> image = accessImage(path, {});
     auto source = std::make_shared<AccessSource>();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    // Linked files attached for queries open with the layer's file system.
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        shareVfsName()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw JetError(ErrorKind::Other, QStringLiteral("%1: no memory to read the Access file")
                                              .arg(QFileInfo(path).fileName()));

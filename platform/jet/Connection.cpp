@@ -4,6 +4,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/JetText.h"
 #include "platform/jet/SchemaSql.h"
+#include "platform/jet/ShareVfs.h"
 #include "platform/jet/SuperJournals.h"
 #include "platform/jet/Values.h"
 #include "platform/text/Files.h"
@@ -296,7 +297,7 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
     sqlite3* db = nullptr;
     const int flags =
         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, shareVfsName());
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
@@ -378,7 +379,7 @@ std::shared_ptr<Connection> Connection::createNew(const QString& path, int forma
     }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(native.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, shareVfsName());
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
@@ -698,6 +699,10 @@ void Connection::fail(int rc, const QString& context) const {
 JetError Connection::error(int rc, const char* sqliteMessage) const {
     if (functionError_)
         return *std::exchange(functionError_, std::nullopt);
+    // A journal left by a save over several files that this workstation
+    // cannot settle (ShareVfs.h).
+    if (std::optional<JournalRefusal> refusal = takeJournalRefusal(rc))
+        return JetError(ErrorKind::CannotOpen, refusal->english, refusal->french);
     const QString msg = QString::fromUtf8(sqliteMessage ? sqliteMessage : sqlite3_errstr(rc));
     const QString file = fileName_;
     auto make = [](ErrorKind kind, const QString& english, const QString& french) {

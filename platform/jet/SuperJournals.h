@@ -15,9 +15,10 @@ namespace cadrelle::jet::detail {
 // once, which lets SQLite roll back what a dead writer left in them; while
 // one of them is being written (a transaction may be committing) the
 // super-journal is kept. Then SQLite's own rule: it is left over once no
-// journal it names that SQLite would roll back points back to it. Files are also looked for under their
-// own name in this folder (another workstation may reach the share by
-// another path). Links and other odd files are left alone. Returns how
+// journal it names that SQLite would roll back points back to it. Files
+// named by a workstation that reaches the share by another path are looked
+// for as JournalPaths.h says, and one that cannot be placed from here keeps
+// the super-journal. Links and other odd files are left alone. Returns how
 // many were removed.
 int removeStaleSuperJournals(const QString& folder);
 

@@ -13,8 +13,19 @@
 //                                       linked identity form saves: OTHER attached,
 //                                       the counter of table Ini raised in both in
 //                                       one transaction; says "saving" first
+//   jet_worker linked-save-killed PATH OTHER POINT
+//                                       one such save, killed (SIGKILL) inside its
+//                                       commit at POINT: other-write (the first write
+//                                       of OTHER's pages: PATH written, OTHER not),
+//                                       super-delete (just before the super-journal
+//                                       goes: both written, nothing committed),
+//                                       journal-delete (just after it went: committed,
+//                                       both journals still there)
+//   jet_worker open-linked PATH OTHER   opens PATH, attaches OTHER, reads the counter
+//                                       of both; says "opened A B"
 //
-// Prints one result line; exit code 0 on success, 1 after a JetError.
+// Prints one result line (a JetError adds a line "french TEXT"); exit code
+// 0 on success, 1 after a JetError.
 
 #include "platform/jet/Connection.h"
 #include "platform/jet/Database.h"
@@ -22,9 +33,12 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace cadrelle::jet;
@@ -43,6 +57,151 @@ TableDef settingsTable() {
                 FieldDef::text("Valeur", 255)};
     t.indexes = {IndexDef{"idxPrimary", {{"Section"}, {"Item"}}, true, true, true, false, false}};
     return t;
+}
+
+// A file system that kills the process at one moment of a commit: the
+// default SQLite file system, wrapped before the storage layer opens
+// anything (the layer's own wraps it in turn).
+struct KillPoint {
+    sqlite3_vfs* base = nullptr;
+    QByteArray point;       // other-write, super-delete, journal-delete
+    QByteArray otherName;   // the file name of OTHER
+    QByteArray journalName; // the file name of PATH's journal
+    bool armed = false;
+} killer;
+
+QByteArray fileName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return QByteArray(slash ? slash + 1 : path);
+}
+
+struct KillFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool watched;
+};
+
+sqlite3_file* real(sqlite3_file* f) {
+    return reinterpret_cast<KillFile*>(f)->real;
+}
+
+int killClose(sqlite3_file* f) {
+    return real(f)->pMethods->xClose(real(f));
+}
+int killRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+    return real(f)->pMethods->xRead(real(f), b, n, o);
+}
+int killWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+    if (killer.armed && reinterpret_cast<KillFile*>(f)->watched)
+        ::raise(SIGKILL);
+    return real(f)->pMethods->xWrite(real(f), b, n, o);
+}
+int killTruncate(sqlite3_file* f, sqlite3_int64 n) {
+    return real(f)->pMethods->xTruncate(real(f), n);
+}
+int killSync(sqlite3_file* f, int flags) {
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int killFileSize(sqlite3_file* f, sqlite3_int64* n) {
+    return real(f)->pMethods->xFileSize(real(f), n);
+}
+int killLock(sqlite3_file* f, int l) {
+    return real(f)->pMethods->xLock(real(f), l);
+}
+int killUnlock(sqlite3_file* f, int l) {
+    return real(f)->pMethods->xUnlock(real(f), l);
+}
+int killCheckReserved(sqlite3_file* f, int* out) {
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+}
+int killFileControl(sqlite3_file* f, int op, void* arg) {
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
+int killSectorSize(sqlite3_file* f) {
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int killDevice(sqlite3_file* f) {
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+
+// Version 1: no shared memory (never WAL) and no memory mapping.
+const sqlite3_io_methods killMethods = {1,
+                                        killClose,
+                                        killRead,
+                                        killWrite,
+                                        killTruncate,
+                                        killSync,
+                                        killFileSize,
+                                        killLock,
+                                        killUnlock,
+                                        killCheckReserved,
+                                        killFileControl,
+                                        killSectorSize,
+                                        killDevice,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
+
+int killOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* k = reinterpret_cast<KillFile*>(f);
+    k->real = reinterpret_cast<sqlite3_file*>(k + 1);
+    k->watched = name && (flags & SQLITE_OPEN_MAIN_DB) && fileName(name) == killer.otherName &&
+                 killer.point == "other-write";
+    const int rc = killer.base->xOpen(killer.base, name, k->real, flags, outFlags);
+    f->pMethods = k->real->pMethods ? &killMethods : nullptr;
+    return rc;
+}
+
+int killDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    const QByteArray file = fileName(name);
+    if (killer.armed && killer.point == "super-delete" && file.contains("-mj"))
+        ::raise(SIGKILL);
+    if (killer.armed && killer.point == "journal-delete" && file == killer.journalName)
+        ::raise(SIGKILL);
+    return killer.base->xDelete(killer.base, name, syncDir);
+}
+
+int killAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+    return killer.base->xAccess(killer.base, name, flags, out);
+}
+
+int killFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
+    return killer.base->xFullPathname(killer.base, name, n, out);
+}
+
+int killRandomness(sqlite3_vfs*, int n, char* out) {
+    return killer.base->xRandomness(killer.base, n, out);
+}
+
+int killSleep(sqlite3_vfs*, int us) {
+    return killer.base->xSleep(killer.base, us);
+}
+
+int killCurrentTime(sqlite3_vfs*, double* out) {
+    return killer.base->xCurrentTime(killer.base, out);
+}
+
+void installKiller(const QString& point, const QString& path, const QString& other) {
+    static sqlite3_vfs vfs;
+    killer.base = sqlite3_vfs_find(nullptr);
+    killer.point = point.toUtf8();
+    killer.otherName = fileName(QFile::encodeName(other).constData());
+    killer.journalName = fileName(QFile::encodeName(path).constData()) + "-journal";
+    vfs.iVersion = 1;
+    vfs.szOsFile = int(sizeof(KillFile)) + killer.base->szOsFile;
+    vfs.mxPathname = killer.base->mxPathname;
+    vfs.zName = "jet-worker-killer";
+    vfs.xOpen = killOpen;
+    vfs.xDelete = killDelete;
+    vfs.xAccess = killAccess;
+    vfs.xFullPathname = killFullPathname;
+    vfs.xRandomness = killRandomness;
+    vfs.xSleep = killSleep;
+    vfs.xCurrentTime = killCurrentTime;
+    sqlite3_vfs_register(&vfs, 1);
 }
 
 } // namespace
@@ -121,6 +280,24 @@ int main(int argc, char** argv) {
                            "'Compteur'");
                 db.commitTrans();
             }
+        } else if (mode == "linked-save-killed") {
+            installKiller(args.value(4), path, args.value(3));
+            Database db = Database::open(path);
+            db.attach("agenda", args.value(3));
+            killer.armed = true;
+            db.beginTrans();
+            db.execute("UPDATE Ini SET Valeur = Valeur + 1 WHERE Section = 'Compteur'");
+            db.execute("UPDATE [agenda].Ini SET Valeur = Valeur + 1 WHERE Section = 'Compteur'");
+            db.commitTrans();
+            say("not killed");
+            return 2;
+        } else if (mode == "open-linked") {
+            Database db = Database::open(path);
+            db.attach("agenda", args.value(3));
+            const QString mine = db.openRecordset("SELECT Valeur FROM Ini").value(0).toString();
+            const QString other =
+                db.openRecordset("SELECT Valeur FROM [agenda].Ini").value(0).toString();
+            say(QStringLiteral("opened %1 %2").arg(mine, other));
         } else if (mode == "open-as-nobody") {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
                 say("cannot drop privileges");
@@ -133,6 +310,7 @@ int main(int argc, char** argv) {
         }
     } catch (const JetError& e) {
         say(QStringLiteral("error %1 %2").arg(int(e.kind())).arg(e.message()));
+        say(QStringLiteral("french ") + e.french());
         return 1;
     }
     return 0;
