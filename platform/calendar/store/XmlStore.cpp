@@ -158,23 +158,48 @@ XmlStore::~XmlStore() {
 
 // Every change replaces the file, so its identity changes with it; the time
 // and size tell a change made in place by someone else.
+qint64 XmlStore::stampOf(const struct stat& info) {
+    const qint64 mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return qint64(
+        qHashMulti(0, qint64(info.st_ino), qint64(info.st_dev), mtime, qint64(info.st_size)) &
+        0x7fffffffffffffffULL);
+}
+
 qint64 XmlStore::fileStamp() const {
     struct stat info = {};
     if (::stat(QFile::encodeName(path_).constData(), &info) != 0)
         return -1;
-    const qint64 mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return qint64(qHashMulti(0, qint64(info.st_ino), qint64(info.st_dev), mtime,
-                             qint64(info.st_size)) &
-                  0x7fffffffffffffffULL);
+    return stampOf(info);
 }
 
-bool XmlStore::load(Content& content, QString* error) const {
+namespace {
+std::function<void(const QString&)>& parseHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+void XmlStore::setParseHook(std::function<void(const QString& path)> hook) {
+    parseHook() = std::move(hook);
+}
+
+bool XmlStore::load(Content& content, qint64* stamp, QString* error) const {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) {
         *error =
             QStringLiteral("Cannot open the calendar file %1: %2").arg(path_, file.errorString());
         return false;
     }
+    // The stamp of the file read, not of whatever the path names once it is
+    // parsed: a file replaced meanwhile is read at the next re-read.
+    struct stat opened = {};
+    if (::fstat(file.handle(), &opened) != 0) {
+        *error = QStringLiteral("Cannot read the calendar file %1: %2")
+                     .arg(path_, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (parseHook())
+        parseHook()(path_);
     QXmlStreamReader reader(&file);
     Content loaded;
     bool rootSeen = false;
@@ -237,6 +262,7 @@ bool XmlStore::load(Content& content, QString* error) const {
     for (int id : loaded.patterns.keys())
         loaded.nextPatternId = std::max(loaded.nextPatternId, id + 1);
     content = loaded;
+    *stamp = stampOf(opened);
     return true;
 }
 
@@ -282,9 +308,8 @@ bool XmlStore::open(QString* error) {
         *error = QStringLiteral("The calendar file %1 does not exist").arg(path_);
         return false;
     }
-    if (!load(content_, error))
+    if (!load(content_, &stamp_, error))
         return false;
-    stamp_ = fileStamp();
     open_ = true;
     return true;
 }
@@ -326,13 +351,17 @@ bool XmlStore::write(QString* error) {
                      .arg(path_);
         return false;
     }
+    // The stamp is the written file's own (the move into place keeps it):
+    // another workstation's file that replaces it at once is read later.
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+    struct stat written = {};
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.flush() ||
+        ::fstat(file.handle(), &written) != 0 || !file.commit()) {
         *error =
             QStringLiteral("Cannot write the calendar file %1: %2").arg(path_, file.errorString());
         return false;
     }
-    stamp_ = fileStamp();
+    stamp_ = stampOf(written);
     ++writes_;
     return true;
 }
@@ -360,18 +389,20 @@ void XmlStore::unlock() {
     lockFd_ = -1;
 }
 
+// The version held: beginRead reads a changed file first.
 std::optional<qint64> XmlStore::changeStamp() {
-    return fileStamp() ^ (writes_ << 20);
+    return stamp_ ^ (writes_ << 20);
 }
 
 bool XmlStore::changed(QString* error) {
     if (fileStamp() == stamp_)
         return true;
     Content fresh;
-    if (!load(fresh, error))
+    qint64 stamp = 0;
+    if (!load(fresh, &stamp, error))
         return false;
     content_ = fresh;
-    stamp_ = fileStamp();
+    stamp_ = stamp;
     return true;
 }
 
@@ -574,12 +605,13 @@ bool XmlStore::beginChange(QString* error) {
         if (lockFd_ < 0)
             return false;
         Content fresh;
-        if (!load(fresh, error)) {
+        qint64 stamp = 0;
+        if (!load(fresh, &stamp, error)) {
             unlock();
             return false;
         }
         content_ = fresh;
-        stamp_ = fileStamp();
+        stamp_ = stamp;
         before_ = content_;
     }
     ++changeDepth_;

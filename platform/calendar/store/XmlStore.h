@@ -21,8 +21,10 @@
 // next ids are kept in the file. A change waits up to 10 seconds for
 // another workstation's change to end, then fails with a clear error. A
 // file changed by another process since it was read is read again before
-// the next re-read. A file the store creates is shared with the group, not
-// with other accounts (text::kSharedFileMode).
+// the next re-read: the store keeps the stamp (identity, time, size) of the
+// file it read or wrote itself, taken from the open file, so a file that
+// replaces it while it is parsed or just written is never taken for read. A file the store creates
+// is shared with the group, not with other accounts (text::kSharedFileMode).
 //
 // A range read looks only at what can meet the range (the index of
 // Ranges, made from the content once after each change): plain
@@ -35,8 +37,11 @@
 #include <QMap>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+struct stat;
 
 namespace cadrelle::calendar {
 
@@ -75,6 +80,11 @@ class XmlStore : public StoreBackend {
                             QString* error) override;
     bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
 
+    // For tests: called with the file's path each time a store of this
+    // process has opened the file and is about to parse it (another
+    // workstation's save can land just then); an empty function removes it.
+    static void setParseHook(std::function<void(const QString& path)> hook);
+
   private:
     // Where the reads look, for one version of the content. Times are real
     // seconds since the epoch, days are Julian day numbers.
@@ -106,12 +116,15 @@ class XmlStore : public StoreBackend {
     };
     const Ranges& ranges() const;
 
-    bool load(Content& content, QString* error) const;
+    // Reads the file into content, with the stamp of the file read.
+    bool load(Content& content, qint64* stamp, QString* error) const;
     QByteArray serialise(const Content& content, bool* ok) const;
     bool write(QString* error);
     bool changed(QString* error);
     void unlock();
+    // The stamp of what the path names now.
     qint64 fileStamp() const;
+    static qint64 stampOf(const struct stat& info);
     CalendarEventPtr assemble(const QVariantList& row) const;
 
     QString path_;

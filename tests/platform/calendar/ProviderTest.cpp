@@ -1,9 +1,12 @@
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/XmlStore.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace cadrelle::calendar;
 using cadrelle::testing::TempFolder;
@@ -370,4 +373,38 @@ TEST(Provider, TwoWritersOfOneXmlFileKeepEachOthersChanges) {
     Agenda reader(xmlConnection(folder));
     ASSERT_TRUE(reader.provider.open());
     EXPECT_EQ(reader.week().size(), 2);
+}
+
+// Another workstation's save replaces the XML file (a new file moved over
+// the old one) just while this one parses the old file: the next re-read
+// reads the new file, however long nothing changes after it.
+TEST(Provider, AnXmlFileReplacedWhileItIsParsedIsReadAtTheNextRefresh) {
+    TempFolder folder;
+    Agenda writer(xmlConnection(folder));
+    ASSERT_TRUE(writer.openOrCreate());
+    ASSERT_TRUE(writer.provider.addEvent(appointment("Premier", 8, 9)));
+    Agenda reader(xmlConnection(folder));
+    ASSERT_TRUE(reader.provider.open());
+    ASSERT_EQ(reader.week().size(), 1);
+    ASSERT_TRUE(writer.provider.addEvent(appointment("Deuxième", 8, 10)));
+
+    Agenda other(xmlConnection(folder));
+    ASSERT_TRUE(other.provider.open());
+    bool armed = true;
+    XmlStore::setParseHook([&](const QString&) {
+        if (!std::exchange(armed, false))
+            return;
+        EXPECT_TRUE(other.provider.addEvent(appointment("Pendant la lecture", 8, 11)))
+            << other.provider.lastError().toStdString();
+    });
+    const QList<CalendarEventPtr> during = reader.week();
+    XmlStore::setParseHook({});
+    ASSERT_FALSE(armed);
+    EXPECT_TRUE(findSubject(during, "Deuxième"));
+
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        const QList<CalendarEventPtr> after = reader.week();
+        EXPECT_EQ(after.size(), 3) << "refresh " << refresh;
+        EXPECT_TRUE(findSubject(after, "Pendant la lecture")) << "refresh " << refresh;
+    }
 }
