@@ -1,6 +1,7 @@
 #include "databases/sqlstore/SQLDataHelper.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 
@@ -190,21 +191,25 @@ class RowReader {
     }
     bool flag(const QString& column) const { return integer(column) != 0; }
     QString text(const QString& column) const { return value(column).toString(); }
-    // Wall-clock date and time; the zero date is "not set".
+    // Wall-clock date and time; the zero date is "not set". A time that the
+    // spring change skips (written by another program) is the first time
+    // after the gap, as every store of the calendar reads it.
     QDateTime dateTime(const QString& column) const {
         const QVariant v = value(column);
         if (v.isNull())
             return {};
+        // The driver's local date-time keeps its date and time even where
+        // the wall clock skips them.
         QDateTime read = v.toDateTime();
-        if (!read.isValid())
+        if (!read.date().isValid() || !read.time().isValid())
             read = QDateTime::fromString(v.toString(), Qt::ISODate);
-        if (!read.isValid())
+        if (!read.date().isValid() || !read.time().isValid())
             throw std::runtime_error(column.toStdString() +
                                      " is not a date-time: " + v.toString().toStdString());
         if (read.date() == ZeroDate && read.time() == QTime(0, 0))
             return {};
         const QTime t = read.time();
-        return QDateTime(read.date(), QTime(t.hour(), t.minute(), t.second()));
+        return calendar::wallClockTime(read.date(), QTime(t.hour(), t.minute(), t.second()));
     }
     // A time of day kept on the zero date.
     QTime timeOfDay(const QString& column) const {

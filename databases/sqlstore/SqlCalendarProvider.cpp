@@ -173,8 +173,14 @@ QString SqlCalendarProvider::longestPlainSQL() {
 
 QString SqlCalendarProvider::rangePlainSQL() {
     return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
-                          "StartDateTime >= ? AND StartDateTime < ? AND EndDateTime >= ? "
-                          "ORDER BY EventID");
+                          "StartDateTime >= ? AND StartDateTime < ? AND (EndDateTime >= ? OR "
+                          "(EndDateTime < StartDateTime AND StartDateTime >= ?)) ORDER BY EventID");
+}
+
+QString SqlCalendarProvider::backwardsSQL() {
+    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
+                          "EndDateTime < StartDateTime AND StartDateTime >= ? AND "
+                          "StartDateTime < ? ORDER BY EventID");
 }
 
 QString SqlCalendarProvider::longestLeadSQL() {
@@ -276,14 +282,18 @@ void SqlCalendarProvider::onRetrieveDayEvents(const QDate& day, QList<CalendarEv
         const QDateTime last = first.addDays(1);
         const QVariant longest = scalar(longestPlainSQL());
         if (!longest.isNull())
-            readBound(rangePlainSQL(), {first.addSecs(-longest.toLongLong() - 1), last, first},
-                      events);
+            readBound(rangePlainSQL(),
+                      {first.addSecs(-longest.toLongLong() - 1), last, first, first}, events);
         readBound(rangeMastersSQL(), {first, last}, events);
         readBound(rangeSeriesSQL(dayNumberSQL()), {first, first}, events);
         return;
     }
     QSqlQuery dayRows = select(SQLDataHelper::MakeRetrieveDayEventsSQL(day));
     readEvents(dayRows, events);
+    readBound(
+        backwardsSQL(),
+        {QDateTime(day, QTime(0, 0), Qt::UTC), QDateTime(day.addDays(1), QTime(0, 0), Qt::UTC)},
+        events);
     QSqlQuery masters = prepare(seriesMastersSQL());
     masters.addBindValue(QDateTime(day, QTime(0, 0), Qt::UTC));
     masters.addBindValue(QDateTime(day, QTime(0, 0), Qt::UTC));

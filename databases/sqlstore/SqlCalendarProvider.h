@@ -22,7 +22,10 @@
 //   occurrence, so an agenda that starts on a later day would never learn
 //   of the series. After the rows of the day text, a day read therefore
 //   also gives the masters whose pattern has begun by that day and has not
-//   ended by date before it (seriesMastersSQL), each once.
+//   ended by date before it (seriesMastersSQL), each once; and the
+//   appointments that start on the day and end before they start (rows of
+//   older builds, which the day text never selects: the other stores show
+//   them on their start day), backwardsSQL.
 // - Reads touch only the rows that can meet the day (or the reminders'
 //   weeks), whatever the size of the practice's history, when the tables
 //   have the two read columns of the reference definitions (the .sql files
@@ -108,9 +111,13 @@ class SqlCalendarProvider : public calendar::CustomStoreHandler {
     virtual QString dayNumberSQL() const = 0;
     // The longest plain appointment, in seconds (Null when none).
     static QString longestPlainSQL();
-    // Plain appointments meeting [first, last): bound the earliest start
-    // (first less the longest), last, first.
+    // Plain appointments meeting [first, last), or starting in it and ending
+    // before they start: bound the earliest start (first less the longest),
+    // last, first, first.
     static QString rangePlainSQL();
+    // Plain appointments starting in [first, last) and ending before they
+    // start: bound first, last.
+    static QString backwardsSQL();
     // Masters whose row meets [first, last): bound first, last.
     static QString rangeMastersSQL();
     // Masters whose pattern reaches a day: bound the day at midnight, twice.

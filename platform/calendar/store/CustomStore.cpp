@@ -18,8 +18,17 @@ constexpr int MaxDays = 366;
 // The end of a series without end, as far as the SQL servers' dates go.
 const QDate LastDay(9999, 12, 31);
 
+// The start of the pattern's first day, as the wall clock shows it (a time
+// the spring change skips falls after the gap, as in the expansion).
 QDateTime firstStart(const RecurrencePattern& p) {
-    return QDateTime(p.PatternStartDate, p.EventStartTime);
+    return wallClockTime(p.PatternStartDate, p.EventStartTime);
+}
+
+// Its end: the duration counted from the pattern's time, as the expansion
+// counts it.
+QDateTime firstEnd(const RecurrencePattern& p) {
+    return wallClockAdd(QDateTime(p.PatternStartDate, p.EventStartTime, Qt::UTC),
+                        std::max(0, p.EventDuration));
 }
 
 // The last day an occurrence of the pattern may start on: its end date, a
@@ -150,7 +159,7 @@ bool CustomStore::complete(const CalendarEventPtr& event, QString* error) {
     // The row spans the series; the master's own times are its first day's.
     if (pattern->PatternStartDate.isValid()) {
         event->StartDateTime = firstStart(*pattern);
-        event->EndDateTime = wallClockAdd(event->StartDateTime, std::max(0, pattern->EventDuration));
+        event->EndDateTime = firstEnd(*pattern);
     }
     event->attachPattern(pattern, true);
     pattern->setMasterEvent(event);
@@ -223,7 +232,8 @@ bool CustomStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
 bool CustomStore::writeEvent(const CalendarEvent& event, int* newId, QString* error) {
     const RecurrencePatternPtr pattern = event.recurrencePattern();
     CalendarEventPtr handle = std::const_pointer_cast<CalendarEvent>(event.shared_from_this());
-    if (event.RecurrenceState == RecurrenceMaster && pattern && pattern->PatternStartDate.isValid()) {
+    if (event.RecurrenceState == RecurrenceMaster && pattern &&
+        pattern->PatternStartDate.isValid()) {
         handle = event.clone();
         std::tie(handle->StartDateTime, handle->EndDateTime) = seriesSpan(event, *pattern);
     }

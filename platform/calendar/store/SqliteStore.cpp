@@ -130,12 +130,14 @@ const QString LongestSQL = QStringLiteral(
     "(SELECT max(EndDateTime - StartDateTime) FROM Event WHERE RecurrenceState = 3)");
 
 // Plain appointments of a range: start from (range start - longest) up to
-// the range end, end not before the range start; in the order of their
-// start on the index (the read puts those that start together in EventID
-// order: sorting whole rows for it costs more than the rest of the query).
+// the range end, end not before the range start (or before the start: a
+// row that older builds wrote shows on its start day); in the order of
+// their start on the index (the read puts those that start together in
+// EventID order: sorting whole rows for it costs more than the rest of the
+// query).
 const QString PlainFilter =
     QStringLiteral("WHERE RecurrenceState = 0 AND StartDateTime >= ? AND StartDateTime < ? AND "
-                   "EndDateTime >= ? ORDER BY StartDateTime");
+                   "(EndDateTime >= ? OR EndDateTime < StartDateTime) ORDER BY StartDateTime");
 
 // The series that may reach a range: by their span (from their start day to
 // SeriesEnd), or through one of their moved occurrences that meets it (an
@@ -145,7 +147,7 @@ const QString SeriesFilter =
     QStringLiteral(
         "WHERE (%1 >= ? AND PatternStartDate <= ?) OR RecurrencePatternID IN "
         "(SELECT RecurrencePatternID FROM Event WHERE RecurrenceState = 3 AND StartDateTime >= ? "
-        "AND StartDateTime < ? AND EndDateTime >= ?)")
+        "AND StartDateTime < ? AND (EndDateTime >= ? OR EndDateTime < StartDateTime))")
         .arg(SeriesEnd);
 
 // The masters and exceptions of the patterns that pass a filter, found by
@@ -765,13 +767,13 @@ bool SqliteStore::writeReminderStates(const QList<std::pair<ReminderKey, Reminde
     return commitChange(error);
 }
 
-bool SqliteStore::clearReminderState(const ReminderKey& key, bool allOccurrences,
-                                     QString* error) {
+bool SqliteStore::clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) {
     return guarded(error, [&] {
         jet::Statement clear = db_.prepare(
             allOccurrences
                 ? QStringLiteral("DELETE FROM ReminderState WHERE EventID = ?")
-                : QStringLiteral("DELETE FROM ReminderState WHERE EventID = ? AND OccurrenceStart = ?"));
+                : QStringLiteral(
+                      "DELETE FROM ReminderState WHERE EventID = ? AND OccurrenceStart = ?"));
         clear.bind(1, key.eventId);
         if (!allOccurrences)
             clear.bind(2, key.occurrence);

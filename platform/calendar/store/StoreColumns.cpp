@@ -1,6 +1,7 @@
 #include "platform/calendar/store/StoreColumns.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/text/OleDate.h"
 
@@ -87,6 +88,10 @@ ColumnKind patternColumnKind(int column) {
     }
 }
 
+QDateTime wallClockOf(double ole) {
+    return wallClockTime(text::oleDatePart(ole), text::oleTimePart(ole));
+}
+
 QDateTime toDateTime(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
@@ -95,8 +100,9 @@ QDateTime toDateTime(const QVariant& value) {
         // Already a wall-clock time: kept as it is (making it again costs a
         // time-zone look-up per value, a re-read's largest cost).
         const QDateTime stored = value.toDateTime();
-        return stored.timeSpec() == Qt::LocalTime ? stored
-                                                  : QDateTime(stored.date(), stored.time());
+        return stored.timeSpec() == Qt::LocalTime && stored.isValid()
+                   ? stored
+                   : wallClockTime(stored.date(), stored.time());
     }
     case QMetaType::QDate:
         return QDateTime(value.toDate(), QTime(0, 0));
@@ -105,7 +111,7 @@ QDateTime toDateTime(const QVariant& value) {
     case QMetaType::Double:
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return text::fromOleDate(value.toDouble());
+        return wallClockOf(value.toDouble());
     default:
         return QDateTime::fromString(value.toString(), Qt::ISODate);
     }
@@ -125,7 +131,7 @@ void WallClockValues::beginRead() {
 QDateTime WallClockValues::at(double ole) {
     auto it = made_.find(ole);
     if (it == made_.end())
-        it = made_.insert(ole, text::fromOleDate(ole));
+        it = made_.insert(ole, wallClockOf(ole));
     return *it;
 }
 

@@ -100,8 +100,13 @@ CalendarEventPtr eventFromRow(RowValues& row, QString* warning = nullptr);
 RecurrencePatternPtr patternFromRow(RowValues& row, QString* warning = nullptr);
 
 // A value read back from a store as a local QDateTime: accepts QDateTime,
-// QDate, QTime (on 30 December 1899) and OLE numbers.
+// QDate, QTime (on 30 December 1899) and OLE numbers. A stored time that
+// the spring change of daylight saving skips (written by another program)
+// reads as the wall clock shows it, the first time after the gap
+// (wallClockTime), never as an invalid date-time.
 QDateTime toDateTime(const QVariant& value);
+// The local date-time of an OLE date, as toDateTime reads it.
+QDateTime wallClockOf(double ole);
 
 // Local date-times made from stored OLE numbers, each distinct number once:
 // making a local date-time looks the time zone up, the largest cost of a

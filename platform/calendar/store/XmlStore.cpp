@@ -98,6 +98,16 @@ QString toText(const QVariant& value, ColumnKind kind) {
     }
 }
 
+// A stored date-time as the wall clock shows it: a time that the spring
+// change skips (written by another machine or tool) is the first time after
+// the gap, as the other stores read it (wallClockTime).
+QDateTime readDateTime(const QString& text) {
+    if (text.size() != DateFormat.size() || text[10] != QLatin1Char('T'))
+        return {};
+    return wallClockTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                         QTime::fromString(text.mid(11), QStringLiteral("hh:mm:ss")));
+}
+
 QVariant fromText(const QString& text, ColumnKind kind, bool* ok) {
     *ok = true;
     switch (kind) {
@@ -106,7 +116,7 @@ QVariant fromText(const QString& text, ColumnKind kind, bool* ok) {
     case ColumnKind::Integer:
         return text.toInt(ok);
     case ColumnKind::DateTime: {
-        const QDateTime value = QDateTime::fromString(text, DateFormat);
+        const QDateTime value = readDateTime(text);
         *ok = value.isValid();
         return value;
     }
@@ -243,8 +253,8 @@ bool XmlStore::load(Content& content, qint64* stamp, QString* error) const {
                             attributes.value(QLatin1String("Occurrence")).toDouble()};
             ReminderState state;
             state.dismissed = attributes.value(QLatin1String("Dismissed")) == QLatin1String("1");
-            state.snoozedUntil = QDateTime::fromString(
-                attributes.value(QLatin1String("SnoozedUntil")).toString(), DateFormat);
+            state.snoozedUntil =
+                readDateTime(attributes.value(QLatin1String("SnoozedUntil")).toString());
             loaded.reminders.insert(key, state);
         }
     }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -775,6 +776,78 @@ class MySqlBoundedReads : public MySqlStoreTest {
             "RecurrenceState, RecurrencePatternID, IsReminder) VALUES (90001, 'chaque 11 mars', "
             "'2020-03-11 14:00:00', '2020-03-11 15:00:00', 1, 901, 1), (90002, 'le 31', "
             "'2023-05-31 16:00:00', '2023-05-31 17:00:00', 1, 902, 0)"));
+        // Rows of another program: one in the hour the spring change skips,
+        // one ending the day before it starts.
+        exec(QStringLiteral(
+            "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime) VALUES ('heure "
+            "d''été', '2026-03-29 02:30:00', '2026-03-29 03:30:00'), ('à l''envers', "
+            "'2024-03-13 15:00:00', '2024-03-12 16:00:00')"));
+
+        // An end typed with a wrong year, three years of all-day leave, a
+        // length changed by edits.
+        add(QStringLiteral("trente-six ans"), at(2026, 12, 18, 9), at(2062, 12, 18, 9, 30));
+        auto leave = a.calendar.createEvent();
+        leave->Subject = QStringLiteral("congé de trois ans");
+        leave->StartDateTime = at(2027, 1, 1);
+        leave->EndDateTime = at(2030, 1, 1);
+        leave->IsAllDayEvent = true;
+        ASSERT_TRUE(a.calendar.addEvent(leave)) << a.calendar.lastError().toStdString();
+        const CalendarEventPtr elastic =
+            add(QStringLiteral("élastique"), at(2024, 3, 14, 9), at(2024, 3, 14, 9, 30));
+        for (const QDateTime& end : {at(2024, 9, 1, 9), at(2024, 3, 14, 10), at(2024, 3, 20, 12)}) {
+            elastic->EndDateTime = end;
+            ASSERT_TRUE(a.calendar.changeEvent(elastic)) << a.calendar.lastError().toStdString();
+        }
+        // Twenty years of a weekly series, its first occurrence moved before
+        // its start, its last after its end, one a year moved by an hour;
+        // and a series whose first day's time the spring change skips.
+        const auto series = [&](const QString& subject, const QDate& start, const QTime& time,
+                                const std::function<void(RecurrencePattern&)>& shape) {
+            auto master = a.calendar.createEvent();
+            master->Subject = subject;
+            master->StartDateTime = wallClockTime(start, time);
+            master->EndDateTime = wallClockAdd(master->StartDateTime, 30);
+            RecurrencePatternPtr q = master->createRecurrence();
+            q->PatternStartDate = start;
+            q->EventStartTime = time;
+            q->EventDuration = 30;
+            shape(*q);
+            ASSERT_TRUE(a.calendar.addEvent(master)) << a.calendar.lastError().toStdString();
+        };
+        series(QStringLiteral("vingt ans"), QDate(2004, 1, 5), QTime(17, 0),
+               [](RecurrencePattern& q) {
+                   q.Options.type = RecurrenceWeekly;
+                   q.Options.dayMask = 2;
+                   q.PatternEndMethod = PatternEndByDate;
+                   q.PatternEndDate = QDate(2023, 12, 25);
+               });
+        series(QStringLiteral("série d'été"), QDate(2026, 3, 29), QTime(2, 30),
+               [](RecurrencePattern& q) {
+                   q.Options.type = RecurrenceDaily;
+                   q.PatternEndMethod = PatternEndAfterCount;
+                   q.PatternEndAfterOccurrences = 3;
+               });
+        const auto move = [&](const QDateTime& start, const QDateTime& to) {
+            ASSERT_TRUE(a.calendar.populate(QDateTime(start.date(), QTime(0, 0)),
+                                            QDateTime(start.date().addDays(1), QTime(0, 0))));
+            CalendarEventPtr found;
+            for (const CalendarEventPtr& e : a.calendar.events())
+                if (e->Subject == QStringLiteral("vingt ans") && e->StartDateTime == start)
+                    found = e;
+            ASSERT_TRUE(found) << start.toString(Qt::ISODate).toStdString();
+            found->Subject = QStringLiteral("vingt ans déplacé");
+            found->StartDateTime = to;
+            found->EndDateTime = to.addSecs(1800);
+            ASSERT_TRUE(a.calendar.changeEvent(found)) << a.calendar.lastError().toStdString();
+        };
+        move(at(2004, 1, 5, 17), at(2003, 6, 2, 10));
+        move(at(2023, 12, 25, 17), at(2026, 5, 4, 10));
+        for (int year = 2005; year <= 2022; year += 3) {
+            QDate june(year, 6, 1);
+            while (june.dayOfWeek() != 1)
+                june = june.addDays(1);
+            move(QDateTime(june, QTime(17, 0)), QDateTime(june, QTime(18, 0)));
+        }
         exec(QStringLiteral("ANALYZE TABLE CalendarEvents, CalendarRecurrencePatterns"));
     }
 
@@ -783,10 +856,14 @@ class MySqlBoundedReads : public MySqlStoreTest {
     QStringList look(Attached& a) {
         const struct {
             QDateTime from, to;
-        } ranges[] = {{at(2024, 3, 11), at(2024, 3, 12)}, {at(2024, 3, 11), at(2024, 3, 18)},
-                      {at(2024, 4, 29), at(2024, 5, 2)},  {at(2024, 6, 1), at(2024, 6, 2)},
-                      {at(2025, 3, 11), at(2025, 3, 12)}, {at(2031, 6, 2), at(2031, 6, 9)},
-                      {at(2014, 2, 3), at(2014, 2, 4)}};
+        } ranges[] = {{at(2024, 3, 11), at(2024, 3, 12)},   {at(2024, 3, 11), at(2024, 3, 18)},
+                      {at(2024, 4, 29), at(2024, 5, 2)},    {at(2024, 6, 1), at(2024, 6, 2)},
+                      {at(2025, 3, 11), at(2025, 3, 12)},   {at(2031, 6, 2), at(2031, 6, 9)},
+                      {at(2014, 2, 3), at(2014, 2, 4)},     {at(2024, 3, 13), at(2024, 3, 14)},
+                      {at(2024, 8, 1), at(2024, 8, 2)},     {at(2044, 6, 6), at(2044, 6, 13)},
+                      {at(2062, 12, 18), at(2062, 12, 19)}, {at(2028, 2, 1), at(2028, 3, 1)},
+                      {at(2014, 6, 1), at(2014, 7, 1)},     {at(2003, 6, 2), at(2003, 6, 3)},
+                      {at(2026, 5, 4), at(2026, 5, 5)},     {at(2026, 3, 29), at(2026, 3, 30)}};
         QStringList seen;
         for (const auto& r : ranges) {
             EXPECT_TRUE(a.calendar.populate(r.from, r.to)) << a.calendar.lastError().toStdString();
@@ -810,13 +887,28 @@ TEST_F(MySqlBoundedReads, ShowTheSameAsUnboundedReadsOfTheSameRows) {
         fill(*a);
         bounded = look(*a);
     }
-    for (const char* expected :
-         {"long | 2024-01-15T08:00:00", "minuit | 2024-03-11T23:30:00",
-          "cinq jours | 2024-03-11T11:00:00", "lundi jeudi | 2024-03-14T09:00:00",
-          "le 31 | 2024-04-30T16:00:00", "cinq jours déplacé | 2024-06-01T09:00:00",
-          "chaque 11 mars | 2025-03-11T14:00:00", "lundi jeudi | 2031-06-05T09:00:00",
-          "histoire | 2014-02-03T", "due: rappel 2024-03-12T09:00:00",
-          "due: rappel ancien 2024-03-06T09:00:00", "due: lundi jeudi 2024-03-11T09:00:00"})
+    for (const char* expected : {"long | 2024-01-15T08:00:00",
+                                 "minuit | 2024-03-11T23:30:00",
+                                 "cinq jours | 2024-03-11T11:00:00",
+                                 "lundi jeudi | 2024-03-14T09:00:00",
+                                 "le 31 | 2024-04-30T16:00:00",
+                                 "cinq jours déplacé | 2024-06-01T09:00:00",
+                                 "chaque 11 mars | 2025-03-11T14:00:00",
+                                 "lundi jeudi | 2031-06-05T09:00:00",
+                                 "histoire | 2014-02-03T",
+                                 "due: rappel 2024-03-12T09:00:00",
+                                 "due: rappel ancien 2024-03-06T09:00:00",
+                                 "due: lundi jeudi 2024-03-11T09:00:00",
+                                 "à l'envers | 2024-03-13T15:00:00",
+                                 "élastique | 2024-03-14T09:00:00",
+                                 "trente-six ans | 2026-12-18T09:00:00",
+                                 "congé de trois ans | 2027-01-01T00:00:00",
+                                 "vingt ans | 2014-06-09T17:00:00",
+                                 "vingt ans déplacé | 2014-06-02T18:00:00",
+                                 "vingt ans déplacé | 2003-06-02T10:00:00",
+                                 "vingt ans déplacé | 2026-05-04T10:00:00",
+                                 "heure d'été | 2026-03-29T03:00:00",
+                                 "série d'été | 2026-03-29T03:00:00"})
         EXPECT_TRUE(std::any_of(bounded.cbegin(), bounded.cend(),
                                 [&](const QString& s) { return s.startsWith(expected); }))
             << expected << "\n"

@@ -2,14 +2,20 @@
 // queries are served by indexes bounded on both sides (their plans), a file
 // made without those indexes gains them when opened, and on every store a
 // range read gives exactly what a read of the whole calendar shows in that
-// range: boundaries, midnight, daylight-saving days, long appointments,
-// series starting long before the range, ended by a date, a count or never,
-// and occurrences moved outside their series.
+// range: boundaries, midnight, daylight-saving days, long appointments
+// (months, decades, a length changed by edits), series starting long
+// before the range, ended by a date, a count or never, twenty years of a
+// series with its moved and deleted occurrences, occurrences moved outside
+// their series, and rows that older builds or other programs wrote: a time
+// in the hour the spring change skips, an end before the start.
+#include "SqlRowsHandler.h"
+
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/SqliteStore.h"
+#include "platform/text/OleDate.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +23,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace cadrelle::calendar;
 using cadrelle::testing::TempFolder;
@@ -70,6 +82,67 @@ class RawFile {
     sqlite3* db_ = nullptr;
 };
 
+// A calendar on a store of the kind under test ("mdb", "xml", or "custom":
+// the custom store with a handler that answers as the SQL stores do).
+struct Calendar {
+    Calendar(const QString& kind, const TempFolder& folder) {
+        if (kind == "custom") {
+            rows = std::make_unique<SqlRowsHandler>(provider, folder.file("calendar.db"));
+            provider.setConnectionString(SqlRowsHandler::connectionFor(folder.file("calendar.db")));
+            provider.setCustomHandler(rows.get());
+        } else {
+            provider.setConnectionString(connectionOf(kind, folder));
+        }
+        EXPECT_TRUE(provider.open() || provider.create()) << provider.lastError().toStdString();
+    }
+    CalendarDataProvider provider;
+    std::unique_ptr<SqlRowsHandler> rows;
+};
+
+// Plain appointments written as another program or an older build writes
+// rows (values as stored: date-times as text "yyyy-MM-ddThh:mm:ss"), behind
+// the calendar's back.
+struct RawRow {
+    int id;
+    const char* subject;
+    const char* start;
+    const char* end;
+};
+
+void writeRaw(const QString& kind, const TempFolder& folder, const QList<RawRow>& rows) {
+    const auto ole = [](const char* text) {
+        const QString t = QString::fromLatin1(text);
+        return QString::number(
+            cadrelle::text::toOleDateTime(QDate::fromString(t.left(10), Qt::ISODate),
+                                          QTime::fromString(t.mid(11), "hh:mm:ss")),
+            'f', 8);
+    };
+    if (kind == "xml") {
+        const QString path = folder.file("agenda.xml");
+        QString text = QString::fromUtf8(cadrelle::testing::readBytes(path));
+        QString added;
+        for (const RawRow& r : rows)
+            added += QStringLiteral("<Event EventID=\"%1\" Subject=\"%2\" StartDateTime=\"%3\" "
+                                    "EndDateTime=\"%4\" RecurrenceState=\"0\"/>\n")
+                         .arg(r.id)
+                         .arg(QString::fromUtf8(r.subject), QString::fromLatin1(r.start),
+                              QString::fromLatin1(r.end));
+        const qsizetype end = text.lastIndexOf("</CadrelleCalendar>");
+        ASSERT_GT(end, 0);
+        text.insert(end, added);
+        cadrelle::testing::writeBytes(path, text.toUtf8());
+        return;
+    }
+    RawFile file(folder.file(kind == "custom" ? "calendar.db" : "Events.mdb"));
+    for (const RawRow& r : rows)
+        file.exec(
+            QStringLiteral("INSERT INTO Event (EventID, Subject, StartDateTime, EndDateTime, "
+                           "RecurrenceState, RecurrencePatternID) VALUES (%1, '%2', %3, %4, "
+                           "0, 0)")
+                .arg(r.id)
+                .arg(QString::fromUtf8(r.subject).replace("'", "''"), ole(r.start), ole(r.end)));
+}
+
 CalendarEventPtr plain(const QString& subject, const QDateTime& start, const QDateTime& end) {
     auto event = CalendarEvent::create();
     event->Subject = subject;
@@ -93,7 +166,7 @@ void everyDay(RecurrencePattern& p, int interval = 1) {
 
 // The calendar of the table: plain appointments and series around the
 // ranges read, and ten years of history before them.
-void fill(CalendarDataProvider& provider) {
+void fill(CalendarDataProvider& provider, const QString& kind, const TempFolder& folder) {
     const auto add = [&](const CalendarEventPtr& e) {
         ASSERT_TRUE(provider.addEvent(e)) << provider.lastError().toStdString();
     };
@@ -107,6 +180,23 @@ void fill(CalendarDataProvider& provider) {
     add(plain("printemps", at(2024, 3, 31, 1, 30), at(2024, 3, 31, 3, 30)));
     add(plain("automne", at(2024, 10, 27, 1, 30), at(2024, 10, 27, 3, 30)));
     add(plain("ordinaire", at(2024, 3, 13, 10), at(2024, 3, 13, 10, 20)));
+    // An end typed with a wrong year, three years of all-day leave.
+    add(plain("trente-six ans", at(2026, 12, 18, 9), at(2062, 12, 18, 9, 30)));
+    const CalendarEventPtr leave = plain("congé de trois ans", at(2027, 1, 1), at(2030, 1, 1));
+    leave->IsAllDayEvent = true;
+    add(leave);
+    // Lengths changed by edits: one grows, shrinks, and grows again; one
+    // made a year long, then three quarters of an hour.
+    const CalendarEventPtr elastic = plain("élastique", at(2024, 3, 14, 9), at(2024, 3, 14, 9, 30));
+    add(elastic);
+    const CalendarEventPtr shrunk = plain("rétréci", at(2024, 3, 15, 14), at(2025, 3, 15, 14));
+    add(shrunk);
+    for (const QDateTime& end : {at(2024, 9, 1, 9), at(2024, 3, 14, 10), at(2024, 3, 20, 12)}) {
+        elastic->EndDateTime = end;
+        ASSERT_TRUE(provider.changeEvent(elastic)) << provider.lastError().toStdString();
+    }
+    shrunk->EndDateTime = at(2024, 3, 15, 14, 45);
+    ASSERT_TRUE(provider.changeEvent(shrunk)) << provider.lastError().toStdString();
 
     const Series series[] = {
         {"lundi jeudi sans fin", QDate(2019, 1, 7), QTime(9, 0), 30,
@@ -182,10 +272,25 @@ void fill(CalendarDataProvider& provider) {
              p.PatternEndMethod = PatternEndAfterCount;
              p.PatternEndAfterOccurrences = 1;
          }},
+        {"vingt ans", QDate(2004, 1, 5), QTime(17, 0), 30,
+         [](RecurrencePattern& p) {
+             p.Options.type = RecurrenceWeekly;
+             p.Options.interval = 1;
+             p.Options.dayMask = 2;
+             p.PatternEndMethod = PatternEndByDate;
+             p.PatternEndDate = QDate(2023, 12, 25);
+         }},
+        // Its first day's time is in the hour the spring change skips.
+        {"série d'été", QDate(2026, 3, 29), QTime(2, 30), 60,
+         [](RecurrencePattern& p) {
+             everyDay(p);
+             p.PatternEndMethod = PatternEndAfterCount;
+             p.PatternEndAfterOccurrences = 3;
+         }},
     };
     for (const Series& s : series) {
-        auto master = plain(QString::fromUtf8(s.subject), QDateTime(s.start, s.time),
-                            QDateTime(s.start, s.time).addSecs(60 * s.minutes));
+        const QDateTime start = wallClockTime(s.start, s.time);
+        auto master = plain(QString::fromUtf8(s.subject), start, wallClockAdd(start, s.minutes));
         const RecurrencePatternPtr p = master->createRecurrence();
         p->PatternStartDate = s.start;
         p->EventStartTime = s.time;
@@ -219,6 +324,30 @@ void fill(CalendarDataProvider& provider) {
     const CalendarEventPtr gone = occurrence("lundi jeudi sans fin", at(2024, 3, 11, 9));
     ASSERT_TRUE(gone);
     ASSERT_TRUE(provider.deleteEvent(gone)) << provider.lastError().toStdString();
+
+    // Twenty years of a weekly series: its first occurrence moved before its
+    // start, its last after its end, and in each year one moved by an hour
+    // and one deleted.
+    move("vingt ans", at(2004, 1, 5, 17), at(2003, 6, 2, 10), 30);
+    move("vingt ans", at(2023, 12, 25, 17), at(2026, 5, 4, 10), 30);
+    for (int year = 2005; year <= 2022; ++year) {
+        QDate june(year, 6, 1), october(year, 10, 1);
+        while (june.dayOfWeek() != 1)
+            june = june.addDays(1);
+        while (october.dayOfWeek() != 1)
+            october = october.addDays(1);
+        move("vingt ans", QDateTime(june, QTime(17, 0)), QDateTime(june, QTime(18, 0)), 30);
+        const CalendarEventPtr cancelled =
+            occurrence("vingt ans", QDateTime(october, QTime(17, 0)));
+        ASSERT_TRUE(cancelled);
+        ASSERT_TRUE(provider.deleteEvent(cancelled)) << provider.lastError().toStdString();
+    }
+
+    // Rows of another program: one in the skipped hour of the spring change,
+    // one ending the day before it starts.
+    writeRaw(kind, folder,
+             {{900001, "heure d'été", "2026-03-29T02:30:00", "2026-03-29T03:30:00"},
+              {900002, "à l'envers", "2024-03-13T15:00:00", "2024-03-12T16:00:00"}});
 }
 
 QString describe(const CalendarEvent& e) {
@@ -243,20 +372,28 @@ class BoundedReads : public testing::TestWithParam<const char*> {};
 } // namespace
 
 TEST_P(BoundedReads, ARangeReadShowsWhatTheWholeCalendarShowsThere) {
+    const QString kind = GetParam();
     TempFolder folder;
-    const QString connection = connectionOf(GetParam(), folder);
     {
-        CalendarDataProvider writer;
-        writer.setConnectionString(connection);
-        ASSERT_TRUE(writer.open() || writer.create()) << writer.lastError().toStdString();
-        fill(writer);
+        Calendar writer(kind, folder);
+        fill(writer.provider, kind, folder);
     }
-    CalendarDataProvider whole;
-    whole.setConnectionString(connection);
-    ASSERT_TRUE(whole.open()) << whole.lastError().toStdString();
-    const QDateTime first = at(1990, 1, 1), last = at(2100, 1, 1);
-    ASSERT_TRUE(whole.populate(first, last)) << whole.lastError().toStdString();
-    const QList<CalendarEventPtr> everything = whole.events();
+    // The whole calendar: one read of a century; the custom store reads at
+    // most a year at once, so there each range is compared with the read of
+    // its whole year.
+    Calendar whole(kind, folder);
+    std::map<int, QList<CalendarEventPtr>> years;
+    const auto everything = [&](const QDateTime& from) {
+        const int year = kind == "custom" ? from.date().year() : 0;
+        if (!years.count(year)) {
+            const QDateTime first = year ? at(year, 1, 1) : at(1990, 1, 1);
+            const QDateTime last = year ? at(year + 1, 1, 1) : at(2100, 1, 1);
+            EXPECT_TRUE(whole.provider.populate(first, last))
+                << whole.provider.lastError().toStdString();
+            years[year] = whole.provider.events();
+        }
+        return years[year];
+    };
 
     const struct {
         const char* name;
@@ -272,11 +409,15 @@ TEST_P(BoundedReads, ARangeReadShowsWhatTheWholeCalendarShowsThere) {
          at(2024, 3, 12),
          at(2024, 3, 13),
          {"commence à la fin", "minuit", "long", "deuxième mardi", "cinq jours", "nuits"}},
-        {"week", at(2024, 3, 11), at(2024, 3, 18), {"ordinaire", "lundi jeudi sans fin"}},
+        {"ending before it starts", at(2024, 3, 13), at(2024, 3, 14), {"à l'envers", "ordinaire"}},
+        {"week",
+         at(2024, 3, 11),
+         at(2024, 3, 18),
+         {"ordinaire", "lundi jeudi sans fin", "élastique", "rétréci", "à l'envers"}},
         {"month",
          at(2024, 3, 1),
          at(2024, 4, 1),
-         {"printemps", "jours ouvrés", "le 31 douze fois"}},
+         {"printemps", "jours ouvrés", "le 31 douze fois", "élastique"}},
         {"six weeks", at(2024, 2, 26), at(2024, 4, 8), {"jours ouvrés", "long"}},
         {"spring change",
          at(2024, 3, 31),
@@ -285,34 +426,72 @@ TEST_P(BoundedReads, ARangeReadShowsWhatTheWholeCalendarShowsThere) {
         {"autumn change", at(2024, 10, 27), at(2024, 10, 28), {"automne", "tous les trois jours"}},
         {"moved after its series", at(2024, 6, 1), at(2024, 6, 2), {"cinq jours déplacé"}},
         {"moved before its series", at(2019, 1, 9), at(2019, 1, 10), {"chaque 11 mars déplacé"}},
+        {"once as long", at(2024, 8, 1), at(2024, 8, 2), {}},
         {"years later", at(2031, 6, 2), at(2031, 6, 9), {"lundi jeudi sans fin"}},
         {"afternoon",
          at(2024, 3, 11, 14, 30),
          at(2024, 3, 11, 15, 15),
          {"trois jours de février déplacé", "long", "séjour", "chaque 11 mars"}},
         {"before everything", at(2000, 1, 1), at(2000, 2, 1), {}},
+        {"thirty-six years in", at(2044, 6, 6), at(2044, 6, 13), {"trente-six ans"}},
+        {"thirty-six years' last day", at(2062, 12, 18), at(2062, 12, 19), {"trente-six ans"}},
+        {"three years of leave", at(2028, 2, 1), at(2028, 3, 1), {"congé de trois ans"}},
+        {"twenty years in, June",
+         at(2014, 6, 1),
+         at(2014, 7, 1),
+         {"vingt ans", "vingt ans déplacé"}},
+        {"twenty years in, October", at(2014, 10, 1), at(2014, 11, 1), {"vingt ans"}},
+        {"before the twenty years", at(2003, 6, 2), at(2003, 6, 3), {"vingt ans déplacé"}},
+        {"after the twenty years", at(2026, 5, 4), at(2026, 5, 5), {"vingt ans déplacé"}},
+        {"spring change of 2026", at(2026, 3, 29), at(2026, 3, 30), {"heure d'été", "série d'été"}},
+        {"day after the spring change of 2026", at(2026, 3, 30), at(2026, 3, 31), {"série d'été"}},
     };
-    CalendarDataProvider reader;
-    reader.setConnectionString(connection);
-    ASSERT_TRUE(reader.open()) << reader.lastError().toStdString();
-    for (const auto& r : ranges) {
-        ASSERT_TRUE(reader.populate(r.from, r.to)) << reader.lastError().toStdString();
-        const QStringList got = shown(reader.events(), r.from, r.to);
-        EXPECT_EQ(got, shown(everything, r.from, r.to)) << r.name;
-        for (const QString& subject : r.mustShow)
+    Calendar reader(kind, folder);
+    const auto check = [&](const char* name, const QDateTime& from, const QDateTime& to,
+                           const QStringList& mustShow) {
+        ASSERT_TRUE(reader.provider.populate(from, to))
+            << reader.provider.lastError().toStdString();
+        const QStringList got = shown(reader.provider.events(), from, to);
+        EXPECT_EQ(got, shown(everything(from), from, to)) << name;
+        for (const QString& subject : mustShow)
             EXPECT_TRUE(std::any_of(got.cbegin(), got.cend(),
                                     [&](const QString& s) { return s.startsWith(subject + " |"); }))
-                << r.name << ": " << subject.toStdString();
-        // Nothing outside the range is handed over either.
-        EXPECT_EQ(reader.events().size(), got.size()) << r.name;
-    }
+                << name << ": " << subject.toStdString();
+        // Nothing outside the range is handed over either (the custom store
+        // hands over what its handler's requests of whole days give).
+        if (kind != "custom") {
+            EXPECT_EQ(reader.provider.events().size(), got.size()) << name;
+        }
+    };
+    for (const auto& r : ranges)
+        check(r.name, r.from, r.to, r.mustShow);
     if (testing::Test::HasFailure())
         return;
+
+    // Lengths changed by the reader's own edits: its next reads follow them.
+    CalendarEventPtr shrunk;
+    ASSERT_TRUE(reader.provider.populate(at(2024, 3, 15), at(2024, 3, 16)));
+    for (const CalendarEventPtr& e : reader.provider.events())
+        if (e->Subject == "rétréci")
+            shrunk = e;
+    ASSERT_TRUE(shrunk);
+    for (const QDateTime& end : {at(2024, 7, 15, 14), at(2024, 3, 15, 15), at(2026, 1, 1)}) {
+        shrunk->EndDateTime = end;
+        ASSERT_TRUE(reader.provider.changeEvent(shrunk))
+            << reader.provider.lastError().toStdString();
+        years.clear();
+        check("a length changed", at(2024, 5, 6), at(2024, 5, 13),
+              end > at(2024, 5, 13) ? QStringList{"rétréci"} : QStringList{});
+        check("a length changed, the day it starts", at(2024, 3, 15), at(2024, 3, 16), {"rétréci"});
+    }
+    if (kind == "custom")
+        return; // its reminder request is its handler's own (CustomStoreTest)
+
     // The reminders' read is bounded too and finds the same candidates.
     QList<CalendarEventPtr> upcoming;
-    ASSERT_TRUE(reader.upcomingEvents(at(2024, 3, 11, 8), 20160, 7, upcoming));
+    ASSERT_TRUE(reader.provider.upcomingEvents(at(2024, 3, 11, 8), 20160, 7, upcoming));
     QStringList expected;
-    for (const CalendarEventPtr& e : everything)
+    for (const CalendarEventPtr& e : everything(at(2024, 3, 11)))
         if (e->StartDateTime >= at(2024, 3, 4, 8) && e->StartDateTime <= at(2024, 3, 25, 8))
             expected << describe(*e);
     QStringList got;
@@ -327,9 +506,8 @@ TEST_P(BoundedReads, ARangeReadShowsWhatTheWholeCalendarShowsThere) {
 // steps fall: the bound on its span never falls short of the expansion.
 TEST_P(BoundedReads, ACountedSeriesIsReadUpToItsLastOccurrence) {
     TempFolder folder;
-    CalendarDataProvider provider;
-    provider.setConnectionString(connectionOf(GetParam(), folder));
-    ASSERT_TRUE(provider.open() || provider.create()) << provider.lastError().toStdString();
+    Calendar calendar(GetParam(), folder);
+    CalendarDataProvider& provider = calendar.provider;
     const struct {
         const char* subject;
         QDate start;
@@ -418,7 +596,7 @@ TEST_P(BoundedReads, ACountedSeriesIsReadUpToItsLastOccurrence) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, BoundedReads, testing::Values("mdb", "xml"));
+INSTANTIATE_TEST_SUITE_P(Stores, BoundedReads, testing::Values("mdb", "xml", "custom"));
 
 // The statements of a range read on Events.mdb: every read of Event or
 // RecurrencePattern is an index search, the appointments' bounded on both

@@ -152,7 +152,7 @@ TEST(ConnectionString, KindsAndDataSources) {
 
 // A store keeps the date-times it made from read to read; a change of the
 // time zone the C library follows makes them anew: 02:30 on 29 March 2026
-// is skipped in Paris, not in UTC.
+// is skipped in Paris (read as the first time after the gap), not in UTC.
 TEST(WallClockValues, KeptFromReadToReadUntilTheTimeZoneChanges) {
     const double gap = cadrelle::text::toOleDateTime(QDate(2026, 3, 29), QTime(2, 30));
     WallClockValues times;
@@ -167,7 +167,8 @@ TEST(WallClockValues, KeptFromReadToReadUntilTheTimeZoneChanges) {
     const QDateTime made = cadrelle::text::fromOleDate(gap);
     setenv("TZ", "Europe/Paris", 1);
     tzset();
-    EXPECT_FALSE(paris.isValid());
+    EXPECT_EQ(paris, QDateTime(QDate(2026, 3, 29), QTime(3, 0)));
     EXPECT_TRUE(made.isValid());
     EXPECT_EQ(utc, made);
+    EXPECT_EQ(utc.time(), QTime(2, 30));
 }
