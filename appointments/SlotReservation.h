@@ -8,15 +8,22 @@
 //   start at midnight, on every workstation whatever its language, so two
 //   workstations always name a slot alike.
 // - Taking a slot is one atomic insert against Ini's unique index: a row
-//   of this very holder counts as free (the dialog's own reservation, read
-//   again after the recurrence editor, or one left by an earlier run of
-//   the same user on the same computer).
-// - Releasing deletes exactly the holder's rows (no pattern), on every way
-//   the dialog closes.
-// - A workstation that died with a dialog open leaves its rows behind: its
-//   next start-up clears them, and any workstation takes a row older than
-//   the limit of ConfigStore.h (12 hours unless set), whose time is
+//   of this very holder counts as free when this run of the program took
+//   it (the dialog's own reservation, read again after the recurrence
+//   editor), when the run that took it has ended, or when it records no
+//   run (an older build's). A row of this holder taken by another run that
+//   still runs on this computer (the same user started the agenda twice)
+//   is refused like another workstation's, with the same warning.
+// - Releasing deletes exactly the holder's rows (no pattern) that this run
+//   may free, as above, on every way the dialog closes; another live run's
+//   rows stay.
+// - A workstation that died with a dialog open leaves its rows behind: the
+//   next start-up of the same holder on that computer clears them (never
+//   those of a run still alive), and any workstation takes a row older
+//   than the limit of ConfigStore.h (12 hours unless set), whose time is
 //   written beside it. A live holder's row is refused as ever.
+//
+// Which run took a row is recorded beside it (ConfigStore.h).
 //
 // The holder text is the settings store's (foundation::ReservationHolder);
 // tests and the second workstation of the two-process tests set their own.

@@ -3,9 +3,16 @@
 #include "foundation/SlotRuleSnapshot.h"
 #include "foundation/modAPI.h"
 #include "foundation/modCadrelle.h"
-#include "platform/text/VbValues.h"
 
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cadrelle::foundation {
 
@@ -40,6 +47,21 @@ Store& openStore() {
 template <class F> auto inWriteTransaction(jet::Database& db, F&& f) {
     jet::BusyBudget budget(db);
     db.beginTrans();
+    try {
+        auto result = f();
+        db.commitTrans();
+        return result;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+// Runs f in one read transaction: the rows it reads are one state of the
+// file, as one workstation's write left them.
+template <class F> auto inReadTransaction(jet::Database& db, F&& f) {
+    jet::BusyBudget budget(db);
+    db.beginReadTrans();
     try {
         auto result = f();
         db.commitTrans();
@@ -161,6 +183,20 @@ QDateTime reservationNow() {
     return (clock ? clock() : QDateTime::currentDateTimeUtc()).toUTC();
 }
 
+// The limit of Ini [RDV] "DureeMaxReservation" in hours: digits only once
+// the blanks around them are trimmed, from 1 to 168; else the default.
+int reservationLimitHours(const QString& setting) {
+    const QString digits = setting.trimmed();
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
+        return kDefaultReservationLimitHours;
+    bool ok = false;
+    const int hours = digits.toInt(&ok);
+    return ok && hours >= 1 && hours <= kMaxReservationLimitHours ? hours
+                                                                  : kDefaultReservationLimitHours;
+}
+
 // Whether the reservation of section was taken longer ago than the limit.
 // A missing or unreadable time, or one ahead of this clock, is not.
 bool reservationExpired(Store& s, const QString& section, const QDateTime& now) {
@@ -168,10 +204,152 @@ bool reservationExpired(Store& s, const QString& section, const QDateTime& now) 
         QDateTime::fromString(readValue(s, section, kReservationTimeItem), Qt::ISODate);
     if (!taken.isValid())
         return false;
-    double hours = text::val(readValue(s, kReservationLimitSection, kReservationLimitItem));
-    if (!(hours > 0))
-        hours = kDefaultReservationLimitHours;
-    return static_cast<double>(taken.secsTo(now)) > hours * 3600;
+    const int hours =
+        reservationLimitHours(readValue(s, kReservationLimitSection, kReservationLimitItem));
+    return taken.secsTo(now) > qint64(hours) * 3600;
+}
+
+// --- Which run of the program took a reservation ---
+
+// A small file of /proc, whole ("" when it cannot be read).
+QByteArray procFile(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[4096];
+    QByteArray content;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        content.append(buffer, n);
+    }
+    ::close(fd);
+    return content.trimmed();
+}
+
+// The start of process pid of this computer, in clock ticks since boot
+// (field 22 of its stat line; the fields are counted after the command
+// name's closing parenthesis, since the name may hold blanks and
+// parentheses); "" when no such process runs.
+QString processStart(qint64 pid) {
+    if (pid <= 0)
+        return {};
+    const QByteArray stat = procFile("/proc/" + QByteArray::number(pid) + "/stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    // After ") " come field 3 (state), 4, ...: field 22 is the 20th.
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+}
+
+struct ProcessRecord {
+    qint64 pid = 0;
+    QString start;
+    QString boot;
+    QString host;
+};
+
+QString recordText(const ProcessRecord& r) {
+    return QStringLiteral("pid=%1;start=%2;boot=%3;host=%4")
+        .arg(r.pid)
+        .arg(r.start, r.boot, r.host);
+}
+
+// A record as written by recordText; empty when it cannot be read.
+std::optional<ProcessRecord> parseRecord(const QString& text) {
+    ProcessRecord r;
+    bool hasPid = false, hasHost = false;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return std::nullopt;
+        const QString key = part.left(equals), value = part.mid(equals + 1);
+        if (key == QLatin1String("pid")) {
+            r.pid = value.toLongLong(&hasPid);
+        } else if (key == QLatin1String("start")) {
+            r.start = value;
+        } else if (key == QLatin1String("boot")) {
+            r.boot = value;
+        } else if (key == QLatin1String("host")) {
+            r.host = value;
+            hasHost = !value.isEmpty();
+        }
+    }
+    if (!hasPid || r.pid <= 0 || r.start.isEmpty() || !hasHost)
+        return std::nullopt;
+    return r;
+}
+
+// This run of the program; its start is "" where /proc cannot tell it,
+// and then no record is written (the rows read as an older build's).
+const ProcessRecord& thisProcess() {
+    static const ProcessRecord me = [] {
+        ProcessRecord r;
+        r.pid = ::getpid();
+        r.start = processStart(r.pid);
+        r.boot = QString::fromLatin1(procFile("/proc/sys/kernel/random/boot_id"));
+        r.host = QSysInfo::machineHostName().left(128);
+        return r;
+    }();
+    return me;
+}
+
+QString thisProcessRecord() {
+    return thisProcess().start.isEmpty() ? QString() : recordText(thisProcess());
+}
+
+enum class Taker {
+    ThisProcess,   // this run
+    Unrecorded,    // no readable record: an older build's row
+    GoneFromHere,  // a run of this computer that has ended
+    LiveHere,      // another run of this computer, still running
+    OtherComputer, // freed by age only
+};
+
+Taker takerOf(const QString& recordValue) {
+    const std::optional<ProcessRecord> r = parseRecord(recordValue);
+    if (!r)
+        return Taker::Unrecorded;
+    const ProcessRecord& me = thisProcess();
+    if (r->host.compare(me.host, Qt::CaseInsensitive) != 0)
+        return Taker::OtherComputer;
+    if (r->boot != me.boot)
+        return Taker::GoneFromHere; // the computer has started again since
+    if (r->pid == me.pid && r->start == me.start)
+        return Taker::ThisProcess;
+    return processStart(r->pid) == r->start ? Taker::LiveHere : Taker::GoneFromHere;
+}
+
+// Whether a row of holder's own text, taken as record says, is free for
+// holder in this run; with ownToo false, this run's rows are not (a
+// start-up frees only what runs that ended left).
+bool ownRowFree(const QString& recordValue, bool ownToo) {
+    switch (takerOf(recordValue)) {
+    case Taker::ThisProcess:
+        return ownToo;
+    case Taker::Unrecorded:
+    case Taker::GoneFromHere:
+        return true;
+    case Taker::LiveHere:
+    case Taker::OtherComputer:
+        return false;
+    }
+    return false;
+}
+
+// The holder of section's reservation when it stands against holder
+// asking from this run, else "" (see SlotHeldAgainst).
+QString heldAgainst(Store& s, const QString& section, const QString& holder, const QDateTime& now) {
+    const QString current = readValue(s, section, kReservationItem);
+    if (current.isEmpty())
+        return {};
+    if (current == holder && ownRowFree(readValue(s, section, kReservationProcessItem), true))
+        return {};
+    return reservationExpired(s, section, now) ? QString() : current;
 }
 
 // Runs one statement with its texts bound in order; the rows it changed.
@@ -183,18 +361,54 @@ qint64 run(jet::Database& db, const QString& sql, const QStringList& values) {
     return statement.changes();
 }
 
-const QString kDeleteTimesOfHolder = QStringLiteral(
-    "DELETE FROM Ini WHERE Item = ? AND Section IN (SELECT Section FROM Ini WHERE Item = ? AND "
-    "Valeur = ?)");
-const QString kDeleteReservationsOfHolder =
-    QStringLiteral("DELETE FROM Ini WHERE Item = ? AND Valeur = ?");
-const QString kLoneTimes = QStringLiteral(
-    "FROM Ini WHERE Item = ? AND Section NOT IN (SELECT Section FROM Ini WHERE Item = ?)");
-
-qint64 releaseInside(Store& s, const QString& holder) {
-    run(s.db, kDeleteTimesOfHolder, {kReservationTimeItem, kReservationItem, holder});
-    return run(s.db, kDeleteReservationsOfHolder, {kReservationItem, holder});
+// The sections of holder's reservations that this run may free (ownToo:
+// its own too).
+QStringList sectionsToFree(Store& s, const QString& holder, bool ownToo) {
+    QList<std::pair<QString, QString>> rows; // section, record
+    {
+        jet::Statement select = s.db.prepare(QStringLiteral(
+            "SELECT r.Section, p.Valeur FROM Ini AS r LEFT JOIN Ini AS p ON p.Section = "
+            "r.Section AND p.Item = ? WHERE r.Item = ? AND r.Valeur = ?"));
+        select.bind(1, kReservationProcessItem);
+        select.bind(2, kReservationItem);
+        select.bind(3, holder);
+        while (select.step())
+            rows.append({select.text(0), select.text(1)});
+    }
+    QStringList sections;
+    for (const auto& [section, record] : rows)
+        if (ownRowFree(record, ownToo))
+            sections.append(section);
+    return sections;
 }
+
+// Deletes the reservations of sections, each with the time and record
+// beside it; the number of reservations deleted.
+qint64 freeSections(Store& s, const QStringList& sections) {
+    jet::Statement reservation =
+        s.db.prepare(QStringLiteral("DELETE FROM Ini WHERE Section = ? AND Item = ?"));
+    jet::Statement beside =
+        s.db.prepare(QStringLiteral("DELETE FROM Ini WHERE Section = ? AND Item IN (?, ?)"));
+    qint64 freed = 0;
+    for (const QString& section : sections) {
+        reservation.bind(1, section);
+        reservation.bind(2, kReservationItem);
+        reservation.step();
+        freed += reservation.changes();
+        reservation.reset();
+        beside.bind(1, section);
+        beside.bind(2, kReservationTimeItem);
+        beside.bind(3, kReservationProcessItem);
+        beside.step();
+        beside.reset();
+    }
+    return freed;
+}
+
+// Times and records whose reservation is gone.
+const QString kLoneRows = QStringLiteral(
+    "FROM Ini WHERE Item IN (?, ?) AND Section NOT IN (SELECT Section FROM Ini WHERE Item = ?)");
+const QStringList kLoneRowsValues{kReservationTimeItem, kReservationProcessItem, kReservationItem};
 
 } // namespace
 
@@ -212,6 +426,12 @@ void SetReservationClock(std::function<QDateTime()> now) {
     reservationClock() = std::move(now);
 }
 
+QString SlotHeldAgainst(const QString& section, const QString& holder) {
+    Store& s = openStore();
+    return inReadTransaction(s.db,
+                             [&] { return heldAgainst(s, section, holder, reservationNow()); });
+}
+
 SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
     Store& s = openStore();
     const QDateTime now = reservationNow();
@@ -224,54 +444,46 @@ SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
             s.insert.bind(3, holder);
             s.insert.step();
             s.insert.reset();
-            upsert(s, section, kReservationTimeItem, nowText);
-            result.reserved = true;
-            return result;
         } catch (const jet::JetError& e) {
             s.insert.reset();
             if (e.kind() != jet::ErrorKind::DuplicateKey)
                 throw;
-        }
-        // The slot has a reservation row: free when it is ours, names no
-        // one, or was left longer ago than any dialog stays open.
-        const QString current = readValue(s, section, kReservationItem);
-        if (current == holder || current.isEmpty() || reservationExpired(s, section, now)) {
-            if (current != holder)
+            // The slot has a reservation row: taken over unless it stands
+            // against this holder.
+            result.heldBy = heldAgainst(s, section, holder, now);
+            if (!result.heldBy.isEmpty())
+                return result;
+            if (readValue(s, section, kReservationItem) != holder)
                 upsert(s, section, kReservationItem, holder);
-            upsert(s, section, kReservationTimeItem, nowText);
-            result.reserved = true;
-        } else {
-            result.heldBy = current;
         }
+        upsert(s, section, kReservationTimeItem, nowText);
+        upsert(s, section, kReservationProcessItem, thisProcessRecord());
+        result.reserved = true;
         return result;
     });
 }
 
 qint64 ReleaseSlotReservations(const QString& holder) {
     Store& s = openStore();
-    return inWriteTransaction(s.db, [&] { return releaseInside(s, holder); });
+    return inWriteTransaction(s.db,
+                              [&] { return freeSections(s, sectionsToFree(s, holder, true)); });
 }
 
 qint64 ClearLeftReservations(const QString& holder) {
     Store& s = openStore();
     // Read first: a start-up with nothing left writes nothing (and never
     // waits for another workstation's write).
-    {
-        jet::BusyBudget budget(s.db);
-        jet::Statement left = s.db.prepare(
-            QStringLiteral("SELECT (SELECT count(*) FROM Ini WHERE Item = ? AND Valeur = ?) + "
-                           "(SELECT count(*) ") +
-            kLoneTimes + QStringLiteral(")"));
-        left.bind(1, kReservationItem);
-        left.bind(2, holder);
-        left.bind(3, kReservationTimeItem);
-        left.bind(4, kReservationItem);
-        if (!left.step() || left.integer(0) == 0)
-            return 0;
-    }
+    const bool nothingLeft = inReadTransaction(s.db, [&] {
+        jet::Statement lone = s.db.prepare(QStringLiteral("SELECT count(*) ") + kLoneRows);
+        for (int i = 0; i < kLoneRowsValues.size(); ++i)
+            lone.bind(i + 1, kLoneRowsValues[i]);
+        return lone.step() && lone.integer(0) == 0 && sectionsToFree(s, holder, false).isEmpty();
+    });
+    if (nothingLeft)
+        return 0;
     return inWriteTransaction(s.db, [&] {
-        const qint64 released = releaseInside(s, holder);
-        run(s.db, QStringLiteral("DELETE ") + kLoneTimes, {kReservationTimeItem, kReservationItem});
+        const qint64 released = freeSections(s, sectionsToFree(s, holder, false));
+        run(s.db, QStringLiteral("DELETE ") + kLoneRows, kLoneRowsValues);
         return released;
     });
 }

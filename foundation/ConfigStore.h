@@ -79,12 +79,30 @@ inline const QString kReservationItem = QStringLiteral("Réservation");
 // keeps its format (its Valeur is the holder alone), so that workstations
 // that know nothing of the time still read and release it as before.
 inline const QString kReservationTimeItem = QStringLiteral("Réservation prise le");
+// The item of the other row beside a reservation: which run of the program
+// took it, "pid=P;start=T;boot=B;host=H" - the process id, its start in
+// clock ticks since the computer booted (field 22 of /proc/P/stat), the
+// boot's identity (/proc/sys/kernel/random/boot_id) and the computer's
+// host name. One user may run the program twice on one computer, and both
+// runs hold the same holder text: this row tells them apart, and tells a
+// run that ended from one that still runs (a pid alone may have been given
+// to another process since; the start time tells).
+//
+// Rows without it (written by builds that predate it) or with a record
+// that cannot be read are taken as they always were: a row of this
+// workstation's holder text without a record is this workstation's own,
+// free for it and released by it (an older build running at the same time
+// under the same user on the same computer is not told apart).
+inline const QString kReservationProcessItem = QStringLiteral("Réservation prise par");
 // The limit beyond which a reservation is free for anyone: Ini [RDV]
-// "DureeMaxReservation", in hours ("0.5" is half an hour); missing, not a
-// number or not above 0 gives 12 hours, more than any dialog stays open.
+// "DureeMaxReservation", a whole number of hours from 1 to 168 (a week);
+// blanks around it are allowed. Anything else (missing, 0, a fraction, a
+// sign, hexadecimal, text, more than 168) gives 12 hours, more than any
+// dialog stays open.
 inline const QString kReservationLimitSection = QStringLiteral("RDV");
 inline const QString kReservationLimitItem = QStringLiteral("DureeMaxReservation");
-constexpr double kDefaultReservationLimitHours = 12;
+constexpr int kDefaultReservationLimitHours = 12;
+constexpr int kMaxReservationLimitHours = 168;
 
 // This workstation's holder text: GetComputerNameText() + " - " +
 // GetWindowsUserName(), unless one was set (tests and their second
@@ -102,27 +120,42 @@ struct SlotReservation {
     QString heldBy;        // when refused: who holds it
 };
 
+// Whether a slot's reservation row stands against holder asking from this
+// process. It does not when the row names no one, when it is older than
+// the limit, or when it carries holder's own text and was taken by this
+// process, by a process of this computer that no longer runs, or records
+// no process (an older build's row). It does when it names another holder,
+// or holder's text taken by another run that still runs on this computer,
+// or by another computer. Returns the holder text when the slot is held
+// against holder, "" when holder may take it. Reads only.
+QString SlotHeldAgainst(const QString& section, const QString& holder);
+
 // Reserves the slot named by section (the slot's start date-time as text)
 // for holder with one atomic insert of (section, "Réservation", holder),
-// and writes the time beside it, in one transaction. A reservation row of
-// the same holder counts as free (the dialog's own reservation; its time
-// is renewed); a row with an empty holder is taken over, and so is a row
-// whose time beside it is older than the limit (its holder died with a
-// dialog open). Otherwise the slot is refused and heldBy names the holder;
-// a row without a readable time (an older workstation's) is never taken
-// by age.
+// and writes the time and this process's record beside it, in one
+// transaction. When the slot already has a reservation row, it is taken
+// over (holder, time and record rewritten) unless it stands against
+// holder as SlotHeldAgainst says; then the slot is refused and heldBy
+// names its holder. A row without a readable time (an older workstation's)
+// is never taken by age.
 SlotReservation TryReserveSlot(const QString& section, const QString& holder);
 
-// Releases every slot reservation of holder: deletes the rows of item
-// "Réservation" whose Valeur equals holder (compared as the database
-// compares texts; no wildcard), and the times beside them. Returns the
-// number of reservations deleted.
+// Releases the slot reservations of holder that this process may free:
+// the rows of item "Réservation" whose Valeur equals holder (compared as
+// the database compares texts; no wildcard) and that were taken by this
+// process, by a process of this computer that no longer runs, or record no
+// process; the time and record beside each go with it. Another run's live
+// rows, and rows that another computer took, stay. Returns the number of
+// reservations deleted.
 qint64 ReleaseSlotReservations(const QString& holder);
 
-// At a workstation's start-up: it holds no dialog yet, so every
-// reservation of its holder was left by a run that ended with a dialog
-// open. Releases them and removes the times whose reservation is gone;
-// writes nothing when there is nothing to remove. Returns the number of
+// At a workstation's start-up: releases the reservations of holder left by
+// runs that ended with a dialog open - taken by a process of this computer
+// that no longer runs (or before the computer last started), or recording
+// no process - and removes the times and records whose reservation is
+// gone. The rows of another run of the same holder that still runs on this
+// computer stay, and so do those of other computers (freed by age only).
+// Writes nothing when there is nothing to remove. Returns the number of
 // reservations released.
 qint64 ClearLeftReservations(const QString& holder);
 

@@ -129,3 +129,49 @@ TEST(LeftReservations, FreeAfterTheKilledWorkstationsRestartOrPastTheLimitNeverF
     EXPECT_TRUE(appointments::reserveSlot(slot).reserved);
     appointments::releaseSlots();
 }
+
+// The same user starts the agenda a second time on the same computer (one
+// holder text for both) while the first still has its dialog open, and a
+// third run of that user was killed with its own dialog open. The second
+// start frees the killed run's reservation only: the first one's slot stays
+// refused to another workstation, and to the second run too, until the
+// first one's dialog closes; the second run's closing leaves it alone.
+TEST(LeftReservations, ASecondStartOfTheSameUserKeepsTheFirstOnesLiveReservation) {
+    ui::RecordingUi ui;
+    Practice p; // another workstation: POSTE-A
+    const QDate day(2026, 4, 8);
+    const QDateTime held(day, QTime(10, 0)), left(day, QTime(11, 0));
+    QProcess first, killed, second;
+    startOther(first, p);
+    reserveThere(first, {held});
+    startOther(killed, p);
+    reserveThere(killed, {left});
+    killed.kill(); // SIGKILL, with its dialog open
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit);
+
+    startOther(second, p);
+    appointments::SlotResult r = appointments::reserveSlot(held);
+    EXPECT_FALSE(r.reserved);
+    EXPECT_EQ(r.heldBy, kOther);
+    EXPECT_TRUE(appointments::reserveSlot(left).reserved) << "its holder is gone";
+    appointments::releaseSlots();
+
+    second.write("0 " + held.toString(Qt::ISODate).toUtf8() + '\n');
+    EXPECT_EQ(nextLine(second), QString::fromUtf8("0 refused Cette plage horaire est déjà "
+                                                  "réservée par : ") +
+                                    kOther + "  ");
+    second.write("close\n");
+    EXPECT_EQ(nextLine(second), "closed");
+    EXPECT_TRUE(second.waitForFinished(30000));
+    r = appointments::reserveSlot(held);
+    EXPECT_FALSE(r.reserved);
+    EXPECT_EQ(r.heldBy, kOther);
+
+    first.write("close\n");
+    EXPECT_EQ(nextLine(first), "closed");
+    EXPECT_TRUE(first.waitForFinished(30000));
+    EXPECT_TRUE(appointments::reserveSlot(held).reserved);
+    appointments::releaseSlots();
+    EXPECT_EQ(reservationRows(p), 0);
+}

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,8 @@ TEST_F(SettingsStore, SlotReservationBetweenTwoHolders) {
     EXPECT_EQ(ReadConfigValue("Other", "Item", ""), "PC1 - jean");
     EXPECT_TRUE(TryReserveSlot(slot, "PC2 - marie").reserved);
     EXPECT_EQ(ReadConfigValue(slot, QStringLiteral("Réservation"), ""), "PC2 - marie");
-    EXPECT_EQ(iniRows(), 3) << "marie's reservation and its time beside it, and the other row";
+    EXPECT_EQ(iniRows(), 4)
+        << "marie's reservation, its time and process beside it, and the other row";
 }
 
 namespace {
@@ -164,7 +166,7 @@ TEST_F(SettingsStore, AReservationOlderThanTheLimitIsFreeForAnyone) {
         {"12 h 01 under the default", nullptr, "2026-03-16T20:59:00Z", true},
         {"90 minutes under a limit of one hour", "1", "2026-03-17T07:30:00Z", true},
         {"30 minutes under a limit of one hour", "1", "2026-03-17T08:30:00Z", false},
-        {"a limit of half an hour", "0.5", "2026-03-17T08:20:00Z", true},
+        {"half an hour is no whole number of hours", "0.5", "2026-03-17T08:20:00Z", false},
         {"a limit of 0 is the default", "0", "2026-03-17T07:00:00Z", false},
         {"an unreadable limit is the default", "jamais", "2026-03-16T20:00:00Z", true},
         {"an unreadable time", nullptr, "hier", false},
@@ -190,23 +192,164 @@ TEST_F(SettingsStore, AReservationOlderThanTheLimitIsFreeForAnyone) {
     SetReservationClock({});
 }
 
-// Releasing takes the times along; a workstation's start-up clears what
-// its holder left and the times that lost their reservation, nothing else.
+// Ini [RDV] "DureeMaxReservation" is a whole number of hours from 1 to
+// 168, blanks around it allowed; anything else is the default, 12 hours.
+// Each setting: a row taken a minute short of its limit stays, a minute past
+// it is free.
+TEST_F(SettingsStore, TheLimitIsAWholeNumberOfHoursFrom1To168ElseTwelve) {
+    SetReservationClock([] { return kNow; });
+    const QString slot = "15/03/2024 08:30:00";
+    const std::pair<const char*, int> cases[] = {
+        {"12", 12},  {"1", 1},     {"168", 168}, {"0", 12}, {"169", 12}, {"0.0001", 12},
+        {"1,5", 12}, {"&H10", 12}, {"-3", 12},   {"", 12},  {"abc", 12}, {" 24 ", 24},
+    };
+    for (const auto& [setting, hours] : cases) {
+        SCOPED_TRACE(std::string("\"") + setting + "\"");
+        WriteConfigValue("RDV", "DureeMaxReservation", setting);
+        for (const int past : {-60, 60}) {
+            WriteConfigValue(slot, kReservationItem, "PC1 - jean");
+            WriteConfigValue(slot, kReservationTimeItem,
+                             utcText(kNow.addSecs(-(qint64(hours) * 3600 + past))));
+            const SlotReservation r = TryReserveSlot(slot, "PC2 - marie");
+            EXPECT_EQ(r.reserved, past > 0) << past << " s past the limit";
+        }
+    }
+    SetReservationClock({});
+}
+
+// Releasing takes the times and process records along; a workstation's
+// start-up clears what its holder left and the times and records that lost
+// their reservation, nothing else.
 TEST_F(SettingsStore, ReleaseAndStartUpLeaveNoReservationOfTheHolderAndNoLoneTime) {
     for (const char* slot : {"15/03/2024 08:30:00", "15/03/2024 09:00:00"})
         ASSERT_TRUE(TryReserveSlot(slot, "PC1 - jean").reserved);
     ASSERT_TRUE(TryReserveSlot("15/03/2024 09:30:00", "PC2 - marie").reserved);
     WriteConfigValue("15/03/2024 10:00:00", kReservationTimeItem, utcText(kNow)); // alone
+    WriteConfigValue("15/03/2024 10:30:00", kReservationProcessItem, "pid=1;start=1;boot=;host=h");
     EXPECT_EQ(ReleaseSlotReservations("PC1 - jean"), 2);
     EXPECT_EQ(iniRows("Section IN ('15/03/2024 08:30:00', '15/03/2024 09:00:00')"), 0);
 
+    // Left by a run that ended (rows of an older build, which records no
+    // process beside them).
     for (const char* slot : {"15/03/2024 08:30:00", "15/03/2024 09:00:00"})
-        ASSERT_TRUE(TryReserveSlot(slot, "PC1 - jean").reserved);
+        WriteConfigValue(slot, kReservationItem, "PC1 - jean");
     EXPECT_EQ(ClearLeftReservations("PC1 - jean"), 2);
-    EXPECT_EQ(iniRows(), 2) << "marie's reservation and its time";
+    EXPECT_EQ(iniRows(), 3) << "marie's reservation, its time and its process";
     EXPECT_EQ(ReadConfigValue("15/03/2024 09:30:00", kReservationItem, ""), "PC2 - marie");
     EXPECT_NE(ReadConfigValue("15/03/2024 09:30:00", kReservationTimeItem, ""), "");
+    EXPECT_NE(ReadConfigValue("15/03/2024 09:30:00", kReservationProcessItem, ""), "");
     EXPECT_EQ(ClearLeftReservations("PC1 - jean"), 0);
+}
+
+namespace {
+
+const QString kProcessItem = QStringLiteral("Réservation prise par");
+
+QByteArray procText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+// The start of process pid in clock ticks since boot (field 22 of its
+// stat line, counted after the command name's closing parenthesis); ""
+// when it does not run.
+QString startTicks(qint64 pid) {
+    const QByteArray stat = procText(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return QString::fromLatin1(stat.mid(close + 2).split(' ').value(19));
+}
+
+QString bootId() {
+    return QString::fromLatin1(procText("/proc/sys/kernel/random/boot_id"));
+}
+
+// The record written beside a reservation: which process of which computer
+// took it.
+QString processRecord(qint64 pid, const QString& start, const QString& boot = bootId(),
+                      const QString& host = QSysInfo::machineHostName()) {
+    return QStringLiteral("pid=%1;start=%2;boot=%3;host=%4").arg(pid).arg(start, boot, host);
+}
+
+} // namespace
+
+// Beside each reservation, the process that took it. Start-up frees the
+// holder's rows of processes gone from this computer (ended, their pid now
+// another process's, or a boot ago) and the rows without that record (an
+// older build's); a dialog's closing frees those and this process's own.
+// Rows of another live process of this computer, and of another computer,
+// stay and refuse the slot to this holder too; other holders' rows are
+// never touched.
+TEST_F(SettingsStore, TheHoldersRowsGoOnlyWithTheProcessThatTookThem) {
+    QProcess live;
+    live.start("sleep", {"60"});
+    ASSERT_TRUE(live.waitForStarted());
+    const qint64 pid = live.processId();
+    const QString start = startTicks(pid);
+    ASSERT_FALSE(start.isEmpty());
+    const QString me = "PC1 - jean";
+    const qint64 self = QCoreApplication::applicationPid();
+
+    ASSERT_TRUE(TryReserveSlot("own", me).reserved);
+    EXPECT_EQ(ReadConfigValue("own", kProcessItem, ""), processRecord(self, startTicks(self)));
+    struct Row {
+        const char* section;
+        const char* holder;
+        QString record; // "": none
+        bool leftBehind;
+    };
+    const Row rows[] = {
+        {"live", "PC1 - jean", processRecord(pid, start), false},
+        {"other computer", "PC1 - jean", processRecord(pid, "1", "b", "AUTRE-POSTE"), false},
+        {"pid reused", "PC1 - jean", processRecord(pid, QString::number(start.toLongLong() + 1)),
+         true},
+        {"a boot ago", "PC1 - jean", processRecord(pid, start, "0-0-0"), true},
+        {"older build", "PC1 - jean", QString(), true},
+        {"unreadable record", "PC1 - jean", "pid=;host", true},
+        {"another holder", "PC2 - marie", processRecord(pid, "1", "0-0-0"), false},
+    };
+    for (const Row& r : rows) {
+        WriteConfigValue(r.section, kReservationItem, r.holder);
+        WriteConfigValue(r.section, kReservationTimeItem, utcText(QDateTime::currentDateTimeUtc()));
+        if (!r.record.isEmpty())
+            WriteConfigValue(r.section, kProcessItem, r.record);
+    }
+
+    EXPECT_EQ(ClearLeftReservations(me), 4);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.section);
+        const int rowsBeside = r.record.isEmpty() ? 1 : 2;
+        EXPECT_EQ(ReadConfigValue(r.section, kReservationItem, ""), r.leftBehind ? "" : r.holder);
+        EXPECT_EQ(iniRows(QStringLiteral("Section = '%1'").arg(r.section)),
+                  r.leftBehind ? 0 : 1 + rowsBeside)
+            << "the time and the record go with the reservation";
+    }
+    EXPECT_EQ(ReadConfigValue("own", kReservationItem, ""), me) << "this process is alive";
+    // Read without taking: what stands against this holder in this process.
+    EXPECT_EQ(SlotHeldAgainst("own", me), "");
+    EXPECT_EQ(SlotHeldAgainst("own", "PC2 - marie"), me);
+    EXPECT_EQ(SlotHeldAgainst("live", me), me);
+    EXPECT_EQ(SlotHeldAgainst("other computer", me), me);
+    EXPECT_EQ(SlotHeldAgainst("another holder", me), "PC2 - marie");
+    EXPECT_EQ(SlotHeldAgainst("pid reused", me), "") << "no row left";
+    for (const char* section : {"live", "other computer"}) {
+        SCOPED_TRACE(section);
+        const SlotReservation r = TryReserveSlot(section, me);
+        EXPECT_FALSE(r.reserved);
+        EXPECT_EQ(r.heldBy, me);
+    }
+    EXPECT_TRUE(TryReserveSlot("own", me).reserved);
+    EXPECT_TRUE(TryReserveSlot("pid reused", me).reserved);
+
+    EXPECT_EQ(ReleaseSlotReservations(me), 2) << "this process's rows";
+    EXPECT_EQ(ReadConfigValue("live", kReservationItem, ""), me);
+    live.kill();
+    ASSERT_TRUE(live.waitForFinished());
+    EXPECT_TRUE(TryReserveSlot("live", me).reserved) << "its process has ended";
+    EXPECT_EQ(ReadConfigValue("live", kProcessItem, ""), processRecord(self, startTicks(self)));
+    EXPECT_EQ(ReleaseSlotReservations(me), 1);
+    EXPECT_EQ(iniRows(), 6) << "the other computer's and the other holder's rows";
 }
 
 TEST_F(SettingsStore, ReservationRowWithoutHolderIsTakenOver) {
