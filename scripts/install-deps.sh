@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-odbc unixodbc unixodbc-dev odbc-mariadb mariadb-server
   libsqlite3-dev sqlite3 libicu-dev libcurl4-openssl-dev libzip-dev
   mdbtools-dev mdbtools
