@@ -24,7 +24,9 @@ constexpr int kLastFileNumber = 200;
 // workstations, and the names of the day's files are known in advance: the
 // year folder and the file are opened without following a link planted in
 // their place and without waiting for a FIFO's reader, and only a regular
-// file is written. Anything else counts as a file that cannot be opened.
+// file with one link is written (a hard link planted at the day's name
+// would take the lines into another file of the share). Anything else
+// counts as a file that cannot be opened.
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr int kFileFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
@@ -42,15 +44,15 @@ int openYearFolder(const QString& root, const QString& year) {
 
 // Appends bytes to the file `name` of the folder under an exclusive
 // open-file-description lock. False when the file cannot be opened, is not
-// a regular file, another holder has the lock, or the write fails (the file
-// is then cut back to its former length).
+// a regular file with one link, another holder has the lock, or the write
+// fails (the file is then cut back to its former length).
 bool appendLocked(int folderFd, const QString& name, const QByteArray& bytes) {
     // 0660 under the umask: the practice's group shares the log.
     const int fd = ::openat(folderFd, QFile::encodeName(name).constData(), kFileFlags, 0660);
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
     if (ok) {
         struct flock lock {};
         lock.l_type = F_WRLCK;

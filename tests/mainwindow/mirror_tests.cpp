@@ -19,10 +19,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace cadrelle;
 using cadrelle::mainwindow::frmMain;
@@ -223,6 +226,12 @@ TEST_F(Mirror, ALinkOrAFifoPlantedInTheLogFolderNeitherTakesTheLineNorStopsTheBo
     cadrelle::testing::writeBytes(victim, "export PATH\n");
     cadrelle::testing::PlantedFifo fifo(day + "_0.txt");
     ASSERT_TRUE(QFile::link(victim, day + "_1.txt"));
+    // A hard link to a file of the share that the planter may write.
+    const QString shared = elsewhere.file("Patients.mdb");
+    cadrelle::testing::writeBytes(shared, "SQLite format 3");
+    ASSERT_EQ(::link(QFile::encodeName(shared).constData(),
+                     QFile::encodeName(day + "_2.txt").constData()),
+              0);
 
     auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 40)));
     EXPECT_FALSE(fifo.released()) << "the booking waited for a reader of the FIFO";
@@ -235,7 +244,8 @@ TEST_F(Mirror, ALinkOrAFifoPlantedInTheLogFolderNeitherTakesTheLineNorStopsTheBo
                                QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
     EXPECT_EQ(other.events().size(), 1);
     EXPECT_EQ(cadrelle::testing::readBytes(victim), "export PATH\n");
-    EXPECT_EQ(cadrelle::testing::readBytes(day + "_2.txt"),
+    EXPECT_EQ(cadrelle::testing::readBytes(shared), "SQLite format 3");
+    EXPECT_EQ(cadrelle::testing::readBytes(day + "_3.txt"),
               logLine("14/12/2026 09:40:00", "Nouveau     ", "Vaccin"));
     EXPECT_TRUE(ui.messages().empty());
 }
