@@ -11,7 +11,8 @@
 // Another account may plant anything in the shared folder: the year folder
 // and the file are opened without following links and without blocking, and
 // a file that is not a regular file with one link (a symbolic or hard link,
-// a FIFO, a device) counts as one that cannot be opened. New files are created 0660 under the umask.
+// a FIFO, a device) counts as one that cannot be opened. New files are
+// created 0660 under the umask.
 // The line is built before any file is opened, so a failure never leaves an
 // empty file behind, and a write that fails half-way is cut back to the
 // file's former length before the next number is tried, so no half line

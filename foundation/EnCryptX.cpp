@@ -2,13 +2,13 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/Files.h"
+#include "platform/text/SharedSaveFile.h"
 #include "platform/text/VbValues.h"
 #include "platform/ui/Ui.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -226,7 +226,7 @@ void checkHexText(const QString& text) {
 
 bool readWhole(const QString& path, QByteArray& bytes) {
     QFile in(text::resolvePath(path));
-    if (!in.open(QIODevice::ReadOnly))
+    if (!text::openRegularFileForReading(in))
         return false;
     bytes = in.readAll();
     return in.error() == QFileDevice::NoError;
@@ -239,7 +239,7 @@ bool FileFound(const QString& path) {
 
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     const QString resolved = text::resolvePath(path);
-    QSaveFile out(resolved);
+    text::SharedSaveFile out(resolved);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     if (out.write(bytes) != bytes.size()) {

@@ -2,12 +2,12 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/Files.h"
+#include "platform/text/SharedSaveFile.h"
 #include "platform/ui/Ui.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <unistd.h>
@@ -72,7 +72,7 @@ int writeOnce(const QByteArray& bytes, const QString& path) {
     const QFileInfo info(target);
     if (info.isDir() || (info.exists() && !info.isWritable()))
         return writeFailure(target);
-    QSaveFile out(target);
+    text::SharedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return writeFailure(target);
     if (out.write(bytes) != bytes.size()) {
@@ -163,7 +163,7 @@ QString ReadWholeFile(const QString& path) {
     if (!FileExists(path) || info.isHidden())
         throw FileError(kFileNotFound, path);
     QFile file(resolved);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!text::openRegularFileForReading(file))
         throw FileError(info.isReadable() ? kAccessError : kPermissionDenied, path);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -209,7 +209,7 @@ QString mapTemplatePath() {
 MapPageFile::MapPageFile(const QString& templatePath, const QString& address) {
     const QString source = text::resolvePath(templatePath);
     QFile in(source);
-    if (!in.exists() || !in.open(QIODevice::ReadOnly)) {
+    if (!in.exists() || !text::openRegularFileForReading(in)) {
         error_ = QStringLiteral("Le modèle de carte est introuvable : ") + templatePath;
         return;
     }

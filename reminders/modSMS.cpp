@@ -126,7 +126,7 @@ QString OperatorName(const QString& code) {
     if (!beginsWithNumber(code))
         return code;
     QFile file(operatorTablePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!text::openRegularFileForReading(file))
         return code;
     const QString contents = text::fromCp1252(file.readAll());
     file.close();

@@ -3,10 +3,10 @@
 #include "foundation/ConfigStore.h"
 #include "platform/jet/Database.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SharedSaveFile.h"
 #include "platform/text/VbValues.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 
 namespace cadrelle::webclient {
 
@@ -63,7 +63,7 @@ RulesText ExportReglesText(QString& FileName) {
         }
         rules.close();
         if (!FileName.isEmpty()) {
-            QSaveFile file(FileName);
+            text::SharedSaveFile file(FileName);
             if (!file.open(QIODevice::WriteOnly) || file.write(text::toCp1252(text)) < 0 ||
                 !file.commit()) {
                 out.error = QStringLiteral("Le fichier %1 ne peut pas être écrit : %2")

@@ -2,6 +2,7 @@
 
 #include "platform/jet/AccessReader.h"
 #include "platform/jet/JetError.h"
+#include "platform/text/Files.h"
 
 #include <mdbtools.h>
 
@@ -146,7 +147,7 @@ struct AccessFile::Handle {
 
 bool AccessFile::isAccessFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!text::openRegularFileForReading(f))
         return false;
     const QByteArray head = f.read(32);
     return head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB");

@@ -74,7 +74,7 @@ void holdAlive(int fd) {
 enum class Liveness { Alive, Dead, Unknown };
 
 Liveness livenessOf(const QString& path) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = text::openRegularFile(path, O_RDONLY);
     if (fd < 0)
         return Liveness::Unknown;
     struct flock fl = {};
@@ -113,7 +113,8 @@ bool isClaim(const QFileInfo& info) {
     if (!info.isFile() || info.size() != kClaimSize)
         return false;
     QFile f(info.absoluteFilePath());
-    return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray(kClaimMarker, kClaimSize);
+    return text::openRegularFileForReading(f) &&
+           f.readAll() == QByteArray(kClaimMarker, kClaimSize);
 }
 
 void syncFolder(const QString& folder) {

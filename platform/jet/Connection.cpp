@@ -5,6 +5,7 @@
 #include "platform/jet/JetText.h"
 #include "platform/jet/SchemaSql.h"
 #include "platform/jet/ShareVfs.h"
+#include "platform/jet/SqliteFiles.h"
 #include "platform/jet/SuperJournals.h"
 #include "platform/jet/Values.h"
 #include "platform/text/Files.h"
@@ -44,12 +45,12 @@ QString lastPart(const QString& path) {
 // The first bytes of a file: an SQLite database, an Access file, other.
 enum class Header { Sqlite, Access, Empty, Other };
 
+// Without waiting, and only from a regular file (text/Files.h): anything
+// else sets *error.
 Header readHeader(const QString& path, QString* error) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
+    if (!text::openRegularFileForReading(f, error))
         return Header::Other;
-    }
     const QByteArray head = f.read(32);
     if (head.isEmpty())
         return Header::Empty;
@@ -268,6 +269,12 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
             ErrorKind::CannotOpen,
             QStringLiteral("%1: this is a folder, not a database file (%2)").arg(name, path),
             QStringLiteral("%1 est un dossier, pas une base de données : %2").arg(name, path));
+    // A FIFO, a device or a socket put in its place in a shared folder.
+    if (!info.isFile())
+        throw JetError(
+            ErrorKind::CannotOpen,
+            QStringLiteral("%1: not a regular file, not a database (%2)").arg(name, path),
+            QStringLiteral("%1 ne peut pas être ouvert : %2").arg(name, path));
     QString error;
     Header header = readHeader(path, &error);
     // Another workstation may be putting this file in place right now.
@@ -294,6 +301,7 @@ std::shared_ptr<Connection> Connection::openExisting(const QString& given, bool 
                        QStringLiteral("%1: not a database file (%2)").arg(name, path),
                        QStringLiteral("%1 n'est pas une base de données : %2").arg(name, path));
     }
+    openRegularFilesOnly();
     sqlite3* db = nullptr;
     const int flags =
         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
@@ -377,6 +385,7 @@ std::shared_ptr<Connection> Connection::createNew(const QString& path, int forma
         }
         ::close(fd);
     }
+    openRegularFilesOnly();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(native.constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, shareVfsName());

@@ -2,6 +2,8 @@
 
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
+#include "platform/text/Files.h"
+#include "platform/text/SharedSaveFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -217,7 +218,7 @@ bool HighEdit::loadRtf(const QByteArray& rtf) {
 }
 
 bool HighEdit::save(const QString& path, SaveFormat format) {
-    QSaveFile file(path);
+    text::SharedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error_ =
             QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString());
@@ -234,9 +235,9 @@ bool HighEdit::save(const QString& path, SaveFormat format) {
 
 bool HighEdit::loadRtfFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error_ =
-            QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, file.errorString());
+    QString why;
+    if (!text::openRegularFileForReading(file, &why)) {
+        error_ = QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, why);
         return false;
     }
     return loadRtf(file.readAll());

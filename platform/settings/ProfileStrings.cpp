@@ -2,9 +2,9 @@
 
 #include "platform/settings/IniDocument.h"
 #include "platform/text/Files.h"
+#include "platform/text/SharedSaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,9 +21,11 @@ QString profileFilePath(const QString& fileName) {
 
 QString readProfileString(const QString& section, const QString& key, const QString& defaultValue,
                           const QString& fileName) {
+    // Anything but a regular file (a FIFO planted in a shared folder) reads
+    // as a file that cannot be read, without waiting.
     QFile file(profileFilePath(fileName));
     std::optional<QString> found;
-    if (file.open(QIODevice::ReadOnly))
+    if (text::openRegularFileForReading(file))
         found = IniDocument(file.readAll()).value(section, key);
     const QString result = found.value_or(defaultValue);
     return result.left(kProfileValueMax);
@@ -35,17 +37,17 @@ namespace {
 // temporary file can be made (an installation folder that belongs to the
 // administrator, with a shared Agenda.ini the users may write). The new
 // text, then the length cut, then the data synced to the disk.
-bool rewriteInPlace(const QString& path, const QByteArray& text) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+bool rewriteInPlace(const QString& path, const QByteArray& bytes) {
+    const int fd = text::openRegularFile(path, O_WRONLY);
     if (fd < 0)
         return false;
     bool ok = true;
-    for (qsizetype done = 0; ok && done < text.size();) {
-        const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), done);
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), done);
         ok = n > 0;
         done += ok ? n : 0;
     }
-    ok = ok && ::ftruncate(fd, text.size()) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 
@@ -62,7 +64,7 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
         QFile file(path);
         exists = file.exists();
         if (exists) {
-            if (!file.open(QIODevice::ReadOnly))
+            if (!text::openRegularFileForReading(file))
                 return false;
             bytes = file.readAll();
         }
@@ -73,11 +75,11 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     const QByteArray newText = doc.toBytes();
     if (exists && newText == bytes)
         return true; // already there: no rewrite, no sync
-    QSaveFile out(path);
+    text::SharedSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return QFile::exists(path) && rewriteInPlace(path, newText);
     // A new settings file may hold the shared key: the group's, no one
-    // else's. An existing one keeps its mode (QSaveFile copies it).
+    // else's. An existing one keeps its mode and its group.
     if (!exists && ::fchmod(out.handle(), text::sharedFileMode()) != 0) {
         out.cancelWriting();
         return false;

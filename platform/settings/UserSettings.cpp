@@ -1,5 +1,6 @@
 #include "UserSettings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -35,6 +36,14 @@ bool validName(const QString& name) {
     return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\');
 }
 
+// A settings file that is missing or regular. Anything else (a FIFO would
+// hold the settings' open until a writer came) is a file that cannot be
+// read, and is never replaced by a write.
+bool usableFile(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
 } // namespace
 
 void setUserSettingsFile(const QString& path) {
@@ -52,6 +61,8 @@ QString getSetting(const QString& application, const QString& section, const QSt
                    const QString& defaultValue) {
     if (!validName(application) || !validName(section) || !validName(key))
         return defaultValue;
+    if (!usableFile(userSettingsFile()))
+        return defaultValue;
     QSettings s(userSettingsFile(), QSettings::IniFormat);
     if (s.status() != QSettings::NoError)
         return defaultValue;
@@ -63,7 +74,8 @@ QString getSetting(const QString& application, const QString& section, const QSt
 
 bool saveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value) {
-    if (!validName(application) || !validName(section) || !validName(key))
+    if (!validName(application) || !validName(section) || !validName(key) ||
+        !usableFile(userSettingsFile()))
         return false;
     QSettings s(userSettingsFile(), QSettings::IniFormat);
     s.beginGroup(groupPath(s, application, section));

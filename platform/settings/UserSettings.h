@@ -14,11 +14,13 @@
 namespace cadrelle::settings {
 
 // The value, or the default when the application, the section or the key
-// is missing or the file cannot be read.
+// is missing or the file cannot be read (also when it is not a regular
+// file: a FIFO is never waited for).
 QString getSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue = {});
 
-// Stores the value; true when it was written. Empty names are refused.
+// Stores the value; true when it was written. Empty names are refused, and
+// a file that is not a regular one is left as it is.
 bool saveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value);
 

@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cadrelle::text {
 
@@ -116,6 +120,39 @@ unsigned currentUmask() {
 
 unsigned sharedFileMode() {
     return kSharedFileMode & ~currentUmask();
+}
+
+int openRegularFile(const QString& path, int flags, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(e));
+        errno = e;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool openRegularFileForReading(QFile& file, QString* error) {
+    const int fd = openRegularFile(file.fileName(), O_RDONLY, error);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace cadrelle::text

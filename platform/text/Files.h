@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QFile;
+
 namespace cadrelle::text {
 
 // The existing file or folder that the path names whatever the letter case
@@ -53,5 +55,20 @@ unsigned currentUmask();
 // give a file that was made under another mode first (a temporary file
 // moved into place).
 unsigned sharedFileMode();
+
+// Opens the file at path with the open() flags given (O_RDONLY, O_RDWR...)
+// without ever waiting: any account of the practice can plant a FIFO in a
+// shared folder, and a plain open of one waits for its other end, for ever.
+// O_NONBLOCK and O_CLOEXEC are added (they change nothing for a regular
+// file), and anything that is not a regular file (FIFO, device, socket,
+// folder) is closed again and refused. Returns the descriptor, or -1 with
+// errno set (EINVAL for a file that is not a regular one) and *error, when
+// given, saying why in English.
+int openRegularFile(const QString& path, int flags, QString* error = nullptr);
+
+// openRegularFile(file.fileName(), O_RDONLY) handed to the file, which then
+// owns the descriptor. False, with *error when given, when it cannot be
+// opened or is not a regular file.
+bool openRegularFileForReading(QFile& file, QString* error = nullptr);
 
 } // namespace cadrelle::text

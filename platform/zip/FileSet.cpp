@@ -1,5 +1,7 @@
 #include "FileSet.h"
 
+#include "platform/text/Files.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -90,7 +92,7 @@ QByteArray manifestText(const QList<Entry>& entries) {
 // about expected targets.
 bool readManifest(const QString& folder, const QStringList& targetNames, QList<Entry>* entries) {
     QFile file(QDir(folder).filePath(kSetManifest));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!text::openRegularFileForReading(file))
         return false;
     const QByteArray text = file.read(64 * 1024);
     QList<QByteArray> lines = text.split('\n');

@@ -52,6 +52,14 @@ PlantedFifo::PlantedFifo(const QString& path, int patienceMs) : path_(QFile::enc
         // A writer is stuck in its open: give it a reader.
         readEnd_ = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         released_ = true;
+        // A reader stuck in its open (now or later): give it a writer that
+        // goes at once, so that it reads the end of the file.
+        do {
+            const int writeEnd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writeEnd >= 0)
+                ::close(writeEnd);
+        } while (
+            !stop_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; }));
     });
 }
 

@@ -33,9 +33,10 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 QString copyAccessTestFile(const TempFolder& folder, const QString& name);
 
 // A FIFO made at path (mkfifo) as a hostile account would plant one. A
-// writer that opens it and waits for a reader would freeze the test: after
-// `patience` a watchdog opens the reading end (and keeps it until the
-// object goes), so the test ends and released() tells that it had to.
+// writer or a reader that opens it and waits for the other end would freeze
+// the test: after `patience` a watchdog opens the reading end (and keeps it
+// until the object goes) and, again and again, a writing end that it closes
+// at once, so the test ends and released() tells that it had to.
 class PlantedFifo {
   public:
     explicit PlantedFifo(const QString& path, int patienceMs = 5000);

@@ -13,7 +13,7 @@ namespace cadrelle::testing {
 
 RunningProgram::RunningProgram(const AgendaFolder& folder, const QString& commandLine,
                                const RunOptions& options)
-    : process_(std::make_unique<QProcess>()) {
+    : process_(std::make_unique<QProcess>()), deadlineMs_(options.deadlineMs) {
     QProcessEnvironment env = options.environment;
     env.insert("CADRELLE_HOME", folder.programFolder());
     env.insert("CADRELLE_BOX_LOG", scratch_.file("boxes.jsonl"));
@@ -35,7 +35,7 @@ RunningProgram::RunningProgram(const AgendaFolder& folder, const QString& comman
 
 ProgramRun RunningProgram::finish() {
     ProgramRun run;
-    if (!process_->waitForFinished(60000)) {
+    if (!process_->waitForFinished(deadlineMs_)) {
         process_->kill();
         process_->waitForFinished();
         ADD_FAILURE() << "the program did not end";

@@ -32,9 +32,11 @@ struct RunOptions {
     // Run as an ordinary user (nobody) when the tests run as root, so that
     // file permissions count; the folders it needs must let it in.
     bool asOrdinaryUser = false;
+    // How long the run may take before it counts as hung: killed, a failure.
+    int deadlineMs = 60000;
 };
 
-// One run started; finish() waits for its end (a minute at most).
+// One run started; finish() waits for its end (the options' deadline at most).
 class RunningProgram {
   public:
     RunningProgram(const AgendaFolder& folder, const QString& commandLine,
@@ -44,6 +46,7 @@ class RunningProgram {
   private:
     TempFolder scratch_;
     std::unique_ptr<QProcess> process_;
+    int deadlineMs_ = 0;
 };
 
 ProgramRun runProgram(const AgendaFolder& folder, const QString& commandLine,

@@ -249,3 +249,22 @@ TEST_F(Mirror, ALinkOrAFifoPlantedInTheLogFolderNeitherTakesTheLineNorStopsTheBo
               logLine("14/12/2026 09:40:00", "Nouveau     ", "Vaccin"));
     EXPECT_TRUE(ui.messages().empty());
 }
+
+TEST_F(Mirror, AFifoInPlaceOfPatientsMdbIsSaidAtOnceAndTheBookingStands) {
+    const QString path = patients();
+    ASSERT_TRUE(QFile::remove(path));
+    cadrelle::testing::PlantedFifo fifo(path, 2000);
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 40)));
+    EXPECT_FALSE(fifo.released()) << "the booking waited for the FIFO's other end";
+    EXPECT_TRUE(w.StatusBar->currentMessage().startsWith(
+        QString::fromUtf8("Le rendez-vous n'a pas pu être copié dans Patients.mdb : ") +
+        QFileInfo(path).fileName() + QString::fromUtf8(" ne peut pas être ouvert : ") + path))
+        << w.StatusBar->currentMessage().toStdString();
+    calendar::CalendarDataProvider other;
+    other.setConnectionString(provider().connectionString());
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(other.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                               QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
+    ASSERT_EQ(other.events().size(), 1);
+    EXPECT_EQ(other.events()[0]->EventID, e->EventID);
+}

@@ -11,6 +11,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,39 @@ TEST(Startup, CalendarStoreThatExistsButFailsToOpenIsNeverReplaced) {
         << run.boxes[0].text.toStdString();
     EXPECT_EQ(run.boxes[0].style, ui::vbCritical);
     EXPECT_EQ(cadrelle::testing::readBytes(folder.dataFolder() + "Events.mdb"), garbage);
+}
+
+// Any account of the practice can plant a FIFO in place of a file every
+// workstation reads at start-up: the start ends at once with the message of
+// a file that cannot be read or opened, never waits for the FIFO's other
+// end (the test's FIFO gives one after a while, to tell), and leaves it.
+TEST(Startup, AFifoInPlaceOfASharedFileEndsTheStartWithItsMessage) {
+    for (const QString file : {"Agenda.ini", "Config.mdb", "Events.mdb"}) {
+        AgendaFolder folder;
+        const QString path = file == "Agenda.ini" ? folder.ini() : folder.dataFolder() + file;
+        QFile::remove(path);
+        cadrelle::testing::PlantedFifo fifo(path, 5000);
+        cadrelle::testing::RunOptions options;
+        options.deadlineMs = 30000;
+        const ProgramRun run = runProgram(folder, AgendaFolder::commandLine("1"), options);
+        EXPECT_FALSE(fifo.released()) << file.toStdString() << ": the start waited for the FIFO";
+        EXPECT_EQ(run.exitCode, 1) << file.toStdString();
+        ASSERT_FALSE(run.boxes.empty()) << file.toStdString();
+        const QString said = run.boxes.back().text;
+        QString expected;
+        if (file == "Agenda.ini")
+            expected = QString::fromUtf8("Agenda non configuré !");
+        else if (file == "Config.mdb")
+            expected =
+                QString::fromUtf8("La base de donnée n'est pas trouvée dans le chemin : \r\n  ") +
+                folder.dataFolder();
+        else
+            expected = QString::fromUtf8("Le calendrier ne peut pas être ouvert : \r\n  "
+                                         "Events.mdb ne peut pas être ouvert : ") +
+                       path;
+        EXPECT_TRUE(said.startsWith(expected)) << said.toStdString();
+        EXPECT_EQ(run.boxes.back().style, ui::vbCritical) << file.toStdString();
+        const QFileInfo info(path);
+        EXPECT_TRUE(info.exists() && !info.isFile() && !info.isDir()) << file.toStdString();
+    }
 }

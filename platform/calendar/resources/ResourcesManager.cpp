@@ -1,9 +1,10 @@
 #include "platform/calendar/resources/ResourcesManager.h"
 
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/text/Files.h"
+#include "platform/text/SharedSaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -91,7 +92,7 @@ QList<CalendarResourcePtr> ResourcesManager::shownResources() const {
 }
 
 bool ResourcesManager::saveConfiguration(const QString& path) const {
-    QSaveFile file(path);
+    text::SharedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         lastError_ = file.errorString();
         return false;
@@ -135,10 +136,8 @@ bool ResourcesManager::saveConfiguration(const QString& path) const {
 
 bool ResourcesManager::loadConfiguration(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        lastError_ = file.errorString();
+    if (!text::openRegularFileForReading(file, &lastError_))
         return false;
-    }
     struct Read {
         QString name;
         bool shown, autoName;

@@ -7,11 +7,11 @@
 #include "platform/calendar/store/StoreColumns.h"
 #include "platform/text/Files.h"
 #include "platform/text/OleDate.h"
+#include "platform/text/SharedSaveFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QXmlStreamReader>
@@ -45,10 +45,11 @@ int takeLock(const QString& path, QString* error) {
     const QByteArray name = QFile::encodeName(path);
     QDeadlineTimer deadline(LockWaitMs);
     for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        QString why;
+        const int fd = text::openRegularFile(path, O_RDWR, &why);
         if (fd < 0) {
-            *error = QStringLiteral("Cannot open the calendar file %1 for writing: %2")
-                         .arg(path, QString::fromLocal8Bit(strerror(errno)));
+            *error =
+                QStringLiteral("Cannot open the calendar file %1 for writing: %2").arg(path, why);
             return -1;
         }
         struct flock whole = {};
@@ -194,10 +195,11 @@ void XmlStore::setParseHook(std::function<void(const QString& path)> hook) {
 }
 
 bool XmlStore::load(Content& content, qint64* stamp, QString* error) const {
+    // Never waits for a FIFO planted in place of the file.
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("Cannot open the calendar file %1: %2").arg(path_, file.errorString());
+    QString why;
+    if (!text::openRegularFileForReading(file, &why)) {
+        *error = QStringLiteral("Cannot open the calendar file %1: %2").arg(path_, why);
         return false;
     }
     // The stamp of the file read, not of whatever the path names once it is
@@ -363,7 +365,7 @@ bool XmlStore::write(QString* error) {
     }
     // The stamp is the written file's own (the move into place keeps it):
     // another workstation's file that replaces it at once is read later.
-    QSaveFile file(path_);
+    text::SharedSaveFile file(path_);
     struct stat written = {};
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.flush() ||
         ::fstat(file.handle(), &written) != 0 || !file.commit()) {

@@ -4,9 +4,14 @@
 #include "platform/calendar/store/XmlStore.h"
 #include "tests/common/TestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cadrelle::calendar;
 using cadrelle::testing::TempFolder;
@@ -407,4 +412,38 @@ TEST(Provider, AnXmlFileReplacedWhileItIsParsedIsReadAtTheNextRefresh) {
         EXPECT_EQ(after.size(), 3) << "refresh " << refresh;
         EXPECT_TRUE(findSubject(after, "Pendant la lecture")) << "refresh " << refresh;
     }
+}
+
+TEST(Provider, AFifoInPlaceOfTheXmlStoreIsReportedWithoutWaitingAndStays) {
+    TempFolder folder;
+    cadrelle::testing::PlantedFifo fifo(folder.file("agenda.xml"), 2000);
+    Agenda agenda(xmlConnection(folder));
+    EXPECT_FALSE(agenda.provider.open());
+    EXPECT_TRUE(agenda.provider.lastError().contains("agenda.xml"))
+        << agenda.provider.lastError().toStdString();
+    EXPECT_FALSE(agenda.provider.create());
+    EXPECT_FALSE(fifo.released()) << "the store waited for the FIFO's other end";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder.file("agenda.xml")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A rewrite of the file by an account whose primary group is another keeps
+// the practice's group (root here, giving the file a spare group first).
+TEST(Provider, AChangeToTheXmlStoreKeepsTheFilesGroup) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "giving a file a group of one's choice needs root";
+    TempFolder folder;
+    Agenda agenda(xmlConnection(folder));
+    ASSERT_TRUE(agenda.openOrCreate());
+    const QByteArray path = QFile::encodeName(folder.file("agenda.xml"));
+    const gid_t practice = 4242;
+    ASSERT_EQ(::chown(path.constData(), uid_t(-1), practice), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0660), 0);
+    ASSERT_TRUE(agenda.provider.addEvent(appointment("Premier", 8, 9)));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, practice);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(agenda.week().size(), 1);
 }

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -142,6 +144,73 @@ TEST(JetFiles, ConnectionsFollowTheSharedFolderPolicy) {
     };
     EXPECT_EQ(pragma("journal_mode"), "delete");
     EXPECT_EQ(pragma("synchronous"), "2"); // FULL
+}
+
+bool isFifo(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Any account of the practice can plant a FIFO in a shared folder. In place
+// of a base (opened for writing, or read-only as a linked base is), of a
+// linked base named in a query, or of a base's journal, it is refused at
+// once, never waited for and never replaced.
+TEST(JetFiles, AFifoInPlaceOfABaseIsRefusedWithoutWaiting) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        OpenMode mode;
+    } bases[] = {{"Patients.mdb", OpenMode::ReadWrite}, {"patients-lie.mdb", OpenMode::ReadOnly}};
+    for (const auto& c : bases) {
+        const QString path = folder.file(c.name);
+        cadrelle::testing::PlantedFifo fifo(path, 2000);
+        try {
+            Database::open(path, c.mode);
+            ADD_FAILURE() << c.name << ": a FIFO was opened as a base";
+        } catch (const JetError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::CannotOpen) << e.message().toStdString();
+            EXPECT_EQ(e.french(),
+                      QString::fromUtf8("%1 ne peut pas être ouvert : %2").arg(c.name, path));
+        }
+        EXPECT_FALSE(fifo.released()) << c.name << ": the open waited for the FIFO's other end";
+        EXPECT_TRUE(isFifo(path)) << c.name;
+    }
+
+    Database db = Database::create(folder.file("Config.mdb"));
+    db.createTable(iniTable());
+    db.execute("INSERT INTO Ini (Section, Item, Valeur) VALUES ('a', 'b', 'c')");
+    {
+        const QString linked = folder.file("lie.mdb");
+        cadrelle::testing::PlantedFifo fifo(linked, 2000);
+        EXPECT_THROW(db.openRecordset("SELECT * FROM [;Database=" + linked + "].Signaletiques"),
+                     JetError);
+        EXPECT_FALSE(fifo.released()) << "the query waited for the linked FIFO's other end";
+    }
+    db.close();
+    {
+        cadrelle::testing::PlantedFifo fifo(folder.file("Config.mdb-journal"), 2000);
+        EXPECT_THROW(Database::open(folder.file("Config.mdb")).openRecordset("Ini"), JetError);
+        EXPECT_FALSE(fifo.released()) << "the open waited for the journal FIFO's other end";
+    }
+}
+
+// A FIFO swapped in after the checks reaches SQLite's own open: it is
+// refused there too, for reading as for writing.
+TEST(JetFiles, AFifoHandedToSqliteItselfIsRefusedWithoutWaiting) {
+    TempFolder folder;
+    Database::create(folder.file("Config.mdb")).close(); // the engine as the program sets it
+    for (const int flags : {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE}) {
+        const QString path = folder.file(QStringLiteral("Events%1.mdb").arg(flags));
+        cadrelle::testing::PlantedFifo fifo(path, 2000);
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(raw);
+        EXPECT_EQ(rc & 0xff, SQLITE_CANTOPEN) << flags;
+        EXPECT_FALSE(fifo.released()) << flags << ": SQLite waited for the FIFO's other end";
+        EXPECT_TRUE(isFifo(path));
+    }
 }
 
 // Linked patient bases read through [;Database=path].Table.

@@ -162,3 +162,41 @@ TEST(ProfileStrings, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
     EXPECT_EQ(readBytes(ini), before);
     QFile::setPermissions(folder, all);
 }
+
+// Any account of the practice can plant a FIFO in place of a shared INI
+// file: it reads as a missing file, is never written through or replaced,
+// and no read or write waits for its other end.
+TEST(ProfileStrings, AFifoInPlaceOfTheFileIsNeitherWaitedForNorReplaced) {
+    TempFolder tmp;
+    const QString ini = tmp.file("Agenda.ini");
+    cadrelle::testing::PlantedFifo fifo(ini, 2000);
+    EXPECT_EQ(readProfileString("Agenda1", "PathDB1", "def", ini), "def");
+    EXPECT_FALSE(writeProfileString("Agenda1", "PathDB1", "/srv/agenda", ini));
+    EXPECT_FALSE(fifo.released()) << "a read or a write waited for the FIFO's other end";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(tmp.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Agenda.ini"});
+}
+
+// A file of the practice's group rewritten by an account whose primary
+// group is another keeps its group (here: root rewrites a file of a spare
+// group, which only root may give it).
+TEST(ProfileStrings, ARewriteKeepsTheFilesGroup) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "giving a file a group of one's choice needs root";
+    TempFolder tmp;
+    const QString ini = tmp.file("Agenda.ini");
+    writeBytes(ini, "[A]\r\nk=v\r\n");
+    const gid_t practice = 4242;
+    ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), uid_t(-1), practice), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0660), 0);
+    ASSERT_TRUE(writeProfileString("A", "k", "w", ini));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, practice);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(readBytes(ini), QByteArray("[A]\r\nk=w\r\n"));
+}

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,17 @@ TEST(UserSettings, DefaultLocationFollowsXdgConfigHome) {
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST(UserSettings, AFifoInPlaceOfTheFileReadsAsDefaultsAndIsNotWaitedFor) {
+    TempFolder tmp;
+    setUserSettingsFile(tmp.file("user.ini"));
+    {
+        cadrelle::testing::PlantedFifo fifo(tmp.file("user.ini"), 2000);
+        EXPECT_EQ(getSetting("Cadrelle", "AdvancedOptions", "RemindersEnabled", "def"), "def");
+        EXPECT_FALSE(saveSetting("Cadrelle", "AdvancedOptions", "RemindersEnabled", "Vrai"));
+        EXPECT_FALSE(fifo.released()) << "the settings waited for the FIFO's other end";
+        EXPECT_FALSE(QFileInfo(tmp.file("user.ini")).isFile());
+    }
+    setUserSettingsFile({});
 }
