@@ -335,8 +335,13 @@ void frmMain::readLinkedBases() {
                                    &p.LinkedBaseIdentity3, &p.LinkedBaseIdentity4};
     QString* const userFiles[] = {&p.LinkedBaseUserFile1, &p.LinkedBaseUserFile2,
                                   &p.LinkedBaseUserFile3, &p.LinkedBaseUserFile4};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         *paths[i] = agendaIni(QStringLiteral("Path%1").arg(i + 1));
+        // A save that spanned a linked base and the agenda's may have been
+        // killed on another workstation: the agenda base, which is written
+        // before any linked base is opened, must find what it left.
+        jet::noteRelatedDatabase(*paths[i]);
+    }
     for (int i = 0; i < 4; ++i)
         *identities[i] = agendaIni(QStringLiteral("Identity%1").arg(i + 1));
     for (int i = 0; i < 4; ++i)

@@ -2,12 +2,16 @@
 
 #include "platform/jet/Connection.h"
 #include "platform/jet/JetSql.h"
+#include "platform/jet/JournalPaths.h"
 #include "platform/jet/RecordsetImpl.h"
 #include "platform/jet/SchemaSql.h"
 #include "platform/jet/StatementImpl.h"
 #include "platform/jet/Values.h"
 
 #include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace cadrelle::jet {
 
@@ -236,6 +240,11 @@ qint64 Database::changesMade() const {
 
 qint64 Database::schemaVersion() const {
     return pragmaNumber(must(conn_), QStringLiteral("PRAGMA schema_version"));
+}
+
+void noteRelatedDatabase(const QString& path) {
+    if (!path.trimmed().isEmpty())
+        detail::noteDatabaseOpened(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace cadrelle::jet

@@ -254,6 +254,13 @@ bool createDatabaseAtomically(const QString& path, const CreateOptions& options,
 // Start-up calls it for the data and patient folders.
 QStringList removeCreationLitter(const QString& folder);
 
+// A base that one save may span together with the bases this process
+// opens (a linked patient base beside the agenda's): its folder is searched,
+// as an opened base's is, for what a save killed on a workstation that
+// reaches the share by another path left behind, so that the agenda base
+// can be made whole before the linked base is first opened. Reads nothing.
+void noteRelatedDatabase(const QString& path);
+
 namespace detail {
 // Waits (within the busy time-out) while path is the name another
 // workstation is putting a new database in place under; true once it holds

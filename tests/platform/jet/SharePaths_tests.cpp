@@ -170,6 +170,21 @@ TEST(SharePaths, TheAgendaBaseAloneIsRefusedUntilTheLinkedBaseIsOpened) {
     EXPECT_EQ(run({"open-linked", share.linked(), share.agenda()}), "opened 0 0");
 }
 
+// The program names its linked bases before it opens its own: the agenda
+// base opened alone then finds the super-journal beside the linked base and
+// is made whole at once, the linked base with it.
+TEST(SharePaths, TheAgendaBaseIsWholeWhenItsLinkedBaseIsNamedFirst) {
+    for (const char* point : {"other-write", "journal-delete"}) {
+        Share share;
+        killSave(share, point);
+        EXPECT_EQ(run({"open-related", share.agenda(), share.linked()}), "opened") << point;
+        const QString expected = point == QString("other-write") ? "opened 0 0" : "opened 1 1";
+        EXPECT_EQ(run({"open-linked", share.linked(), share.agenda()}), expected) << point;
+        EXPECT_EQ(share.leftOver(), QStringList{}) << point;
+        EXPECT_EQ(integrity(share.agenda()), "ok") << point;
+    }
+}
+
 // Saves killed at random moments, each followed by an open through another
 // path: the two bases always agree and are sound, and nothing is left.
 TEST(SharePaths, SavesKilledAtRandomAgreeThroughAnotherPath) {

@@ -265,7 +265,9 @@ int main(int argc, char** argv) {
             say("ready");
             for (;;)
                 QThread::sleep(1);
-        } else if (mode == "open") {
+        } else if (mode == "open" || mode == "open-related") {
+            if (mode == "open-related")
+                noteRelatedDatabase(args.value(3));
             Database db = Database::open(path);
             db.openRecordset("SELECT count(*) FROM Ini").value(0);
             say("opened");
