@@ -67,6 +67,7 @@ BatchSettings BatchSettings::read() {
     BatchSettings s;
     s.com = foundation::ReadAgendaIni(foundation::program().AgendaName, QStringLiteral("COM"),
                                       QStringLiteral("0"));
+    s.smsEnabled = foundation::program().SmsEnabled;
     const QString mails = QStringLiteral("Mails");
     s.mailFrom = ReadConfigValue(mails, QStringLiteral("From"), {});
     s.mailSmtp = ReadConfigValue(mails, QStringLiteral("SMTP"), {});
@@ -93,6 +94,10 @@ QString batchStatus(const BatchReport& report) {
         sms = QStringLiteral("SMS non envoyés : port COM non configuré");
         break;
     case ModemState::Unavailable:
+        if (!report.smsEnabled) {
+            sms = QStringLiteral("SMS non envoyés : modem indisponible");
+            break;
+        }
         sms = smsErrors.isEmpty() ? QStringLiteral("Erreur SMS : modem indisponible")
                                   : QStringLiteral("Erreur SMS RdV :") + smsErrors +
                                         QStringLiteral(" (modem indisponible)");
@@ -139,6 +144,7 @@ ReminderBatch::ReminderBatch(richtext::HighEdit& edit, mail::SmtpSender& mail, G
 BatchReport ReminderBatch::run(const QList<calendar::CalendarReminderPtr>& snapshot,
                                const BatchSettings& settings) {
     BatchReport report;
+    report.smsEnabled = settings.smsEnabled;
     if (namesNoPort(settings.com)) {
         report.modem = ModemState::NotConfigured;
     } else {
@@ -211,7 +217,8 @@ void ReminderBatch::sendOne(const calendar::CalendarReminderPtr& reminder,
         item.smsReason = QStringLiteral("port COM non configuré");
         return;
     case ModemState::Unavailable:
-        item.sms = Outcome::Failed;
+        // With SMS reminders off a missing modem fails nothing.
+        item.sms = settings.smsEnabled ? Outcome::Failed : Outcome::NotSent;
         item.smsReason = QStringLiteral("modem indisponible");
         return;
     case ModemState::Ready:
@@ -240,7 +247,9 @@ ReminderBatch::handled(const QList<calendar::CalendarReminderPtr>& snapshot,
     QList<calendar::CalendarReminderPtr> handled;
     for (qsizetype i = 0; i < snapshot.size() && i < report.items.size(); ++i) {
         const BatchItem& item = report.items.at(i);
-        if (snapshot.at(i) && !item.failed() && !(item.skipped && anyError))
+        // Reached on one way, the patient is not reminded again the other
+        // way round: a second mail or SMS is worse than the one that failed.
+        if (snapshot.at(i) && (!item.failed() || item.reached()) && !(item.skipped && anyError))
             handled.append(snapshot.at(i));
     }
     return handled;

@@ -9,10 +9,16 @@
 //   confirmed it; each one ends sent, nothing to send or failed with its
 //   reason, one result line each (resultLine());
 // - no false success: "Envois SMS OK" only when the modem was ready and no
-//   SMS failed. A "COM" setting that names a port whose modem cannot be
-//   opened or prepared makes every reminder that needed an SMS an SMS
-//   failure ("modem indisponible"); "COM" "0" or empty (no modem) says so
-//   ("SMS non envoyés : port COM non configuré") and holds nothing back;
+//   SMS failed. With SMS reminders on (SmsEnabled), a "COM" setting that
+//   names a port whose modem cannot be opened or prepared makes every
+//   reminder that needed an SMS an SMS failure ("modem indisponible");
+//   with them off the SMS are only said not sent ("SMS non envoyés : modem
+//   indisponible"), and "COM" "0" or empty (no modem) says so ("SMS non
+//   envoyés : port COM non configuré"): neither holds anything back;
+// - a reminder is never sent twice: one that reached the patient (its mail
+//   or its SMS went out) is dismissed even when the other one failed, which
+//   its result line and the status still say; one that failed without
+//   reaching the patient stays due for the next batch;
 // - only what was handled is dismissed, each reminder of the snapshot on
 //   its own occurrence, all in one write (one occurrence of a series stays
 //   due when another went out; a reminder that fell due during the batch
@@ -49,9 +55,11 @@ class GsmModem;
 // What one batch reads: Agenda.ini "COM" of the agenda (default "0"), Ini
 // [Mails] From, SMTP, Subject, First, Last (default empty), [SMS] First
 // (default the secretariat's sentence) and Last (default empty),
-// [Praticien1] and [Praticien2] Nom (defaults "Praticien 1", "Praticien 2").
+// [Praticien1] and [Praticien2] Nom (defaults "Praticien 1", "Praticien 2"),
+// and whether SMS reminders are on (the program-wide SmsEnabled).
 struct BatchSettings {
     QString com = QStringLiteral("0");
+    bool smsEnabled = false;
     QString mailFrom;
     QString mailSmtp;
     QString mailSubject;
@@ -79,7 +87,8 @@ enum class Outcome {
     NothingToSend, // no address, no mobile of more than 9 characters
     Sent,
     Failed,  // see the reason
-    NotSent, // an SMS with no modem configured: not held back
+    NotSent, // an SMS with no modem configured, or none ready while SMS
+             // reminders are off: not held back
 };
 
 struct BatchItem {
@@ -91,10 +100,13 @@ struct BatchItem {
     Outcome sms = Outcome::NothingToSend;
     QString smsReason;
     bool failed() const { return mail == Outcome::Failed || sms == Outcome::Failed; }
+    // Whether the patient was reached: the mail or the SMS went out.
+    bool reached() const { return mail == Outcome::Sent || sms == Outcome::Sent; }
 };
 
 struct BatchReport {
     ModemState modem = ModemState::NotConfigured;
+    bool smsEnabled = false; // SMS reminders on when the batch ran
     QList<BatchItem> items;
 };
 
@@ -102,15 +114,16 @@ struct BatchReport {
 // "Erreur Mail RdV :" and the failed positions each followed by ";"), " / ",
 // the SMS half ("Envois SMS OK", "Erreur SMS RdV :" and positions, the same
 // followed by " (modem indisponible)", "Erreur SMS : modem indisponible"
-// when no reminder needed an SMS, or "SMS non envoyés : port COM non
-// configuré").
+// when no reminder needed an SMS, "SMS non envoyés : modem indisponible"
+// with SMS reminders off, or "SMS non envoyés : port COM non configuré").
 QString batchStatus(const BatchReport& report);
 
 // One line of the results list: "2. Subject — Mail : erreur (Le serveur
 // SMTP a refusé le destinataire (code 550).) — SMS : envoyé"; a skipped
 // reminder "6. Subject — rien à envoyer (pas de fiche patient)". The
 // outcomes read "envoyé", "rien à envoyer", "erreur (reason)" and, for an
-// SMS without a modem, "non envoyé (port COM non configuré)".
+// SMS not sent, "non envoyé (port COM non configuré)" or "non envoyé (modem
+// indisponible)".
 QString resultLine(const BatchItem& item);
 
 // The practitioner of an appointment: practitioner 1's name when its
@@ -152,8 +165,8 @@ class ReminderBatch {
                     const BatchSettings& settings);
 
     // The reminders of the snapshot to dismiss after the batch: those that
-    // did not fail; a skipped one (a body without "§") only when no reminder
-    // of the batch failed.
+    // did not fail or that reached the patient all the same; a skipped one
+    // (a body without "§") only when no reminder of the batch failed.
     static QList<calendar::CalendarReminderPtr>
     handled(const QList<calendar::CalendarReminderPtr>& snapshot, const BatchReport& report);
 

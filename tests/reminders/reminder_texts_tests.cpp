@@ -128,23 +128,29 @@ TEST(ReminderBatchTexts, StatusLine) {
     const QList<BatchItem> noSms = {item(1, O::Sent, O::NotSent), item(2, O::Sent, O::NothingToSend)};
     const struct {
         ModemState modem;
+        bool smsEnabled;
         QList<BatchItem> items;
         const char* status;
     } cases[] = {
-        {ModemState::Ready, clean, "Envois Mails OK / Envois SMS OK"},
-        {ModemState::Ready, mixed, "Erreur Mail RdV :2; / Erreur SMS RdV :4;5;"},
-        {ModemState::Ready, mailOnly, "Erreur Mail RdV :2;5; / Envois SMS OK"},
-        {ModemState::Ready, {}, "Envois Mails OK / Envois SMS OK"},
-        {ModemState::Unavailable, mixed,
+        {ModemState::Ready, true, clean, "Envois Mails OK / Envois SMS OK"},
+        {ModemState::Ready, true, mixed, "Erreur Mail RdV :2; / Erreur SMS RdV :4;5;"},
+        {ModemState::Ready, false, mailOnly, "Erreur Mail RdV :2;5; / Envois SMS OK"},
+        {ModemState::Ready, true, {}, "Envois Mails OK / Envois SMS OK"},
+        {ModemState::Unavailable, true, mixed,
          "Erreur Mail RdV :2; / Erreur SMS RdV :4;5; (modem indisponible)"},
-        {ModemState::Unavailable, {item(1, O::Sent, O::NothingToSend)},
+        {ModemState::Unavailable,
+         true,
+         {item(1, O::Sent, O::NothingToSend)},
          "Envois Mails OK / Erreur SMS : modem indisponible"},
-        {ModemState::NotConfigured, noSms,
+        {ModemState::Unavailable, false, noSms,
+         "Envois Mails OK / SMS non envoyés : modem indisponible"},
+        {ModemState::NotConfigured, true, noSms,
          "Envois Mails OK / SMS non envoyés : port COM non configuré"},
     };
     for (const auto& c : cases) {
         BatchReport report;
         report.modem = c.modem;
+        report.smsEnabled = c.smsEnabled;
         report.items = c.items;
         EXPECT_EQ(batchStatus(report), u(c.status));
     }

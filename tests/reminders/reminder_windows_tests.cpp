@@ -8,6 +8,7 @@
 #include "FakeModem.h"
 #include "SmtpTestServer.h"
 
+#include "foundation/modCadrelle.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/forms/Buttons.h"
@@ -185,20 +186,23 @@ TEST(ReminderBatch, SendsTheTableAndDismissesOnlyWhatWasHandled) {
     const qsizetype text = sent.indexOf(command) + command.size();
     EXPECT_EQ(sent.mid(text, sent.indexOf('\x1a', text) - text), first);
 
-    // Dismissed: 1 and 3; still due: the failures, the appointment without
-    // patient (the batch had errors) and the reminder that fell due during
-    // the batch, also for another workstation.
-    const QStringList due = {"Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5", u("Réunion"),
-                             "Nouveau"};
+    // Dismissed: every reminder that reached its patient, by mail or by SMS
+    // (1, 2, 4, 5: a second batch would send the same again), and 3 with
+    // nothing to send; still due: the appointment without patient (the
+    // batch had errors) and the reminder that fell due during the batch,
+    // also for another workstation.
+    const QStringList due = {u("Réunion"), "Nouveau"};
     EXPECT_EQ(w.rows(), due);
     EXPECT_EQ(p.peerDue(p.now), due);
-    EXPECT_EQ(w.form.window()->windowTitle(), "5 Rappels");
+    EXPECT_EQ(w.form.window()->windowTitle(), "2 Rappels");
     EXPECT_TRUE(w.form.control("Btn_Ok")->isEnabled());
     EXPECT_TRUE(w.form.control("btnCancel")->isEnabled());
     EXPECT_FALSE(p.modem.MSComm1().PortOpen());
 }
 
 TEST(ReminderBatch, NoFalseSmsSuccessWithASilentModemOrNoModem) {
+    // With SMS reminders on; a reminder whose mail went out is not held back
+    // by its failed SMS.
     const struct {
         const char* name;
         bool silentModem; // else "COM" "0"
@@ -208,14 +212,16 @@ TEST(ReminderBatch, NoFalseSmsSuccessWithASilentModemOrNoModem) {
         {"silent modem",
          true,
          "Erreur Mail RdV :2; / Erreur SMS RdV :1;2;4;5; (modem indisponible)",
-         {"Rendez-vous 1", "Rendez-vous 2", "Rendez-vous 4", "Rendez-vous 5", u("Réunion")}},
+         {"Rendez-vous 2", u("Réunion")}},
         {"no modem",
          false,
          "Erreur Mail RdV :2; / SMS non envoyés : port COM non configuré",
          {"Rendez-vous 2", u("Réunion")}},
     };
+    const bool smsBefore = foundation::program().SmsEnabled;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        foundation::program().SmsEnabled = true;
         RecordingUi ui;
         SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept,
                               {"refuse@example.test"});
@@ -249,6 +255,57 @@ TEST(ReminderBatch, NoFalseSmsSuccessWithASilentModemOrNoModem) {
                                 : u("1. Rendez-vous 1 — Mail : envoyé — SMS : non envoyé (port "
                                     "COM non configuré)"));
     }
+    foundation::program().SmsEnabled = smsBefore;
+}
+
+// A serial port with no modem answering behind it. With SMS sending off no
+// reminder gets an SMS error; with it on only the SMS is said failed. Either
+// way the mail that went out is recorded: the next "Envoyer" does not mail
+// the patient again.
+TEST(ReminderBatch, AMailThatWentOutIsNotSentAgainWhenTheModemIsMissing) {
+    const struct {
+        const char* name;
+        bool smsOn;
+        const char* status;
+        const char* result;
+    } cases[] = {
+        {"SMS off", false, "Envois Mails OK / SMS non envoyés : modem indisponible",
+         "1. Rendez-vous 1 — Mail : envoyé — SMS : non envoyé (modem indisponible)"},
+        {"SMS on", true, "Envois Mails OK / Erreur SMS RdV :1; (modem indisponible)",
+         "1. Rendez-vous 1 — Mail : envoyé — SMS : erreur (modem indisponible)"},
+    };
+    const bool smsBefore = foundation::program().SmsEnabled;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi ui;
+        SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept);
+        FakeModem modem(QStringLiteral("echo on\nAT* => SILENT\n"));
+        ASSERT_TRUE(modem.started()) << modem.error().toStdString();
+        ReminderPractice p;
+        foundation::program().SmsEnabled = c.smsOn;
+        p.add("Rendez-vous 1", at(10, 0), 60,
+              ReminderPractice::body("0612345678", "p1@example.test"));
+        p.useSmtpServer(server.port());
+        p.setCom(modem.portPath());
+        p.modem.setTimeOutUnitMs(150);
+        ASSERT_TRUE(p.reminders.check());
+        Window w(p, true, p.services());
+        ui.answerMessages({ui::vbYes});
+        w.click("Btn_Ok");
+        EXPECT_EQ(w.text("lblStatus"), u(c.status));
+        EXPECT_EQ(w.results(), QStringList{u(c.result)});
+        EXPECT_EQ(server.received().size(), 1u);
+
+        // The next batch, as the user clicks "Envoyer" again.
+        ASSERT_TRUE(p.reminders.check());
+        ui.answerMessages({ui::vbYes});
+        w.click("Btn_Ok");
+        EXPECT_EQ(server.received().size(), 1u) << "the patient is mailed once";
+        EXPECT_EQ(w.text("lblStatus"), u("Pas de rappel à effectuer ! "));
+        EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+        EXPECT_FALSE(modem.received().contains("AT+CMGS"));
+    }
+    foundation::program().SmsEnabled = smsBefore;
 }
 
 TEST(ReminderBatch, OfTwoOccurrencesOfASeriesOnlyTheOneThatWentOutIsDismissed) {
@@ -518,7 +575,8 @@ TEST(ReminderBatch, ABodyWithTooFewFieldsIsAMailErrorAndItsSmsStillGoesOut) {
     EXPECT_EQ(w.results(), QStringList{u("1. Ancien — Mail : erreur (fiche du rendez-vous "
                                          "incomplète) — SMS : envoyé")});
     EXPECT_EQ(cmgsNumbers(modem.received()), QStringList{"0611111111"});
-    EXPECT_EQ(p.peerDue(p.now), QStringList{"Ancien"});
+    // The SMS reached the patient: the next batch does not send it again.
+    EXPECT_TRUE(p.peerDue(p.now).isEmpty());
 }
 
 TEST(ReminderBatch, ASkippedReminderIsDismissedOnlyWhenTheBatchHadNoError) {
