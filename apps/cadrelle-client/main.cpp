@@ -7,9 +7,10 @@
 // ([Cadrelle] SharedCipherKey) and the last server, port and user ID.
 //
 // Exit status: 0 after a normal end; 1 when the program could not start
-// (folder, key), the calendar could not open its databases, or an error
-// nothing caught was reported (its number and text, title "Cadrelle
-// Client"; mainwindow/UnexpectedError.h).
+// (a control library missing from the program's folder, folder, key), the
+// calendar could not open its databases, or an error nothing caught was
+// reported (its number and text, title "Cadrelle Client";
+// mainwindow/UnexpectedError.h).
 //
 // The unattended switches of the agenda program work here too
 // (apps/cadrelle/TestHooks.h): CADRELLE_BOX_LOG records the message boxes,
@@ -20,9 +21,11 @@
 
 #include "mainwindow/UnexpectedError.h"
 #include "platform/calendar/views/CalendarControl.h"
+#include "platform/forms/ControlLibraries.h"
 #include "platform/text/ProcessMemory.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/RecordingUi.h"
+#include "platform/ui/Ui.h"
 #include "webclient/ClientMain.h"
 #include "webclient/ServerProtocol.h"
 #include "webclient/frmMainClient.h"
@@ -32,6 +35,16 @@
 namespace {
 
 int run(cadrelle::mainwindow::ReportingApplication& app) {
+    // The framed panel of Bevelon and the push button of Knobfest are on the
+    // client's forms: without their libraries it cannot show them, and says
+    // so now.
+    const QString missing = cadrelle::forms::missingControlLibrary(
+        {QStringLiteral("Bevelon.Frame3D"), QStringLiteral("Knobfest.Knobwell")});
+    if (!missing.isEmpty()) {
+        cadrelle::ui::Ui::instance().msgBox(missing, cadrelle::ui::vbCritical,
+                                            cadrelle::webclient::kClientTitle);
+        return 1;
+    }
     cadrelle::webclient::ClientProgram program;
     QObject::connect(&program, &cadrelle::webclient::ClientProgram::finished, &app,
                      [](int code) { QCoreApplication::exit(code); });

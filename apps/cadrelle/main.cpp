@@ -6,8 +6,9 @@
 // program's folder) names the agenda's data folder.
 //
 // Exit status: 0 after a normal close; 1 when start-up ended the program
-// after its message (agenda not configured, settings database not found,
-// calendar store not opened) or when an error nothing caught was reported
+// after its message (a control library missing from the program's folder,
+// agenda not configured, settings database not found, calendar store not
+// opened) or when an error nothing caught was reported
 // (its number and text, mainwindow/UnexpectedError.h), whether it came
 // during creation, loading, the first layout or later in an event.
 
@@ -19,9 +20,11 @@
 #include "mainwindow/frmMain.h"
 #include "patients/PatientWindowsRegistration.h"
 #include "platform/calendar/views/CalendarControl.h"
+#include "platform/forms/ControlLibraries.h"
 #include "platform/text/ProcessMemory.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/RecordingUi.h"
+#include "platform/ui/Ui.h"
 #include "reminders/registration/ReminderWindowsRegistration.h"
 #include "settings/SettingsWindows.h"
 
@@ -31,6 +34,15 @@
 namespace {
 
 int run(cadrelle::mainwindow::ReportingApplication& app) {
+    // The push button of Knobfest is on the program's forms: without its
+    // library the program cannot show them, and says so now.
+    const QString missing =
+        cadrelle::forms::missingControlLibrary({QStringLiteral("Knobfest.Knobwell")});
+    if (!missing.isEmpty()) {
+        cadrelle::ui::Ui::instance().msgBox(missing, cadrelle::ui::vbCritical,
+                                            QStringLiteral("Cadrelle"));
+        return 1;
+    }
     // Every subsystem plugs its windows in before the main window opens.
     cadrelle::mainwindow::registerMainWindowDialogs();
     cadrelle::reminders::registerReminderWindows();

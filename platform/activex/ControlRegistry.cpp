@@ -65,6 +65,15 @@ bool ControlRegistry::isRegistered(const QString& progId) const {
     return find(progId) != nullptr;
 }
 
+QString ControlRegistry::libraryFileName(const QString& progId) const {
+    const Entry* entry = find(progId);
+    if (!entry)
+        return {};
+    if (!entry->libraryFile.isEmpty())
+        return QFileInfo(entry->libraryFile).fileName();
+    return QStringLiteral("lib") + entry->libraryName + QStringLiteral(".so");
+}
+
 QStringList ControlRegistry::progIds() const {
     QStringList out;
     for (const Entry& e : entries_)

@@ -36,6 +36,9 @@ class ControlRegistry {
     // Forgets the ProgID (also a built-in one).
     void unregisterClass(const QString& progId);
     bool isRegistered(const QString& progId) const;
+    // The file name of the ProgID's library ("libknobfest.so"; a registered
+    // file's own name); empty for an unknown ProgID.
+    QString libraryFileName(const QString& progId) const;
     QStringList progIds() const;
 
     // The factory of a ProgID, loading its library when needed. Null with a

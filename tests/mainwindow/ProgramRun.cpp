@@ -30,7 +30,8 @@ RunningProgram::RunningProgram(const AgendaFolder& folder, const QString& comman
                 ::_exit(3);
         });
     }
-    process_->start(binFolder() + "/cadrelle", {commandLine});
+    process_->start(options.program.isEmpty() ? binFolder() + "/cadrelle" : options.program,
+                    {commandLine});
 }
 
 ProgramRun RunningProgram::finish() {

@@ -34,6 +34,8 @@ struct RunOptions {
     bool asOrdinaryUser = false;
     // How long the run may take before it counts as hung: killed, a failure.
     int deadlineMs = 60000;
+    // The program file run; empty for the build's cadrelle.
+    QString program;
 };
 
 // One run started; finish() waits for its end (the options' deadline at most).

@@ -155,3 +155,44 @@ TEST(Startup, AFifoInPlaceOfASharedFileEndsTheStartWithItsMessage) {
         EXPECT_TRUE(info.exists() && !info.isFile() && !info.isDir()) << file.toStdString();
     }
 }
+
+// A copy of the program's folder without one of the control libraries
+// (CADRELLE_HOME holds none): the push button's library, which the
+// program places on its forms, is said at start-up by name and the program
+// stops cleanly; a library that no form of the program uses is not missed.
+TEST(Startup, AControlLibraryMissingFromTheProgramFolderIsSaidAtStartUp) {
+    const struct {
+        const char* missing;
+        bool stops;
+    } cases[] = {{"libknobfest.so", true}, {"libbevelon.so", false}, {"libgaugery.so", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        AgendaFolder folder;
+        cadrelle::testing::TempFolder copy;
+        const QString bin = cadrelle::testing::binFolder();
+        for (const char* file : {"cadrelle", "libknobfest.so", "libbevelon.so", "libgaugery.so"})
+            if (QString::fromLatin1(file) != QLatin1String(c.missing)) {
+                ASSERT_TRUE(QFile::copy(bin + "/" + file, copy.file(file))) << file;
+            }
+        ASSERT_FALSE(QFile::exists(folder.programFolder() + c.missing));
+        cadrelle::testing::RunOptions options;
+        options.program = copy.file("cadrelle");
+        const ProgramRun run = runProgram(folder, AgendaFolder::commandLine("1"), options);
+        if (!c.stops) {
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_TRUE(run.boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << "a clean stop, no crash";
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].text,
+                  QString::fromUtf8("La bibliothèque de contrôles libknobfest.so (contrôle "
+                                    "Knobfest.Knobwell) manque dans le dossier du programme ou "
+                                    "ne peut pas être chargée : ") +
+                      QFileInfo(copy.path()).canonicalFilePath() +
+                      QString::fromUtf8("\r\nLe programme va s'arrêter."));
+        EXPECT_EQ(run.boxes[0].title, "Cadrelle");
+        EXPECT_EQ(run.boxes[0].style, ui::vbCritical);
+        EXPECT_FALSE(QFile::exists(folder.dataFolder() + "Config.mdb")) << "stopped before";
+    }
+}
