@@ -3,6 +3,7 @@
 #include "foundation/IniFiles.h"
 #include "foundation/modCadrelle.h"
 #include "platform/forms/Printers.h"
+#include "platform/print/PrintJobWatch.h"
 #include "platform/richtext/HighEdit.h"
 #include "platform/text/VbValues.h"
 
@@ -157,11 +158,15 @@ TicketResult PrintTicket(richtext::HighEdit& edit, const TicketText& text) {
     std::unique_ptr<QPrinter> printer = printers.openCurrent(&error);
     if (!printer) {
         result.error = error;
-    } else if (!edit.printPage(*printer, 1)) {
-        result.error = QStringLiteral("l'imprimante « ") + printers.currentDeviceName() +
-                       QStringLiteral(" » n'a pas pu imprimer.");
     } else {
-        result.printed = true;
+        // The print system may still refuse the ticket once it is printed.
+        const print::PrintJobWatch watch(*printer);
+        if (!edit.printPage(*printer, 1))
+            result.error = QStringLiteral("l'imprimante « ") + printers.currentDeviceName() +
+                           QStringLiteral(" » n'a pas pu imprimer.");
+        else
+            result.error = watch.refusal();
+        result.printed = result.error.isEmpty();
     }
     printer.reset();
     restore();

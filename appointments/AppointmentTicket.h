@@ -16,7 +16,8 @@
 // rounded half to even, at most 327.67 mm.
 //
 // Decisions where the ticket had no handling of its own: no printer, a
-// printer that fails, or a margin beyond 327.67 mm end the ticket with the
+// printer that fails, a ticket the print system refuses (a queue that does
+// not accept jobs), or a margin beyond 327.67 mm end the ticket with the
 // reason (the caller shows it; the appointment is already saved). The
 // 58-mm layout's option of the text control has no effect here. The current
 // printer is put back in every case.

@@ -11,6 +11,7 @@ PACKAGES=(
   mdbtools-dev mdbtools
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-svg-dev qt6-translations-l10n
+  libcups2-dev cups-daemon cups-client
   socat python3 python3-aiosmtpd openssl xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core
 )

@@ -5,6 +5,7 @@
 // appointment saved.
 #include "Practice.h"
 #include "QtPrinters.h"
+#include "TestPrintSystem.h"
 
 #include "platform/forms/Buttons.h"
 #include "platform/richtext/HighEdit.h"
@@ -204,4 +205,49 @@ TEST(Ticket, ATicketThatCannotPrintLeavesTheAppointmentSaved) {
     EXPECT_TRUE(
         ui.messages()[0].text.endsWith(QString::fromUtf8("Aucune imprimante n'est installée.")));
     EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event"), "1");
+}
+
+// On the print system of the practice (a private CUPS scheduler): a ticket
+// printer whose queue refuses jobs (as "cupsreject" leaves it) is said, by
+// name, and the appointment stays saved; one that takes the ticket gets one
+// job and says nothing.
+TEST(Ticket, ATicketThePrintSystemRefusesIsSaidNamingThePrinter) {
+    QString why;
+    if (!ct::TestPrintSystem::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    ct::TestPrintSystem cups;
+    const QString desk = cups.addQueue("Accueil", true);
+    const QString tickets = cups.addQueue("Tickets", false);
+    ASSERT_FALSE(desk.isEmpty());
+    ASSERT_FALSE(tickets.isEmpty());
+    for (const bool refusing : {true, false}) {
+        SCOPED_TRACE(refusing ? "refusing ticket printer" : "accepting ticket printer");
+        ui::RecordingUi ui;
+        Practice p;
+        // The printers of the print system, "Accueil" current.
+        forms::PrinterSystem* before = forms::PrinterSystem::setInstance(nullptr);
+        forms::PrinterSystem& printers = forms::PrinterSystem::instance();
+        ASSERT_TRUE(printers.setCurrent(desk));
+        p.addRule(3, QTime(8, 0), QTime(12, 0), 1, "Dr Martin", 0, 0x80FF80);
+        p.folder().writeIni("Cabinet", "PrinterRDV", refusing ? tickets : desk);
+        p.showDay(kTuesday);
+        bookWithTicket(p);
+        const QString current = printers.currentDeviceName();
+        forms::PrinterSystem::setInstance(before);
+        if (refusing) {
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages()[0].text,
+                      QString::fromUtf8("Le rendez-vous est enregistré, mais le ticket n'a pas pu "
+                                        "être imprimé : l'imprimante « ") +
+                          tickets + QString::fromUtf8(" » n'accepte pas de travaux d'impression."));
+            EXPECT_EQ(cups.jobs(desk), 0);
+        } else {
+            EXPECT_TRUE(ui.messages().empty());
+            EXPECT_EQ(cups.jobs(desk), 1);
+        }
+        EXPECT_EQ(cups.jobs(tickets), 0);
+        EXPECT_EQ(current, desk) << "the current printer is back";
+        EXPECT_FALSE(p.dialog().isLoaded()) << "the dialog closes";
+        EXPECT_EQ(Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event"), "1");
+    }
 }

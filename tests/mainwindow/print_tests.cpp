@@ -10,17 +10,21 @@
 #include "platform/text/VbValues.h"
 
 #include "ModalScript.h"
+#include "TestPrintSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,12 @@ using cadrelle::testing::AgendaFolder;
 using cadrelle::testing::ModalScript;
 
 namespace {
+
+// The printers of the print system (CUPS) as the program's printers.
+struct SystemPrintersInUse {
+    forms::PrinterSystem* before = forms::PrinterSystem::setInstance(nullptr);
+    ~SystemPrintersInUse() { forms::PrinterSystem::setInstance(before); }
+};
 
 // The test printers of one test, installed as the program's printers.
 struct TestPrinters {
@@ -72,6 +82,14 @@ void printTo(QWidget* printDialog, const QString& file) {
     auto* buttons = printDialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     buttons->button(QDialogButtonBox::Ok)->click();
+}
+
+// Cancels the print dialog that the preview's print button opens.
+void cancelPrintDialog(QWidget* printDialog) {
+    EXPECT_NE(qobject_cast<QPrintDialog*>(printDialog), nullptr) << "not the print dialog";
+    auto* buttons = printDialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Cancel)->click();
 }
 
 // Answers the page-setup dialog.
@@ -278,25 +296,40 @@ TEST(PrintCommands, OnePrintCommandGivesOneJobOnThePrinterOrFileChosen) {
     cadrelle::testing::TempFolder chosen;
     const QString file = chosen.file("semaine.pdf");
     // The commands run one after the other: jobs and file add up.
+    enum Way { PrintFromPreview, CancelPrintDialog, ClosePreview };
     struct Case {
         const char* what;
-        bool fromPreview;
+        Way way;
         QString typed;    // in the print dialog ("" keeps what it proposes)
         int onThePrinter; // jobs of the current printer so far
         bool fileWritten;
     };
     const Case cases[] = {
-        {"printed from the preview on the printer it proposes", true, {}, 1, false},
-        {"printed from the preview to a file", true, file, 1, true},
-        {"preview closed without printing", false, {}, 2, true},
+        {"printed from the preview on the printer it proposes", PrintFromPreview, {}, 1, false},
+        {"printed from the preview to a file", PrintFromPreview, file, 1, true},
+        {"print dialog cancelled, then the preview closed", CancelPrintDialog, {}, 1, true},
+        {"preview closed without printing", ClosePreview, {}, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ModalScript script;
-        if (c.fromPreview) {
+        switch (c.way) {
+        case PrintFromPreview:
             script.then(printFromPreview).then([&](QWidget* d) { printTo(d, c.typed); });
-        } else {
+            break;
+        case CancelPrintDialog:
+            script.then(printFromPreview).then([](QWidget* d) {
+                const QPointer<QWidget> preview = d->parentWidget();
+                cancelPrintDialog(d);
+                QTimer::singleShot(0, preview, [preview] {
+                    EXPECT_TRUE(preview->isVisible()) << "the preview stays open";
+                    closeWindow(preview);
+                });
+            });
+            break;
+        case ClosePreview:
             script.then(closeWindow);
+            break;
         }
         a.key(Qt::Key_P);
         EXPECT_EQ(script.pending(), 0);
@@ -310,4 +343,54 @@ TEST(PrintCommands, OnePrintCommandGivesOneJobOnThePrinterOrFileChosen) {
         }
         EXPECT_TRUE(a.w.StatusBar->currentMessage().isEmpty());
     }
+}
+
+// On the print system of the practice (a private CUPS scheduler): a printer
+// whose queue refuses jobs (as "cupsreject" leaves it) and one that takes
+// them. The print system's answer is read back after every print.
+TEST(PrintOnThePrintSystem, ARefusedPrintIsSaidOnTheStatusBarNamingThePrinter) {
+    QString why;
+    if (!cadrelle::testing::TestPrintSystem::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    cadrelle::testing::TestPrintSystem cups;
+    const QString desk = cups.addQueue("Accueil", true);
+    const QString office = cups.addQueue("Bureau", false);
+    ASSERT_FALSE(desk.isEmpty());
+    ASSERT_FALSE(office.isEmpty());
+    Agenda a(Agenda::OneAppointment);
+    SystemPrintersInUse system;
+    forms::PrinterSystem& printers = forms::PrinterSystem::instance();
+    const QString refused = QString::fromUtf8("Impression impossible : l'imprimante « ") + office +
+                            QString::fromUtf8(" » n'accepte pas de travaux d'impression.");
+    struct Case {
+        const char* what;
+        const char* command;
+        bool fromPreview; // printed with the preview's own button, else the preview closed
+        bool refusing;
+        int deskJobs; // so far
+    };
+    const Case cases[] = {
+        {"Im&pression, preview closed", "mnuPrintCalendar", false, true, 0},
+        {"Im&pression, printed from the preview", "mnuPrintCalendar", true, true, 0},
+        {"Pré&visualisation, printed from it", "mnuPrintPreview", true, true, 0},
+        {"Im&pression, preview closed, accepting", "mnuPrintCalendar", false, false, 1},
+        {"Im&pression, printed from the preview, accepting", "mnuPrintCalendar", true, false, 2},
+        {"Pré&visualisation, printed from it, accepting", "mnuPrintPreview", true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(printers.setCurrent(c.refusing ? office : desk));
+        a.w.StatusBar->clearMessage();
+        ModalScript script;
+        if (c.fromPreview)
+            script.then(printFromPreview).then([](QWidget* d) { printTo(d, {}); });
+        else
+            script.then(closeWindow);
+        a.item(c.command)->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(a.w.StatusBar->currentMessage(), c.refusing ? refused : QString());
+        EXPECT_EQ(cups.jobs(desk), c.deskJobs);
+        EXPECT_EQ(cups.jobs(office), 0);
+    }
+    EXPECT_TRUE(a.ui.messages().empty());
 }

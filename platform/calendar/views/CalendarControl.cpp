@@ -453,16 +453,16 @@ bool CalendarControl::showPageSetup() {
     return CalendarPrinter::pageSetup(print_, this);
 }
 
-bool CalendarControl::printPreview(QPrinter& printer) {
-    return CalendarPrinter::preview(*view_, print_, printer, this);
+CalendarPrinter::PreviewEnd CalendarControl::printPreview(QPrinter& printer, QString* failure) {
+    return CalendarPrinter::preview(*view_, print_, printer, this, failure);
 }
 
 bool CalendarControl::printToPdf(const QString& path) {
     return CalendarPrinter::printToPdf(*view_, print_, path);
 }
 
-bool CalendarControl::printCalendar(QPrinter& printer) {
-    return CalendarPrinter::print(*view_, print_, printer);
+bool CalendarControl::printCalendar(QPrinter& printer, QString* refusal) {
+    return CalendarPrinter::print(*view_, print_, printer, refusal);
 }
 
 } // namespace cadrelle::calendar

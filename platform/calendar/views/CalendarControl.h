@@ -16,6 +16,7 @@
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/resources/CalendarResource.h"
 #include "platform/calendar/views/CalendarNotices.h"
+#include "platform/calendar/views/CalendarPrinter.h"
 #include "platform/calendar/views/CalendarTheme.h"
 #include "platform/calendar/views/CalendarView.h"
 #include "platform/calendar/views/PrintOptions.h"
@@ -118,11 +119,13 @@ class CalendarControl : public QWidget {
     // The page-setup dialog on the print options; true when confirmed.
     bool showPageSetup();
     // The print preview of the active view on that printer, with the print
-    // options' title; true when the user printed from it (CalendarPrinter).
-    bool printPreview(QPrinter& printer);
+    // options' title; how it ended, and why a print from it could not be
+    // done (CalendarPrinter::preview).
+    CalendarPrinter::PreviewEnd printPreview(QPrinter& printer, QString* failure = nullptr);
     bool printToPdf(const QString& path);
-    // Prints the active view on the printer; false when it cannot print.
-    bool printCalendar(QPrinter& printer);
+    // Prints the active view on the printer; false when it cannot print or
+    // the print system refused the job (*refusal says why).
+    bool printCalendar(QPrinter& printer, QString* refusal = nullptr);
 
   signals:
     // Notices, raised synchronously.

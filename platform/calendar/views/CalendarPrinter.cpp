@@ -2,6 +2,8 @@
 
 #include "CalendarView.h"
 
+#include "platform/print/PrintJobWatch.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -10,13 +12,16 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimeEdit>
 
 #include <algorithm>
+#include <optional>
 
 namespace cadrelle::calendar {
 
@@ -165,9 +170,11 @@ void CalendarPrinter::renderPages(CalendarView& view, const PrintOptions& o, QPa
     p.restore();
 }
 
-bool CalendarPrinter::print(CalendarView& view, const PrintOptions& o, QPrinter& printer) {
+bool CalendarPrinter::print(CalendarView& view, const PrintOptions& o, QPrinter& printer,
+                            QString* refusal) {
     printer.setPageOrientation(o.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(o.marginsInPoints(), QPageLayout::Point);
+    const print::PrintJobWatch watch(printer);
     QPainter p(&printer);
     if (!p.isActive())
         return false;
@@ -175,7 +182,12 @@ bool CalendarPrinter::print(CalendarView& view, const PrintOptions& o, QPrinter&
         view, o, p,
         QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
         printer);
-    return p.end() && printer.printerState() != QPrinter::Error;
+    if (!p.end() || printer.printerState() == QPrinter::Error)
+        return false;
+    const QString why = watch.refusal();
+    if (refusal)
+        *refusal = why;
+    return why.isEmpty();
 }
 
 bool CalendarPrinter::printToPdf(CalendarView& view, const PrintOptions& o, const QString& path) {
@@ -245,22 +257,49 @@ bool CalendarPrinter::pageSetup(PrintOptions& o, QWidget* parent) {
     return true;
 }
 
-bool CalendarPrinter::preview(CalendarView& view, const PrintOptions& o, QPrinter& printer,
-                              QWidget* parent) {
+CalendarPrinter::PreviewEnd CalendarPrinter::preview(CalendarView& view, const PrintOptions& o,
+                                                     QPrinter& printer, QWidget* parent,
+                                                     QString* failure) {
     printer.setPageOrientation(o.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(o.marginsInPoints(), QPageLayout::Point);
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setObjectName(QStringLiteral("dlgPrintPreview"));
     dlg.setWindowTitle(o.previewTitle.isEmpty() ? QStringLiteral("Aperçu") : o.previewTitle);
+    QString why;
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* pr) {
+        // The preview paints its pages through an engine of its own; the
+        // print of its print button paints on the printer itself.
+        const bool printing =
+            pr->paintEngine() && pr->paintEngine()->type() != QPaintEngine::Picture;
+        std::optional<print::PrintJobWatch> watch;
+        if (printing)
+            watch.emplace(*pr);
         QPainter p(pr);
+        if (!p.isActive()) {
+            if (printing)
+                why = pr->outputFormat() == QPrinter::NativeFormat
+                          ? QStringLiteral("l'imprimante « ") + pr->printerName() +
+                                QStringLiteral(" » n'a pas pu imprimer.")
+                          : QStringLiteral("le fichier « ") + pr->outputFileName() +
+                                QStringLiteral(" » n'a pas pu être écrit.");
+            return;
+        }
         renderPages(
             view, o, p,
             QRectF(QPointF(0, 0), pr->pageLayout().paintRectPixels(pr->resolution()).size()), *pr);
+        p.end();
+        if (watch)
+            why = watch->refusal();
     });
     // The preview is accepted only by its own print button, once it has
-    // printed; closing it rejects it.
-    return dlg.exec() == QDialog::Accepted;
+    // printed; closing it rejects it, also after its print dialog (a child
+    // of the preview, made when first opened) was cancelled.
+    const bool printed = dlg.exec() == QDialog::Accepted;
+    if (failure)
+        *failure = why;
+    if (printed)
+        return PreviewEnd::Printed;
+    return dlg.findChild<QPrintDialog*>() ? PreviewEnd::PrintCancelled : PreviewEnd::Closed;
 }
 
 } // namespace cadrelle::calendar

@@ -29,8 +29,11 @@ class CalendarPrinter {
 
     // Prints the active view to the printer (its page layout and resolution).
     // False when the printer cannot be printed on (its output cannot be
-    // opened or written).
-    static bool print(CalendarView& view, const PrintOptions& options, QPrinter& printer);
+    // opened or written), or when the print system did not take the job:
+    // *refusal then says why, in French, naming the printer
+    // (print::PrintJobWatch).
+    static bool print(CalendarView& view, const PrintOptions& options, QPrinter& printer,
+                      QString* refusal = nullptr);
 
     // Prints the active view into a PDF file; false when the file cannot be written.
     static bool printToPdf(CalendarView& view, const PrintOptions& options, const QString& path);
@@ -39,13 +42,20 @@ class CalendarPrinter {
     // true when the user confirmed (options are then changed).
     static bool pageSetup(PrintOptions& options, QWidget* parent);
 
+    // How a preview ended.
+    enum class PreviewEnd {
+        Closed,         // closed without its print dialog ever opened
+        Printed,        // printed from its own print button, to the printer
+                        // or the file chosen in the print dialog
+        PrintCancelled, // its print dialog was cancelled, then it was closed
+    };
     // The print preview on `printer` (its page layout; the print dialog of
-    // the preview's own print button starts on it). True when the user
-    // printed from the preview: the job went to the printer or the file
-    // chosen in that print dialog. False when the preview was closed
-    // without printing.
-    static bool preview(CalendarView& view, const PrintOptions& options, QPrinter& printer,
-                        QWidget* parent);
+    // the preview's own print button starts on it). For a print from the
+    // preview that could not be done (the printer or file could not be
+    // written, the print system refused the job), *failure says why, in
+    // French, naming the printer or the file.
+    static PreviewEnd preview(CalendarView& view, const PrintOptions& options, QPrinter& printer,
+                              QWidget* parent, QString* failure = nullptr);
 };
 
 } // namespace cadrelle::calendar
