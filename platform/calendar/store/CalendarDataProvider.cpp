@@ -3,6 +3,7 @@
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CustomStore.h"
+#include "platform/calendar/store/StoreColumns.h"
 #ifdef CADRELLE_CALENDAR_SQLITE_STORE
 #include "platform/calendar/store/SqliteStore.h"
 #endif
@@ -320,7 +321,44 @@ bool CalendarDataProvider::addEvent(const CalendarEventPtr& event) {
     return true;
 }
 
+bool CalendarDataProvider::changeInside(const CalendarEventPtr& event, QString* error) {
+    switch (event->RecurrenceState) {
+    case RecurrenceOccurrence:
+    case RecurrenceException:
+        return storeException(event, error);
+    case RecurrenceMaster:
+        touch(*event, false);
+        return storeSeries(*event, false, error);
+    default:
+        break;
+    }
+    touch(*event, false);
+    CalendarEventPtr stored;
+    bool ok = backend_->readEvent(event->EventID, stored, error);
+    if (ok && stored && stored->RecurrenceState == RecurrenceMaster) {
+        // The series was removed: its pattern and exceptions go with it.
+        if (const RecurrencePatternPtr old = stored->recurrencePattern()) {
+            for (const CalendarEventPtr& exception : old->exceptions())
+                ok = ok && backend_->deleteEvent(*exception, error);
+            ok = ok && backend_->deletePattern(*old, error);
+        }
+    }
+    ok = ok && backend_->updateEvent(*event, error);
+    // A moved appointment, or a new lead, reminds afresh.
+    if (ok && stored &&
+        (stored->StartDateTime != event->StartDateTime ||
+         stored->ReminderMinutesBeforeStart != event->ReminderMinutesBeforeStart))
+        ok = backend_->clearReminderState(reminderKeyOf(*event), false, error);
+    return ok;
+}
+
 bool CalendarDataProvider::changeEvent(const CalendarEventPtr& event) {
+    return changeEventIfUnchanged(event, nullptr);
+}
+
+bool CalendarDataProvider::changeEventIfUnchanged(const CalendarEventPtr& event,
+                                                  const CalendarEventPtr& read) {
+    conflict_ = StoredSince::Unchanged;
     if (!open_)
         return fail(QStringLiteral("The calendar store is not open"));
     if (!event)
@@ -331,43 +369,171 @@ bool CalendarDataProvider::changeEvent(const CalendarEventPtr& event) {
     Change change(*backend_, &error);
     if (!change.started())
         return fail(error);
-    bool ok = false;
-    switch (event->RecurrenceState) {
-    case RecurrenceOccurrence:
-    case RecurrenceException:
-        ok = storeException(event, &error);
-        break;
-    case RecurrenceMaster:
-        touch(*event, false);
-        ok = storeSeries(*event, false, &error);
-        break;
-    default: {
-        touch(*event, false);
-        CalendarEventPtr stored;
-        ok = backend_->readEvent(event->EventID, stored, &error);
-        if (ok && stored && stored->RecurrenceState == RecurrenceMaster) {
-            // The series was removed: its pattern and exceptions go with it.
-            if (const RecurrencePatternPtr old = stored->recurrencePattern()) {
-                for (const CalendarEventPtr& exception : old->exceptions())
-                    ok = ok && backend_->deleteEvent(*exception, &error);
-                ok = ok && backend_->deletePattern(*old, &error);
-            }
+    if (read) {
+        // A change that rewrites a series (or makes one plain) touches
+        // every exception; a change of one occurrence, that one alone.
+        const bool wholeSeries = event->RecurrenceState != RecurrenceOccurrence &&
+                                 event->RecurrenceState != RecurrenceException;
+        StoredSince since = StoredSince::Unchanged;
+        if (!compareStored(*read, wholeSeries, since, nullptr, &error))
+            return fail(error);
+        if (since != StoredSince::Unchanged) {
+            conflict_ = since;
+            return fail(since == StoredSince::Deleted
+                            ? QStringLiteral("The appointment was deleted since it was read")
+                            : QStringLiteral("The appointment was changed since it was read"));
         }
-        ok = ok && backend_->updateEvent(*event, &error);
-        // A moved appointment, or a new lead, reminds afresh.
-        if (ok && stored &&
-            (stored->StartDateTime != event->StartDateTime ||
-             stored->ReminderMinutesBeforeStart != event->ReminderMinutesBeforeStart))
-            ok = backend_->clearReminderState(reminderKeyOf(*event), false, &error);
-        break;
     }
-    }
-    if (!ok || !change.commit(&error))
+    if (!changeInside(event, &error) || !change.commit(&error))
         return fail(error);
     ++ownWrites_;
     adopt(event);
     emit eventChanged(event);
     return true;
+}
+
+namespace {
+
+constexpr int kIconsColumn = 21; // CustomIconsIDs
+
+// Whether two events hold the same stored values. The icons do not count:
+// the program sets them on the shown appointments at every display.
+bool sameRow(const CalendarEvent& a, const CalendarEvent& b) {
+    QVariantList x = eventToValues(a);
+    QVariantList y = eventToValues(b);
+    x[kIconsColumn] = QVariant();
+    y[kIconsColumn] = QVariant();
+    return x == y;
+}
+
+bool samePattern(const RecurrencePattern& a, const RecurrencePattern& b) {
+    return patternToValues(a) == patternToValues(b);
+}
+
+// Whether two lists hold the same exceptions (by id), with the same values.
+bool sameExceptions(const QList<CalendarEventPtr>& a, const QList<CalendarEventPtr>& b) {
+    if (a.size() != b.size())
+        return false;
+    QHash<int, const CalendarEvent*> byId;
+    for (const CalendarEventPtr& e : b)
+        byId.insert(e->EventID, e.get());
+    for (const CalendarEventPtr& e : a) {
+        const CalendarEvent* other = byId.value(e->EventID);
+        if (!other || !sameRow(*e, *other))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CalendarDataProvider::compareStored(const CalendarEvent& read, bool wholeSeries,
+                                         StoredSince& since, CalendarEventPtr* current,
+                                         QString* error) {
+    since = StoredSince::Unchanged;
+    if (current)
+        *current = nullptr;
+    if (read.RecurrenceState != RecurrenceOccurrence &&
+        read.RecurrenceState != RecurrenceException) {
+        // A plain event or a series: its row, and a series' pattern and
+        // exceptions.
+        CalendarEventPtr stored;
+        if (!backend_->readEvent(read.EventID, stored, error))
+            return false;
+        if (!stored) {
+            since = StoredSince::Deleted;
+            return true;
+        }
+        bool same = sameRow(read, *stored);
+        if (same && read.RecurrenceState == RecurrenceMaster) {
+            const RecurrencePatternPtr a = read.recurrencePattern();
+            const RecurrencePatternPtr b = stored->recurrencePattern();
+            same =
+                a && b && samePattern(*a, *b) && sameExceptions(a->exceptions(), b->exceptions());
+        }
+        since = same ? StoredSince::Unchanged : StoredSince::Changed;
+        if (current)
+            *current = stored->clone();
+        return true;
+    }
+
+    // An occurrence or an exception: its series as it stands now.
+    const RecurrencePatternPtr pattern = read.recurrencePattern();
+    const CalendarEventPtr master = pattern ? pattern->masterEvent() : nullptr;
+    const int masterId = pattern ? pattern->MasterEventID : 0;
+    CalendarEventPtr storedMaster;
+    if (masterId != 0 && !backend_->readEvent(masterId, storedMaster, error))
+        return false;
+    const RecurrencePatternPtr storedPattern =
+        storedMaster && storedMaster->RecurrenceState == RecurrenceMaster
+            ? storedMaster->recurrencePattern()
+            : nullptr;
+    const QDateTime original = read.RExceptionStartTimeOrig;
+    // The occurrence now: its exception, or the occurrence the series makes
+    // at that start; none when it was deleted or the series no longer has it.
+    const CalendarEventPtr storedException =
+        storedPattern ? storedPattern->findException(original) : nullptr;
+    CalendarEventPtr now;
+    if (storedException) {
+        if (!storedException->RExceptionDeleted)
+            now = storedException;
+    } else if (storedPattern && original.isValid()) {
+        for (const CalendarEventPtr& shown :
+             expandSeries(storedMaster, original, original.addSecs(1), expansion_))
+            if (shown->RecurrenceState == RecurrenceOccurrence &&
+                sameWallClock(shown->RExceptionStartTimeOrig, original))
+                now = shown;
+    }
+    if (!now) {
+        since = StoredSince::Deleted;
+        return true;
+    }
+    // The exception as read: the copy itself when it was a stored one (an
+    // occurrence made an exception by the editor still bears its master's id).
+    const bool readStored = read.RecurrenceState == RecurrenceException && read.EventID != 0 &&
+                            read.EventID != masterId;
+    bool same = master && sameRow(*master, *storedMaster) && samePattern(*pattern, *storedPattern);
+    if (same)
+        same = readStored ? storedException && sameRow(read, *storedException) : !storedException;
+    if (same && wholeSeries) {
+        QList<CalendarEventPtr> readExceptions = pattern->exceptions();
+        if (readStored)
+            readExceptions.append(std::const_pointer_cast<CalendarEvent>(read.shared_from_this()));
+        same = sameExceptions(readExceptions, storedPattern->exceptions());
+    }
+    since = same ? StoredSince::Unchanged : StoredSince::Changed;
+    if (current)
+        *current = now->clone();
+    return true;
+}
+
+CalendarEventPtr CalendarDataProvider::storedVersion(const CalendarEventPtr& read) {
+    conflict_ = StoredSince::Unchanged;
+    if (!open_) {
+        fail(QStringLiteral("The calendar store is not open"));
+        return nullptr;
+    }
+    if (!read) {
+        fail(QStringLiteral("No appointment to read"));
+        return nullptr;
+    }
+    QString error;
+    if (!backend_->beginRead(&error)) {
+        fail(error);
+        return nullptr;
+    }
+    StoredSince since = StoredSince::Unchanged;
+    CalendarEventPtr current;
+    const bool ok = compareStored(*read, true, since, &current, &error);
+    backend_->endRead();
+    if (!ok) {
+        fail(error);
+        return nullptr;
+    }
+    conflict_ = since;
+    if (!current)
+        fail(QStringLiteral("The appointment was deleted since it was read"));
+    return current;
 }
 
 bool CalendarDataProvider::deleteEvent(const CalendarEventPtr& event) {

@@ -30,6 +30,13 @@ namespace cadrelle::calendar {
 class StoreBackend;
 class CustomStoreHandler;
 
+// What the store holds now of an appointment that an editor read earlier.
+enum class StoredSince {
+    Unchanged, // as the editor read it
+    Changed,   // another workstation (or another editor) stored a change since
+    Deleted,   // it is gone: the event, its series, or (for an occurrence) the occurrence
+};
+
 // Operation codes of the edit-operation query for the kit's own deletions.
 constexpr int EditOperationDeleteSelected = 12;
 constexpr int EditOperationDeleteEvent = 13;
@@ -88,6 +95,28 @@ class CalendarDataProvider : public QObject {
     // are removed; a master made plain loses its series). Raises
     // eventChanged once.
     bool changeEvent(const CalendarEventPtr& event);
+    // changeEvent for an editor that read the appointment earlier: `read`
+    // is a copy (CalendarEvent::clone) taken when the editor read it. The
+    // change is stored only while the store still holds what `read` shows:
+    // the event's row; for a series its pattern and every exception; for
+    // an occurrence or an exception its series' master and pattern and the
+    // exception of that occurrence (and every exception when the change
+    // rewrites the series). Otherwise nothing is written, lastConflict()
+    // says Changed or Deleted, lastError() says so, and false is returned.
+    // A value that only the views set (the icons) does not count.
+    // Check and write are one change of the store: one write transaction
+    // of Events.mdb, one lock of the XML file; the custom store has no
+    // transaction, and checks just before it writes.
+    bool changeEventIfUnchanged(const CalendarEventPtr& event, const CalendarEventPtr& read);
+    // Why the last changeEventIfUnchanged stored nothing: Unchanged when it
+    // stored, or failed for another reason.
+    StoredSince lastConflict() const { return conflict_; }
+    // The appointment as the store holds it now, for an editor that read
+    // `read` (as changeEventIfUnchanged takes it): a detached copy, the
+    // series copied with it; for an occurrence, its exception when there is
+    // one, else the occurrence as its series now makes it. Null when it is
+    // gone (conflict Deleted) or the store cannot be read (lastError).
+    CalendarEventPtr storedVersion(const CalendarEventPtr& read);
     // Deletes: a plain event; a master with its pattern and exceptions; an
     // occurrence or exception is stored as a deleted exception. Raises
     // eventDeleted once.
@@ -132,6 +161,12 @@ class CalendarDataProvider : public QObject {
     bool fail(const QString& text);
     bool storeSeries(CalendarEvent& master, bool isNew, QString* error);
     bool storeException(const CalendarEventPtr& exception, QString* error);
+    bool changeInside(const CalendarEventPtr& event, QString* error);
+    // What the store holds now of `read` (inside the caller's change or
+    // read): *current is the present version (null when gone); the result
+    // is false when the store cannot be read.
+    bool compareStored(const CalendarEvent& read, bool wholeSeries, StoredSince& since,
+                       CalendarEventPtr* current, QString* error);
     void touch(CalendarEvent& event, bool isNew) const;
     CalendarEventPtr liveEvent(const CalendarEventPtr& fresh);
     RecurrencePatternPtr livePattern(const RecurrencePatternPtr& fresh);
@@ -147,6 +182,7 @@ class CalendarDataProvider : public QObject {
     CustomStoreHandler* customHandler_ = nullptr;
     bool open_ = false;
     QString lastError_;
+    StoredSince conflict_ = StoredSince::Unchanged;
     QStringList warnings_;
     EventLabels labels_;
     Schedules schedules_;
