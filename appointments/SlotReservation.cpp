@@ -39,6 +39,17 @@ SlotResult reserveSlot(const QDateTime& start) {
     return result;
 }
 
+SlotResult checkSlot(const QDateTime& start) {
+    SlotResult result;
+    try {
+        result.heldBy = foundation::SlotHeldAgainst(slotSection(start), reservationHolder());
+        result.reserved = result.heldBy.isEmpty();
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
 void releaseSlots() {
     try {
         foundation::ReleaseSlotReservations(reservationHolder());

@@ -53,6 +53,8 @@ struct SlotResult {
 };
 // Takes the slot for this workstation's holder.
 SlotResult reserveSlot(const QDateTime& start);
+// What reserveSlot would answer for the slot, without taking it.
+SlotResult checkSlot(const QDateTime& start);
 // Releases every reservation of this workstation's holder; failures are
 // swallowed (the rows then stay until the next release of this holder).
 void releaseSlots();

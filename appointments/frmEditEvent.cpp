@@ -343,6 +343,7 @@ void frmEditEvent::connectHandlers() {
 
 void frmEditEvent::NewEvent() {
     editedProperties_.reset();
+    read_.reset();
     calendar::CalendarControl& cal = *main_.CalendarControl;
     m_pEditEvent = cal.dataProvider()->createEvent();
     m_bNewEvent = true;
@@ -408,6 +409,7 @@ void frmEditEvent::ModifyEvent(CalendarEventPtr& ModEvent) {
     m_pEditEvent = ModEvent;
     m_bNewEvent = false;
     givenUp_ = false;
+    read_ = ModEvent ? ModEvent->clone() : nullptr;
     if (!ModEvent)
         return;
     program().CurrentSlotRule = slotRuleAt(ModEvent->StartDateTime);
@@ -700,10 +702,14 @@ void frmEditEvent::cmdOk_Click(int index) {
     if (editedProperties_)
         m_pEditEvent->customProperties = *editedProperties_;
     calendar::CalendarDataProvider& provider = *main_.CalendarControl->dataProvider();
-    const bool stored =
-        m_bNewEvent ? provider.addEvent(m_pEditEvent) : provider.changeEvent(m_pEditEvent);
+    const bool stored = m_bNewEvent ? provider.addEvent(m_pEditEvent)
+                                    : provider.changeEventIfUnchanged(m_pEditEvent, read_);
     if (!stored) {
         m_pEditEvent->assignValues(*before);
+        if (!m_bNewEvent && provider.lastConflict() != calendar::StoredSince::Unchanged) {
+            storedElsewhere(provider.lastConflict());
+            return;
+        }
         ui.msgBox(QStringLiteral("Le rendez-vous n'a pas pu être enregistré : ") +
                       provider.lastError(),
                   ui::vbExclamation, QStringLiteral("Cadrelle"));
@@ -728,6 +734,89 @@ void frmEditEvent::cmdOk_Click(int index) {
                       ui::vbExclamation, QStringLiteral("Cadrelle"));
     }
     unload();
+}
+
+// --- another workstation's change ------------------------------------------------
+
+void frmEditEvent::storedElsewhere(calendar::StoredSince since) {
+    ui::Ui& ui = ui::Ui::instance();
+    if (since == calendar::StoredSince::Deleted) {
+        const int answer = ui.msgBox(
+            QStringLiteral("Ce rendez-vous a été supprimé sur un autre poste depuis son "
+                           "ouverture : vos modifications n'ont pas été enregistrées.\r\n\r\n"
+                           "OK : abandonner vos modifications et fermer le rendez-vous.\r\n"
+                           "Annuler : revenir à vos modifications, sans les enregistrer."),
+            ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Cadrelle"));
+        if (answer == ui::vbOK)
+            unload();
+        return;
+    }
+    const int answer = ui.msgBox(
+        QStringLiteral("Ce rendez-vous a été modifié sur un autre poste depuis son ouverture : "
+                       "vos modifications n'ont pas été enregistrées.\r\n\r\n"
+                       "Oui : afficher le rendez-vous tel qu'il est maintenant enregistré (vos "
+                       "modifications sont abandonnées).\r\n"
+                       "Non : abandonner vos modifications et fermer le rendez-vous.\r\n"
+                       "Annuler : revenir à vos modifications, sans les enregistrer."),
+        ui::vbYesNoCancel | ui::vbExclamation | ui::vbDefaultButton3, QStringLiteral("Cadrelle"));
+    if (answer == ui::vbYes)
+        reloadStored();
+    else if (answer == ui::vbNo)
+        unload();
+}
+
+void frmEditEvent::reloadStored() {
+    calendar::CalendarDataProvider& provider = *main_.CalendarControl->dataProvider();
+    const CalendarEventPtr stored = provider.storedVersion(read_);
+    if (!stored) {
+        if (provider.lastConflict() == calendar::StoredSince::Deleted) {
+            storedElsewhere(calendar::StoredSince::Deleted);
+            return;
+        }
+        ui::Ui::instance().msgBox(QStringLiteral("Le rendez-vous n'a pas pu être relu : ") +
+                                      provider.lastError(),
+                                  ui::vbExclamation, QStringLiteral("Cadrelle"));
+        return;
+    }
+    // An occurrence is edited as an exception of its series, as when it
+    // was opened.
+    if (stored->RecurrenceState == calendar::RecurrenceOccurrence)
+        stored->makeAsRException();
+    read_ = stored->clone();
+    m_pEditEvent = stored;
+    editedProperties_.reset();
+    program().CurrentSlotRule = slotRuleAt(stored->StartDateTime);
+    clearBoxes();
+    UpdateControlsFromEvent();
+    if (m_bSlotRefused) {
+        unload(); // its new slot is held elsewhere: the warning said so
+        return;
+    }
+    if (!stored->Subject.isEmpty())
+        window()->setWindowTitle(QStringLiteral("Rendez-vous : ") + stored->Subject);
+    main_.CalendarControl->populate();
+    main_.CalendarControl->redrawControl();
+}
+
+void frmEditEvent::clearBoxes() {
+    SSCheck1->setChecked(false);
+    for (int i : txtBody.indexes()) {
+        forms::setTextOf(txtBody(i), QString());
+        forms::setForeColor(txtBody(i), i == 3 ? kRed : kWindowText);
+    }
+    txtLocation(0)->clear();
+    txtLocation(1)->clear();
+    txtSubject->clear();
+    txtMarkupText->clear();
+    chkPrivate->setChecked(false);
+    chkMeeting->setChecked(false);
+    chkAllDayEvent->setChecked(false);
+    chkReminder->setChecked(false);
+    forms::setComboText(cmbReminder, QString());
+    chkReminder->setEnabled(!(program().MailsEnabled || program().SmsEnabled));
+    btnSMS->hide();
+    btnMail->hide();
+    lblStatus->clear();
 }
 
 // --- recurrence and custom properties ------------------------------------------

@@ -31,6 +31,15 @@
 //   (a plain appointment stays plain).
 // - An unreadable start time, duration or date in the recurrence editor:
 //   its OK refuses with the focus on the box and a beep.
+// - A save never writes over what another workstation stored after the
+//   dialog read the appointment (a move, a deletion, an exception of its
+//   series): the dialog keeps a copy of the appointment as it read it and
+//   the store takes the change only while it still holds that (see
+//   CalendarDataProvider::changeEventIfUnchanged). Otherwise nothing is
+//   written and a box says that the appointment was changed (or deleted)
+//   on another workstation, then offers to show the stored version (the
+//   boxes are filled from it afresh), to give up (the dialog closes), or
+//   to go back to the typing, still unsaved.
 // - The one-off e-mail and SMS: the recipient must be one address without
 //   line breaks, the number "+" and digits only, else the send fails with
 //   its usual status; "COM" is used as written (a port number or a device
@@ -50,6 +59,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/model/CustomProperties.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 
@@ -142,6 +152,13 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     // keeping the duration, and the end times follow the start.
     void startChanged();
     void cmdOk_Click(int index);
+    // The store holds another version than the one read (or none): asks
+    // what to do and does it.
+    void storedElsewhere(calendar::StoredSince since);
+    // Shows the stored version of the appointment in place of the typing.
+    void reloadStored();
+    // The boxes as designed, before an appointment is read into them.
+    void clearBoxes();
     void cmbLabel_Click();
     void SSCheck1_Click(bool checked);
     void chkAllDayEvent_Click();
@@ -166,6 +183,9 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
 
     mainwindow::frmMain& main_;
     calendar::CalendarEventPtr m_pEditEvent;
+    // The appointment as the dialog read it (a detached copy), against
+    // which the store checks a save; null for a new appointment.
+    calendar::CalendarEventPtr read_;
     bool m_bNewEvent = false;
     bool m_bSlotRefused = false;
     // A new appointment given up before it showed (no practitioner chosen):
@@ -222,5 +242,10 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
 
 // The text of a txtBody box (line or multi-line).
 QString bodyBoxText(const QWidget* box);
+
+// Tells the user why a slot cannot be had: the slot's warning naming its
+// holder, or why the settings could not be read; nothing for a free slot.
+struct SlotResult;
+void showSlotRefusal(const SlotResult& slot);
 
 } // namespace cadrelle::appointments

@@ -170,18 +170,24 @@ void frmEditEvent::txtBody_Change(int index) {
 
 // --- slot reservation and lists ----------------------------------------------------
 
+void showSlotRefusal(const SlotResult& slot) {
+    if (slot.reserved)
+        return;
+    if (!slot.error.isEmpty())
+        ui::Ui::instance().msgBox(QStringLiteral("La plage horaire ne peut pas être réservée : ") +
+                                      slot.error,
+                                  ui::vbExclamation, kSlotRefusedTitle);
+    else
+        ui::Ui::instance().msgBox(slotRefusedText(slot.heldBy), ui::vbExclamation | ui::vbOKOnly,
+                                  kSlotRefusedTitle);
+}
+
 void frmEditEvent::SetStartEnd(const QDateTime& BeginSelection, const QDateTime& EndSelection,
                                bool AllDay) {
     const SlotResult slot = reserveSlot(BeginSelection);
     if (!slot.reserved) {
         m_bSlotRefused = true;
-        if (!slot.error.isEmpty())
-            ui::Ui::instance().msgBox(
-                QStringLiteral("La plage horaire ne peut pas être réservée : ") + slot.error,
-                ui::vbExclamation, kSlotRefusedTitle);
-        else
-            ui::Ui::instance().msgBox(slotRefusedText(slot.heldBy),
-                                      ui::vbExclamation | ui::vbOKOnly, kSlotRefusedTitle);
+        showSlotRefusal(slot);
         return;
     }
     m_bSlotRefused = false;

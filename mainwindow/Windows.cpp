@@ -93,6 +93,10 @@ void WindowRegistry::registerModal(const QString& name, ModalOpener opener) {
         modal_.remove(name);
 }
 
+void WindowRegistry::setHeldSlotCheck(HeldSlotCheck check) {
+    heldSlot_ = std::move(check);
+}
+
 std::unique_ptr<AppointmentDialog> WindowRegistry::newAppointmentDialog(frmMain& main) const {
     if (appointmentDialog_)
         return appointmentDialog_(main);
@@ -126,8 +130,13 @@ bool WindowRegistry::showModal(const QString& name, QWidget* owner) const {
     return true;
 }
 
+bool WindowRegistry::slotHeldElsewhere(const calendar::CalendarEvent& event) const {
+    return heldSlot_ && heldSlot_(event);
+}
+
 void WindowRegistry::clear() {
     appointmentDialog_ = {};
+    heldSlot_ = {};
     chooser_ = {};
     reminderWindow_ = {};
     modal_.clear();

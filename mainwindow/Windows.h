@@ -21,7 +21,8 @@
 //   meant (OK);
 // - the reminder windows: the calendar kit's own reminders window;
 // - a modal window by name: nothing is shown (showModal() returns false),
-//   and callers disable the command that would open it (hasModal()).
+//   and callers disable the command that would open it (hasModal());
+// - the held-slot check: no appointment counts as held elsewhere.
 //
 // The interfaces carry the members that the main window uses, named as the
 // windows name them.
@@ -108,11 +109,17 @@ class WindowRegistry {
     using ReminderWindowFactory =
         std::function<std::unique_ptr<ReminderWindow>(frmMain&, bool mailAndSms)>;
     using ModalOpener = std::function<void(QWidget* owner)>;
+    // Whether the appointment's slot is held by an appointment dialog open
+    // on another workstation (the appointment editing's slot reservation);
+    // when it is, the check has told the user so (the slot's warning) and
+    // answers true.
+    using HeldSlotCheck = std::function<bool(const calendar::CalendarEvent& event)>;
 
     void setAppointmentDialogFactory(AppointmentDialogFactory factory);
     void setChooserFactory(ChooserFactory factory);
     void setReminderWindowFactory(ReminderWindowFactory factory);
     void registerModal(const QString& name, ModalOpener opener);
+    void setHeldSlotCheck(HeldSlotCheck check);
 
     // A new appointment dialog on the main window's calendar (the main
     // window keeps one for the whole run; each reminder window its own).
@@ -122,6 +129,10 @@ class WindowRegistry {
     bool hasModal(const QString& name) const;
     // Shows the window registered under name modally; false when none is.
     bool showModal(const QString& name, QWidget* owner) const;
+    // The held-slot check for a drag, a resize or a rename in place of a
+    // shown appointment: true when another workstation holds it (the user
+    // was told), false when it is free or no check is registered.
+    bool slotHeldElsewhere(const calendar::CalendarEvent& event) const;
 
     // Forgets every registration (tests).
     void clear();
@@ -131,6 +142,7 @@ class WindowRegistry {
     ChooserFactory chooser_;
     ReminderWindowFactory reminderWindow_;
     QHash<QString, ModalOpener> modal_;
+    HeldSlotCheck heldSlot_;
 };
 
 } // namespace cadrelle::mainwindow

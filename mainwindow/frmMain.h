@@ -234,7 +234,10 @@ class frmMain : public QMainWindow {
     void Toolbar_ButtonClick(std::int16_t index, const QString& text);
     // The calendar's edit-operation query: the two rules whose switches are
     // DisableDragging_ForRecurrenceEvents and
-    // DisableInPlaceCreateEvents_ForSaSu.
+    // DisableInPlaceCreateEvents_ForSaSu; then a drag, a resize or a rename
+    // in place of an appointment whose slot another workstation's open
+    // appointment dialog holds is refused (WindowRegistry's held-slot
+    // check, which shows the slot's warning).
     void CalendarControl_IsEditOperationDisabled(calendar::EditOperation& operation,
                                                  const calendar::CalendarEventPtr& event);
     // The calendar's before-draw notice (the dynamic customisation).

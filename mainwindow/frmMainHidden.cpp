@@ -16,6 +16,7 @@
 
 #include "CustomDrawing.h"
 #include "MenuTree.h"
+#include "Windows.h"
 #include "frmResourcesManager.h"
 
 #include "databases/frmCalendarDataChooser.h"
@@ -254,6 +255,11 @@ void frmMain::CalendarControl_IsEditOperationDisabled(calendar::EditOperation& o
         if (w + d >= 7 || w == 1)
             operation.cancel = true;
     }
+    // An appointment open in a dialog elsewhere keeps its times and subject
+    // until that dialog closes: the dialog would otherwise find it changed.
+    if (!operation.cancel && event && operation.kind >= Op::DragCopy &&
+        operation.kind <= Op::EditSubject && WindowRegistry::instance().slotHeldElsewhere(*event))
+        operation.cancel = true;
 }
 
 // --- custom drawing -----------------------------------------------------------------

@@ -8,6 +8,13 @@
 //       "N refused " + the warning's text. The line "close" closes the
 //       dialog (releasing its reservations), prints "closed" and ends.
 //
+//   appointments_peer open PROGRAM_FOLDER HOLDER yyyy-MM-ddTHH:mm:ss
+//       Starts the agenda as "reserve" does and opens the appointment dialog
+//       on the appointment that starts at that moment, as a double click
+//       does (its slot reserved), and prints "ready"; "refused" + the
+//       warning's text, or "none", when it cannot. The line "close" closes
+//       the dialog, prints "closed" and ends.
+//
 //   appointments_peer occurrences CONNECTION FROM TO
 //       Prints the start ("yyyy-MM-dd HH:mm") and recurrence state of every
 //       appointment of the calendar store between FROM and TO (ISO dates),
@@ -20,6 +27,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
 #include "platform/settings/UserSettings.h"
 #include "platform/ui/RecordingUi.h"
 
@@ -74,6 +82,46 @@ int reserve(const QString& programFolder, const QString& holder) {
     return 0;
 }
 
+int open(const QString& programFolder, const QString& holder, const QDateTime& start) {
+    qputenv("CADRELLE_HOME", programFolder.toUtf8());
+    settings::setUserSettingsFile(programFolder + QStringLiteral("peer-user.ini"));
+    ui::RecordingUi ui;
+    appointments::setReservationHolder(holder);
+    appointments::registerAppointmentWindows();
+    mainwindow::frmMain w;
+    if (!w.Initialize(testing::AgendaFolder::commandLine(QStringLiteral("1"))) || !w.Load())
+        return 1;
+    calendar::CalendarDataProvider& provider = *w.CalendarControl->dataProvider();
+    const QDateTime day(start.date(), QTime(0, 0));
+    if (!provider.populate(day, day.addDays(1)))
+        return 1;
+    calendar::CalendarEventPtr event;
+    for (const auto& e : provider.events())
+        if (e->StartDateTime == start)
+            event = e;
+    if (!event) {
+        std::printf("none\n");
+        return 1;
+    }
+    auto& dialog = static_cast<appointments::frmEditEvent&>(w.frmEditEvent());
+    dialog.ModifyEvent(event);
+    if (!dialog.isLoaded() || dialog.slotRefused()) {
+        std::printf("refused %s\n",
+                    ui.messages().empty() ? "" : ui.messages().back().text.toUtf8().constData());
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line) && QString::fromStdString(line).trimmed() != "close") {
+    }
+    dialog.unload();
+    w.Unload();
+    std::printf("closed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 int occurrences(const QString& connection, const QDate& from, const QDate& to) {
     calendar::CalendarDataProvider provider;
     if (!provider.setConnectionString(connection) || !provider.open())
@@ -100,6 +148,8 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QLatin1String("reserve") && args.size() == 4)
         return reserve(args[2], args[3]);
+    if (args.value(1) == QLatin1String("open") && args.size() == 5)
+        return open(args[2], args[3], QDateTime::fromString(args[4], Qt::ISODate));
     if (args.value(1) == QLatin1String("occurrences") && args.size() == 5)
         return occurrences(args[2], QDate::fromString(args[3], Qt::ISODate),
                            QDate::fromString(args[4], Qt::ISODate));
