@@ -1,6 +1,7 @@
 #include "databases/frmCalendarDataChooser.h"
 
 #include "platform/activex/UserControl.h"
+#include "platform/calendar/store/ConnectionString.h"
 
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Designer.h"
@@ -49,120 +50,10 @@ QString programFolderSlash() {
     return folder + QLatin1Char('/');
 }
 
-// One "key=value" of a connection text, as ODBC and OLE DB write them:
-// blanks around "=" and the key, a value in braces ("}}" for a brace, ";"
-// allowed) or in quotes (' or ", doubled inside), else up to the next ";".
-// An opening brace or quote that never closes holds the rest of the text.
-struct Attribute {
-    QString raw;           // the text of the attribute as typed, without its ";"
-    QString key;           // trimmed
-    QString value;         // unquoted
-    QChar quote;           // '{', '\'', '"' or none
-    qsizetype valueAt = 0; // where the value (its quote included) starts in raw
-    bool hasValue = false;
-};
-
-QList<Attribute> attributes(const QString& text) {
-    QList<Attribute> list;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (true) {
-        Attribute a;
-        const qsizetype begin = i;
-        // The key runs to "=" ("==" is an "=" inside an OLE DB key) or ";".
-        QString key;
-        while (i < n && text[i] != QLatin1Char(';')) {
-            if (text[i] == QLatin1Char('=')) {
-                if (i + 1 < n && text[i + 1] == QLatin1Char('=')) {
-                    key += QLatin1Char('=');
-                    i += 2;
-                    continue;
-                }
-                a.hasValue = true;
-                ++i;
-                break;
-            }
-            key += text[i++];
-        }
-        a.key = key.trimmed();
-        if (a.hasValue) {
-            while (i < n && text[i].isSpace())
-                ++i;
-            a.valueAt = i - begin;
-            const QChar open = i < n ? text[i] : QChar();
-            if (open == QLatin1Char('{') || open == QLatin1Char('\'') || open == QLatin1Char('"')) {
-                const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
-                a.quote = open;
-                ++i;
-                while (i < n) {
-                    if (text[i] == close) {
-                        if (i + 1 < n && text[i + 1] == close) {
-                            a.value += close;
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    a.value += text[i++];
-                }
-            }
-            qsizetype end = i;
-            while (end < n && text[end] != QLatin1Char(';'))
-                ++end;
-            if (a.quote.isNull())
-                a.value = text.mid(i, end - i).trimmed();
-            i = end;
-        }
-        a.raw = text.mid(begin, i - begin);
-        list << a;
-        if (i >= n)
-            break;
-        ++i; // the ";"
-    }
-    return list;
-}
-
-// PWD (ODBC), Password (OLE DB), "Jet OLEDB:Database Password" and the like.
-bool isPasswordKey(const QString& key) {
-    const QString k = key.simplified().toLower();
-    return k == QLatin1String("pwd") || k.endsWith(QLatin1String("password"));
-}
-
-QString requoted(const QString& value, QChar quote) {
-    const QChar close = quote == QLatin1Char('{') ? QLatin1Char('}') : quote;
-    QString doubled = value;
-    doubled.replace(close, QString(2, close));
-    return quote + doubled + close;
-}
-
 } // namespace
 
 frmCalendarDataChooser::frmCalendarDataChooser()
     : Form(QStringLiteral("frmCalendarDataChooser"), Counting::Counted) {}
-
-QString frmCalendarDataChooser::withoutPassword(const QString& connection) {
-    QStringList kept;
-    bool removed = false;
-    for (const Attribute& a : attributes(connection)) {
-        if (a.hasValue && isPasswordKey(a.key)) {
-            removed = true;
-            continue;
-        }
-        // A quoted value may itself be a connection text (OLE DB's
-        // "Extended Properties", an ODBC driver's options).
-        if (!a.quote.isNull() && a.value.contains(QLatin1Char('='))) {
-            const QString inner = withoutPassword(a.value);
-            if (inner != a.value) {
-                removed = true;
-                kept << a.raw.left(a.valueAt) + requoted(inner, a.quote);
-                continue;
-            }
-        }
-        kept << a.raw;
-    }
-    return removed ? kept.join(QLatin1Char(';')) : connection;
-}
 
 void frmCalendarDataChooser::design(forms::FormWindow& w) {
     using forms::TwipsRect;
@@ -246,13 +137,14 @@ void frmCalendarDataChooser::okClicked() {
     storeTextBox();
     for (int p = 1; p <= 5; ++p)
         settings::saveSetting(App, Section, QString::fromLatin1(kinds[p].key),
-                              withoutPassword(entries_[p].value));
+                              calendar::connectionWithoutPassword(entries_[p].value));
     btnOK->setEnabled(false);
     btnCancel->setEnabled(false);
     const int position = positionOf(shownType_);
     settings::saveSetting(App, Section, QStringLiteral("Active"), QString::number(shownType_));
     settings::saveSetting(App, Section, QStringLiteral("ActivePath"),
-                          position ? withoutPassword(entries_[position].value) : QString());
+                          position ? calendar::connectionWithoutPassword(entries_[position].value)
+                                   : QString());
     Cancelled = false;
     unload();
 }

@@ -24,13 +24,9 @@
 //   is written, as "Cancel" does.
 // - A password in a connection text serves the opening that follows, but
 //   is never written to the per-user settings, "ActivePath" included: the
-//   stored text keeps every other attribute as typed, and the user types
-//   the password again next time. The text is read as ODBC and OLE DB
-//   write it (a value in braces with "}}" for a brace, or in quotes with
-//   the quote doubled; blanks around "="; any letter case), and every
-//   password key goes: "PWD", and any key ending in "Password" ("Jet
-//   OLEDB:Database Password"), also inside a quoted value that is itself
-//   a connection text ("Extended Properties").
+//   stored text is calendar::connectionWithoutPassword of what was typed
+//   (ConnectionString.h says which keys name a password), and the user
+//   types the password again next time.
 // - The data file of types 1 and 2 is joined to the program folder with
 //   "/".
 
@@ -57,9 +53,6 @@ class frmCalendarDataChooser : public forms::Form {
     bool Cancelled = false;
     // Set by the caller before showing: the type of the store open now.
     int m_eActiveDataProvider = 0;
-
-    // A connection text without its password attributes (see above).
-    static QString withoutPassword(const QString& connection);
 
   protected:
     void design(forms::FormWindow& window) override;

@@ -5,6 +5,7 @@
 #include "platform/activex/UserControl.h"
 #include "platform/calendar/resources/ResourcesManager.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/ConnectionString.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Designer.h"
 #include "platform/forms/Lists.h"
@@ -45,8 +46,10 @@ bool isChecked(const QListWidget* list, int row) {
     return list->item(row)->checkState() == Qt::Checked;
 }
 
+// A password is never shown.
 QString providerLine(int index, const CalendarDataProvider* provider) {
-    return QString::number(index) + QStringLiteral(": ") + provider->connectionString();
+    return QString::number(index) + QStringLiteral(": ") +
+           calendar::connectionWithoutPassword(provider->connectionString());
 }
 
 } // namespace

@@ -184,43 +184,6 @@ TEST_F(Chooser, PasswordsServeTheOpeningButAreNeverStored) {
     EXPECT_FALSE(file.contains("a;b"));
 }
 
-// Connection texts as ODBC and OLE DB write them: braced values with "}}"
-// for a brace, quoted values with their quote doubled, blanks around "=",
-// any letter case; every password key goes, everything else stays as typed.
-TEST(ChooserPasswords, EveryPasswordKeyIsDroppedWhateverItsQuoting) {
-    const struct {
-        const char* typed;
-        const char* stored;
-    } cases[] = {
-        {"DSN=x;PWD={s3c}}ret;more}", "DSN=x"},
-        {"DSN=x;PWD={s3c}}ret;more};UID=u", "DSN=x;UID=u"},
-        {"DSN=x;pwd={}}};Server=db", "DSN=x;Server=db"},
-        {"DSN=x; Pwd = s3cret ;UID=u", "DSN=x;UID=u"},
-        {"DSN=x;PASSWORD=s3cret;", "DSN=x;"},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=s3c",
-         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
-        {"Data Source=a.mdb;jet oledb:new database password = 's3c;x'';y';Mode=Share Deny None",
-         "Data Source=a.mdb;Mode=Share Deny None"},
-        {"User ID=u;Password=\"s3c;\"\"ret\";Initial Catalog=agenda",
-         "User ID=u;Initial Catalog=agenda"},
-        {"Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=s3c\";Mode=Read",
-         "Provider=MSDASQL;Extended Properties=\"DSN=x\";Mode=Read"},
-        {"DRIVER={MariaDB ODBC 3.1 Driver};SERVER=db;OPTION={a=b;PWD=c}",
-         "DRIVER={MariaDB ODBC 3.1 Driver};SERVER=db;OPTION={a=b}"},
-        // An opening brace that never closes holds the rest of the text.
-        {"DSN=x;PWD={s3c;UID=u", "DSN=x"},
-        // Texts without a password come back exactly as typed.
-        {"DSN=Calendar_MySQL;UID=agenda;Server=db", "DSN=Calendar_MySQL;UID=agenda;Server=db"},
-        {"DSN={a}}b};OPTION=3;", "DSN={a}}b};OPTION=3;"},
-        {"cabinet.mdb", "cabinet.mdb"},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(frmCalendarDataChooser::withoutPassword(QString::fromUtf8(c.typed)),
-                  QString::fromUtf8(c.stored))
-            << c.typed;
-}
-
 TEST_F(Chooser, AnotherProcessFindsTheStoredValues) {
     run(2, [&](frmCalendarDataChooser&) {
         box()->setText("cabinet.mdb");

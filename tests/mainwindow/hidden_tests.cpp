@@ -24,9 +24,11 @@
 #include "platform/ui/RecordingUi.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +220,38 @@ TEST(HiddenCommands, ResourcesManagerCommand) {
     }
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_EQ(a.resourceNames(), QStringList{"new resource"});
+}
+
+// A store opened with a password: the dialog's lists and the saved
+// configuration show its connection string without the password.
+TEST(HiddenCommands, TheResourcesManagerShowsAndSavesNoPassword) {
+    Agenda a;
+    const QString plain =
+        "Provider=XML;Data Source='" + a.folder.programFolder() + "cabinet.xtp_cal';";
+    calendar::ResourcesManager& manager = a.w.g_DataResourcesMan();
+    ASSERT_TRUE(manager.addDataProvider(plain + "UID=agenda;ENCRYPTED_PWD=s3cret", 49))
+        << manager.lastError().toStdString();
+    manager.addResource("Salle", true).resource->setDataProvider(manager.dataProvider(0), false);
+    QStringList lines, choices;
+    {
+        ModalScript script;
+        script.then([&](QWidget*) {
+            mainwindow::frmResourcesManager& f = a.w.ResourcesManagerForm();
+            auto* list = f.control<QListWidget>(QStringLiteral("lstDataProviders"));
+            for (int row = 0; row < list->count(); ++row)
+                lines << list->item(row)->text();
+            auto* combo = f.control<QComboBox>(QStringLiteral("cmbResDP"));
+            for (int row = 0; row < combo->count(); ++row)
+                choices << combo->itemText(row);
+            forms::click(f.control(QStringLiteral("btnOK")));
+        });
+        a.click("mnuResourcesManager");
+    }
+    EXPECT_EQ(lines, QStringList{"0: " + plain + "UID=agenda"});
+    EXPECT_EQ(choices, lines);
+    const QByteArray saved = cadrelle::testing::readBytes(a.programFile("CalMulSchSampleVB.xml"));
+    EXPECT_TRUE(saved.contains("UID=agenda")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("s3cret")) << saved.toStdString();
 }
 
 TEST(HiddenCommands, OpenDataProviderReopensTheCalendar) {

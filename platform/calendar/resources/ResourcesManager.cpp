@@ -1,6 +1,7 @@
 #include "platform/calendar/resources/ResourcesManager.h"
 
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/ConnectionString.h"
 #include "platform/text/Files.h"
 #include "platform/text/SharedSaveFile.h"
 
@@ -27,9 +28,10 @@ int ResourcesManager::dataProviderFlags(int index) const {
 }
 
 int ResourcesManager::dataProviderIndex(const QString& connection) const {
+    const QString wanted = connectionWithoutPassword(connection);
     for (int i = 0; i < providers_.size(); ++i)
-        if (providers_[i]->provider->connectionString().compare(connection, Qt::CaseInsensitive) ==
-            0)
+        if (connectionWithoutPassword(providers_[i]->provider->connectionString())
+                .compare(wanted, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -104,7 +106,7 @@ bool ResourcesManager::saveConfiguration(const QString& path) const {
     for (const auto& entry : providers_) {
         writer.writeEmptyElement(QStringLiteral("DataProvider"));
         writer.writeAttribute(QStringLiteral("ConnectionString"),
-                              entry->provider->connectionString());
+                              connectionWithoutPassword(entry->provider->connectionString()));
         writer.writeAttribute(QStringLiteral("Flags"), QString::number(entry->flags));
     }
     for (const ResourceDescription& description : resources_) {

@@ -3,10 +3,14 @@
 // (each through a description that carries its shown and automatic-name
 // flags), saved as and applied from an XML configuration.
 //
-// Decisions: a data provider is added only when no provider has the same
-// connection string (compared without regard to case) and its store opens
-// or, when missing, is created; the flags value is kept as given
-// (dataProviderFlags) and changes nothing else. addResource's Boolean is
+// Decisions: a data provider is known by its connection string without
+// its password (connectionWithoutPassword, ConnectionString.h), compared
+// without regard to case; it is added only when no provider has the same
+// one and its store opens or, when missing, is created; the flags value is
+// kept as given (dataProviderFlags) and changes nothing else. The saved
+// configuration holds each connection string without its password, so
+// loading it finds a provider opened with its password, and a provider
+// added from it opens without (the user gives the password again). addResource's Boolean is
 // the new description's shown flag. Configuration file form:
 //   <ResourcesConfiguration>
 //     <DataProvider ConnectionString="..." Flags="49"/>

@@ -68,3 +68,30 @@ TEST(Resources, TheManagerRefusesADuplicateProviderAndKeepsItsConfiguration) {
     EXPECT_FALSE(loaded.loadConfiguration(folder.file("missing.xml")));
     EXPECT_EQ(loaded.resourceCount(), 3);
 }
+
+// A data provider's password serves the opening only: the saved
+// configuration holds the connection string without it, and reading that
+// configuration back finds the same provider.
+TEST(Resources, TheSavedConfigurationHoldsNoPassword) {
+    TempFolder folder;
+    const QString plain = "Provider=XML;Data Source='" + folder.file("Ext.xtp_cal") + "';";
+    ResourcesManager manager;
+    ASSERT_TRUE(manager.addDataProvider(plain + "UID=agenda;PWD==s3cret;Passwd={x;y}", 49))
+        << manager.lastError().toStdString();
+    EXPECT_EQ(manager.dataProviderIndex(plain + "UID=agenda"), 0)
+        << "a provider is known by its connection string without its password";
+    EXPECT_FALSE(manager.addDataProvider(plain + "UID=agenda;PWD=other", 49));
+    manager.addResource("Rooms", true).resource->setDataProvider(manager.dataProvider(0), false);
+    const QString saved = folder.file("CalMulSchSampleVB.xml");
+    ASSERT_TRUE(manager.saveConfiguration(saved));
+    const QByteArray bytes = cadrelle::testing::readBytes(saved);
+    EXPECT_FALSE(bytes.contains("s3cret")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("x;y")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.toLower().contains("pwd")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("UID=agenda")) << bytes.toStdString();
+
+    ASSERT_TRUE(manager.loadConfiguration(saved));
+    EXPECT_EQ(manager.dataProviderCount(), 1) << "the saved provider is the one already there";
+    ASSERT_EQ(manager.resourceCount(), 1);
+    EXPECT_EQ(manager.resourceDescription(0)->resource->dataProvider(), manager.dataProvider(0));
+}
