@@ -602,6 +602,10 @@ void IdentityForm::showSex(bool male) {
     Option3_Click(male ? 0 : 1); // also when it was chosen already
 }
 
+bool IdentityForm::shownMale() const {
+    return Text3->text() != QStringLiteral("F");
+}
+
 void IdentityForm::Option3_Click(int index) {
     const bool female = index == 1;
     Text3->setText(female ? QStringLiteral("F") : QStringLiteral("M"));

@@ -121,6 +121,9 @@ class IdentityForm : public forms::Form {
 
     // Shows the sex of the record (male when `male`), as the loads do.
     void showSex(bool male);
+    // The sex the form shows ("M" true, "F" false), what a save stores in
+    // Sexe: a column left without a value would read as neither.
+    bool shownMale() const;
     // Fills the doctor boxes and option from the record's Sesam_Divers.
     void showDoctor();
     // "name@first name", and the contract flag the options give.

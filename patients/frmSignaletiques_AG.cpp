@@ -401,6 +401,7 @@ void AgendaIdentityForm::btn_enregistrer_Click() {
             data_Sign->setValue(QStringLiteral("Base"), QStringLiteral("Agenda"));
             txtFields(2)->setText(DN->maskedText());
             data_Sign->setValue(QStringLiteral("Contrat"), doctorDeclared());
+            data_Sign->setValue(QStringLiteral("Sexe"), shownMale());
             data_Sign->update();
             data_Sign->moveLast(); // the row just added
         } else {
@@ -408,6 +409,7 @@ void AgendaIdentityForm::btn_enregistrer_Click() {
             data_Sign->setValue(QStringLiteral("Base"), QStringLiteral("Agenda"));
             data_Sign->setValue(QStringLiteral("Sesam_Divers"), doctorText());
             data_Sign->setValue(QStringLiteral("Contrat"), doctorDeclared());
+            data_Sign->setValue(QStringLiteral("Sexe"), shownMale());
             data_Sign->update();
             numero = data_Sign->value(QStringLiteral("Numero")).toInt();
         }

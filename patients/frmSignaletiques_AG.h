@@ -14,7 +14,8 @@
 //
 // Saving is one write transaction on the agenda base: a new patient's
 // number (NextPatientNumber of the row's AutoNumber, taken then), the row
-// with the controls that changed, and its Notes row (the document as RTF
+// with the controls that changed and the sex shown (Sexe true for "M",
+// false for "F", also when the box was left as it opened), and its Notes row (the document as RTF
 // and its plain text, " " when empty). After the commit CurrentPatient()
 // is loaded from the saved row and the window closes. When any step fails
 // nothing is written: "Cette fiche ne peut être crée : vérifiez votre

@@ -166,6 +166,39 @@ TEST_F(AgendaFormTest, ANewPatientIsNumberedAndSavedWithItsNotes) {
     EXPECT_EQ(column("SELECT count(*) FROM Signaletiques"), QVariant(42));
 }
 
+// Sexe holds what the form shows: false for "F", true for "M", never Null;
+// an existing row without a value shows "F" and is saved so.
+TEST_F(AgendaFormTest, TheSexIsStoredAsShown) {
+    const struct {
+        const char* nom;
+        Qt::Key key;
+        bool male;
+    } cases[] = {{"FEMME", Qt::Key_F, false}, {"HOMME", Qt::Key_M, true}};
+    for (const auto& c : cases) {
+        typeNewPatient(c.nom, "Claude", "01011990");
+        QTest::keyClick(form().control<QLineEdit>("Text3"), c.key);
+        EXPECT_EQ(form().control<QLineEdit>("Text3")->text(), c.male ? "M" : "F") << c.nom;
+        form().btn_enregistrer_Click();
+        ASSERT_FALSE(form().isLoaded()) << c.nom;
+        const QVariant sexe =
+            column(QString("SELECT Sexe FROM Signaletiques WHERE Nom = '%1'").arg(c.nom));
+        EXPECT_EQ(sexe.isNull() ? "Null" : sexe.toString(), c.male ? "true" : "false") << c.nom;
+    }
+    ct::addPatientRow(agenda, ct::patientRow("SANS", "Sexe", QDate(1970, 1, 1), 80));
+    {
+        jet::Database db = jet::Database::open(agenda);
+        db.execute("UPDATE Signaletiques SET Sexe = Null WHERE Numero = 80");
+    }
+    ASSERT_TRUE(column("SELECT Sexe FROM Signaletiques WHERE Numero = 80").isNull());
+    CurrentPatient().Numero = 80;
+    PatientChoice() = foundation::PatientChoiceKeepCurrent;
+    form().load();
+    EXPECT_EQ(form().control<QLineEdit>("Text3")->text(), "F");
+    form().btn_enregistrer_Click();
+    const QVariant sexe = column("SELECT Sexe FROM Signaletiques WHERE Numero = 80");
+    EXPECT_EQ(sexe.isNull() ? "Null" : sexe.toString(), "false");
+}
+
 TEST_F(AgendaFormTest, AFailedSaveWritesNothingAndKeepsTheWindowAndInput) {
     ct::addPatientRow(agenda, ct::patientRow("DUPONT", "Marie", QDate(1985, 3, 12), 7));
     CurrentPatient().Numero = 3;
