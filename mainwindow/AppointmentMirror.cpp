@@ -2,6 +2,7 @@
 
 #include "foundation/PatientSearch.h"
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/text/Files.h"
@@ -71,9 +72,27 @@ void writeMirrorRow(const QString& databasePath, const MirrorRow& row) {
 }
 
 void deleteMirrorRow(const QString& databasePath, std::int32_t id) {
+    deleteMirrorRows(databasePath, {id});
+}
+
+void deleteMirrorRows(const QString& databasePath, const QList<std::int32_t>& ids) {
     jet::Database db = jet::Database::open(databasePath);
-    db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") + QString::number(id));
+    inTransaction(db, [&] {
+        for (std::int32_t id : ids)
+            db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") + QString::number(id));
+    });
     db.close();
+}
+
+QList<std::int32_t> mirroredIdsOf(const calendar::CalendarEvent& event) {
+    QList<std::int32_t> ids{event.EventID};
+    if (event.RecurrenceState != calendar::RecurrenceMaster)
+        return ids;
+    if (const calendar::RecurrencePatternPtr pattern = event.recurrencePattern())
+        for (const calendar::CalendarEventPtr& exception : pattern->exceptions())
+            if (exception && exception->EventID != 0 && !ids.contains(exception->EventID))
+                ids.append(exception->EventID);
+    return ids;
 }
 
 } // namespace cadrelle::mainwindow

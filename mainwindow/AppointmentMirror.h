@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
 
@@ -52,5 +53,12 @@ void writeMirrorRow(const QString& databasePath, const MirrorRow& row);
 
 // Deletes the row of the identifier; no row is no error. Throws on failure.
 void deleteMirrorRow(const QString& databasePath, std::int32_t id);
+// Deletes the rows of these identifiers in one transaction: all or none.
+void deleteMirrorRows(const QString& databasePath, const QList<std::int32_t>& ids);
+
+// The identifiers whose rows go when the event is deleted: its own, and for
+// the master of a series those of its exceptions (a moved occurrence has a
+// row of its own), which the store deletes with it.
+QList<std::int32_t> mirroredIdsOf(const calendar::CalendarEvent& event);
 
 } // namespace cadrelle::mainwindow

@@ -92,7 +92,7 @@ void frmMain::mirrorDeleted(const CalendarEventPtr& event) {
     if (!event)
         return;
     try {
-        deleteMirrorRow(patientsDatabasePath(program().PatientFolder), event->EventID);
+        deleteMirrorRows(patientsDatabasePath(program().PatientFolder), mirroredIdsOf(*event));
     } catch (const std::exception& e) {
         reportMirrorFailure(jet::userText(e).replace(QStringLiteral("\r\n"), QStringLiteral(" — ")));
         return;

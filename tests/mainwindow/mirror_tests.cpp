@@ -9,6 +9,7 @@
 #include "mainwindow/AppointmentMirror.h"
 #include "mainwindow/frmMain.h"
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/jet/Database.h"
@@ -157,6 +158,49 @@ TEST_F(Mirror, DeleteRemovesTheRowAndLogs) {
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].id, keep->EventID);
     EXPECT_TRUE(log().endsWith(logLine("14/12/2026 11:00:00", "Effacement  ", "Vaccin")));
+}
+
+// A series leaves nothing behind: the rows of its moved occurrences go with
+// it, whether the series is deleted through its master or one occurrence.
+TEST_F(Mirror, DeletingASeriesRemovesItsMovedOccurrences) {
+    for (const bool throughOccurrence : {false, true}) {
+        // Mondays 7, 14 and 21 December, 09:00.
+        auto series = provider().createEvent();
+        series->Subject = "DUPONT Jeanne";
+        series->Location = "Kiné";
+        series->Body =
+            QString::fromUtf8("DUPONT§Jeanne§§§§§§§§§17/12/2026 09:00:00§42§Agenda00000042§§");
+        series->StartDateTime = QDateTime(QDate(2026, 12, 7), QTime(9, 0));
+        series->EndDateTime = series->StartDateTime.addSecs(1200);
+        const auto pattern = series->createRecurrence();
+        pattern->PatternEndMethod = calendar::PatternEndByDate;
+        pattern->PatternEndDate = QDate(2026, 12, 21);
+        ASSERT_TRUE(provider().addEvent(series)) << provider().lastError().toStdString();
+        ASSERT_TRUE(provider().populate(QDateTime(QDate(2026, 12, 7), QTime(0, 0)),
+                                        QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
+        const QList<calendar::CalendarEventPtr> shown = provider().events();
+        ASSERT_EQ(shown.size(), 3);
+        shown[1]->StartDateTime = QDateTime(QDate(2026, 12, 15), QTime(10, 0)); // moved
+        shown[1]->EndDateTime = shown[1]->StartDateTime.addSecs(1200);
+        ASSERT_TRUE(provider().changeEvent(shown[1])) << provider().lastError().toStdString();
+        ASSERT_TRUE(provider().deleteEvent(shown[2])) << provider().lastError().toStdString();
+        QList<Row> r = rows();
+        ASSERT_EQ(r.size(), 2) << throughOccurrence;
+        EXPECT_EQ(r[1].id, shown[1]->EventID);
+        EXPECT_EQ(r[1].numero, 42) << "the moved occurrence keeps its patient";
+        EXPECT_EQ(r[1].dateRv.toDateTime().date(), QDate(2026, 12, 15));
+
+        calendar::CalendarEventPtr master = shown[0]->recurrencePattern()->masterEvent();
+        if (throughOccurrence) { // a handle read again, as the pop-up menu holds it
+            ASSERT_TRUE(provider().populate(QDateTime(QDate(2026, 12, 7), QTime(0, 0)),
+                                            QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
+            ASSERT_FALSE(provider().events().isEmpty());
+            master = provider().events()[0]->recurrencePattern()->masterEvent();
+        }
+        ASSERT_TRUE(master);
+        ASSERT_TRUE(provider().deleteEvent(master)) << provider().lastError().toStdString();
+        EXPECT_TRUE(rows().isEmpty()) << "rows left: " << rows().size();
+    }
 }
 
 TEST_F(Mirror, KitDeletionAsksFirst) {

@@ -563,6 +563,13 @@ bool CalendarDataProvider::deleteEvent(const CalendarEventPtr& event) {
                 ok = ok && backend_->deleteEvent(*exception, &error);
             ok = ok && backend_->deleteEvent(*event, &error) &&
                  backend_->deletePattern(*pattern, &error);
+            // The notice's master names every exception that went with it,
+            // also those stored since its handle was read.
+            const RecurrencePatternPtr own = event->recurrencePattern();
+            if (ok && own && own != pattern)
+                for (const CalendarEventPtr& exception : pattern->exceptions())
+                    if (!own->findException(exception->RExceptionStartTimeOrig))
+                        own->addException(exception);
         } else {
             ok = ok && backend_->deleteEvent(*event, &error);
         }

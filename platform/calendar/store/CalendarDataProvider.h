@@ -119,7 +119,8 @@ class CalendarDataProvider : public QObject {
     CalendarEventPtr storedVersion(const CalendarEventPtr& read);
     // Deletes: a plain event; a master with its pattern and exceptions; an
     // occurrence or exception is stored as a deleted exception. Raises
-    // eventDeleted once.
+    // eventDeleted once; for a master, its pattern then lists every
+    // exception deleted with it (as stored, whatever the handle held).
     bool deleteEvent(const CalendarEventPtr& event);
     // The kit's own deletion (operation 12 or 13): raises
     // beforeEditOperation; a cancel stops it; otherwise each event is

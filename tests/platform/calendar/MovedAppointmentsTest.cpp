@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace cadrelle::calendar;
@@ -171,4 +172,48 @@ TEST_P(MovedAppointments, AnExceptionInTheAutumnsRepeatedHourReplacesItsOccurren
     EXPECT_EQ(day[0]->Subject, "Garde (Martin)");
     EXPECT_EQ(day[0]->RecurrenceState, RecurrenceException);
     EXPECT_EQ(day[0]->StartDateTime.time(), QTime(2, 30));
+}
+
+// A deleted series takes its exceptions along, and its notice names them
+// all, also one that another workstation stored after this one read the
+// series: whoever keeps copies of appointments by id can drop theirs.
+TEST(MovedAppointmentsShared, ADeletedSeriesNoticeNamesEveryExceptionItTook) {
+    TempFolder folder;
+    Workstation first("mdb", folder);
+    auto series = reminded("Kiné", at(12, 7, 9)); // Mondays 7, 14 and 21 December
+    const auto pattern = series->createRecurrence();
+    pattern->PatternEndMethod = PatternEndByDate;
+    pattern->PatternEndDate = QDate(2026, 12, 21);
+    ASSERT_TRUE(first.provider.addEvent(series));
+    auto shown = first.read(at(12, 7, 0), at(12, 22, 0));
+    ASSERT_EQ(shown.size(), 3);
+    shown[0]->StartDateTime = at(12, 8, 9); // moved here
+    shown[0]->EndDateTime = at(12, 8, 9, 30);
+    ASSERT_TRUE(first.provider.changeEvent(shown[0]));
+    const int movedHere = shown[0]->EventID;
+    const CalendarEventPtr master = shown[1]->recurrencePattern()->masterEvent();
+    ASSERT_TRUE(master);
+
+    Workstation second("mdb", folder);
+    auto theirs = second.read(at(12, 14, 0), at(12, 15, 0));
+    ASSERT_EQ(theirs.size(), 1);
+    theirs[0]->StartDateTime = at(12, 15, 11); // moved there, unseen here
+    theirs[0]->EndDateTime = at(12, 15, 11, 30);
+    ASSERT_TRUE(second.provider.changeEvent(theirs[0]));
+    const int movedThere = theirs[0]->EventID;
+
+    QList<int> named;
+    QObject::connect(&first.provider, &CalendarDataProvider::eventDeleted,
+                     [&](const CalendarEventPtr& deleted) {
+                         named << deleted->EventID;
+                         if (const auto p = deleted->recurrencePattern())
+                             for (const CalendarEventPtr& exception : p->exceptions())
+                                 named << exception->EventID;
+                     });
+    ASSERT_TRUE(first.provider.deleteEvent(master)) << first.provider.lastError().toStdString();
+    std::sort(named.begin(), named.end());
+    QList<int> expected{master->EventID, movedHere, movedThere};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(named, expected);
+    EXPECT_TRUE(second.read(at(12, 1, 0), at(12, 31, 0)).isEmpty());
 }
