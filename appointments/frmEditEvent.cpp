@@ -156,14 +156,14 @@ void frmEditEvent::design(forms::FormWindow& w) {
                             {45, 1065, 1350, 315});
     cmbStartDate = addComboBox(&w, QStringLiteral("cmbStartDate"), ComboStyle::DropDownCombo,
                                {1440, 1065, 1500, 315});
-    addLabel(&w, QStringLiteral("lblA1"), QStringLiteral("à"), {3075, 1065, 240, 315});
+    lblA1 = addLabel(&w, QStringLiteral("lblA1"), QStringLiteral("à"), {3075, 1065, 240, 315});
     cmbStartTime = addComboBox(&w, QStringLiteral("cmbStartTime"), ComboStyle::DropDownCombo,
                                {3375, 1065, 1300, 315});
     lblEndTime = addLabel(&w, QStringLiteral("lblEndTime"), QStringLiteral("jusqu'au : "),
                           {4740, 1065, 1020, 315}, Qt::AlignRight | Qt::AlignVCenter);
     cmbEndDate = addComboBox(&w, QStringLiteral("cmbEndDate"), ComboStyle::DropDownCombo,
                              {5820, 1065, 1500, 315});
-    addLabel(&w, QStringLiteral("lblA2"), QStringLiteral("à"), {7440, 1065, 240, 315});
+    lblA2 = addLabel(&w, QStringLiteral("lblA2"), QStringLiteral("à"), {7440, 1065, 240, 315});
     cmbEndTime = addComboBox(&w, QStringLiteral("cmbEndTime"), ComboStyle::DropDownCombo,
                              {7740, 1065, 1300, 315});
     chkAllDayEvent = addCheckBox(&w, QStringLiteral("chkAllDayEvent"),
@@ -579,9 +579,13 @@ bool frmEditEvent::ValidateDateFields() {
 // --- handlers -------------------------------------------------------------------
 
 void frmEditEvent::chkAllDayEvent_Click() {
-    const bool allDay = chkAllDayEvent->isChecked();
-    cmbStartTime->setVisible(!allDay);
-    cmbEndTime->setVisible(!allDay);
+    setTimeListsVisible(!chkAllDayEvent->isChecked());
+}
+
+void frmEditEvent::setTimeListsVisible(bool visible) {
+    // An "à" without its time after it would stand for nothing.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblA1, cmbStartTime, lblA2, cmbEndTime})
+        w->setVisible(visible);
 }
 
 void frmEditEvent::chkReminder_Click() {

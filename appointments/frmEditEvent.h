@@ -162,6 +162,8 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     void cmbLabel_Click();
     void SSCheck1_Click(bool checked);
     void chkAllDayEvent_Click();
+    // Shows or hides the two time lists with their "à" captions.
+    void setTimeListsVisible(bool visible);
     void btnRecurrence_Click();
     void btnMore_Click();
     void txtBody_KeyPress(int index, QChar& key);
@@ -213,6 +215,8 @@ class frmEditEvent : public forms::Form, public mainwindow::AppointmentDialog {
     QComboBox* cmbStartTime = nullptr;
     QComboBox* cmbEndDate = nullptr;
     QComboBox* cmbEndTime = nullptr;
+    QLabel* lblA1 = nullptr; // "à" before the start time
+    QLabel* lblA2 = nullptr; // "à" before the end time
     QCheckBox* chkAllDayEvent = nullptr;
     forms::ControlArray<QLabel> Label1{QStringLiteral("Label1")};
     forms::ControlArray<QWidget> txtBody{QStringLiteral("txtBody")};

@@ -138,11 +138,12 @@ void frmEditEvent::UpdateControlsFromEvent() {
     if (!e.Subject.isEmpty())
         window()->setWindowTitle(e.Subject);
     const bool master = e.RecurrenceState == calendar::RecurrenceMaster;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{lblStartTime, lblEndTime, cmbStartDate, cmbEndDate,
-                                         cmbStartTime, cmbEndTime, chkAllDayEvent})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblStartTime, lblEndTime, cmbStartDate,
+                                                      cmbEndDate, chkAllDayEvent})
         w->setVisible(!master);
-    if (!master)
+    if (master)
+        setTimeListsVisible(false);
+    else
         chkAllDayEvent_Click();
     if (e.IsReminder) {
         chkReminder->setChecked(true);
@@ -196,8 +197,7 @@ void frmEditEvent::SetStartEnd(const QDateTime& BeginSelection, const QDateTime&
     QDate endDate = EndSelection.date();
     const QTime endTime = EndSelection.time();
     if (AllDay) {
-        cmbStartTime->hide();
-        cmbEndTime->hide();
+        setTimeListsVisible(false);
         if (endTime == QTime(0, 0))
             endDate = endDate.addDays(-1);
     }

@@ -198,7 +198,9 @@ void PatientSearchDialog::design(forms::FormWindow& w) {
          {QStringLiteral("N° Agenda"), QStringLiteral("Agenda"), {}}});
     grid_->setDataControl(data_);
     grid_->horizontalHeader()->setFont(forms::formFont(QStringLiteral("Arial"), 8));
-    const int widths[] = {56, 100, 90, 100, 120, 92};
+    // All seven columns within the grid, its vertical scroll bar shown: each
+    // caption whole, the names widest, "N° Agenda" taking what is left.
+    const int widths[] = {58, 100, 86, 98, 110, 86};
     for (int c = 0; c < 6; ++c)
         grid_->setColumnWidth(c, widths[c]);
     grid_->hide();

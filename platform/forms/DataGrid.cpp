@@ -162,6 +162,27 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
             setColumnWidth(c, text::twipsToPixels(columns[c].width));
     if (dataControl())
         followDataControl(dataControl()->currentRow());
+    if (isVisible())
+        fitLastColumn();
+}
+
+void DataGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    fitLastColumn();
+}
+
+void DataGrid::fitLastColumn() {
+    // The header stretches its last section to fill the grid but never
+    // below the size that section had: left at the default width, it would
+    // reach past the grid's edge whenever the other columns leave less.
+    QHeaderView* header = horizontalHeader();
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        header->resizeSection(logical, header->sectionSizeHint(logical));
+        break;
+    }
 }
 
 void DataGrid::followDataControl(int row) {

@@ -3,10 +3,11 @@
 // grid: one line per row of the data control's recordset, the columns the
 // form names (caption, field, how a value is shown), the whole row
 // highlighted, no record selectors, the last column stretched to the
-// grid's right edge. The grid's current row is the recordset's: a click
-// moves the recordset, a move of the recordset moves the highlight. A
-// double click on a line raises dblClick() after the click has made that
-// row current.
+// grid's right edge (or shrunk to it, down to the width its caption needs,
+// so that it does not reach under the vertical scroll bar). The grid's
+// current row is the recordset's: a click moves the recordset, a move of
+// the recordset moves the highlight. A double click on a line raises
+// dblClick() after the click has made that row current.
 //
 // The grid paints from the recordset's rows without moving the current
 // row; it follows the data control's signals (reset, rows added, changed
@@ -84,9 +85,12 @@ class DataGrid : public QTableView {
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void followDataControl(int row);
+    // Lets the stretched last column shrink down to its caption's width.
+    void fitLastColumn();
     DataGridModel* model_;
     bool following_ = false;
 };

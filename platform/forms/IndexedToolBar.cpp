@@ -24,22 +24,36 @@ namespace {
 constexpr int kSeparatorWidth = 8;
 
 // The gap of a separator slot: empty, with an etched line in its middle.
+// Separators side by side make one wider gap with one line in the middle of
+// the run, drawn by the slot that holds that middle (in its own middle for
+// a run of odd length, at its left edge for an even one).
 class SeparatorGap : public QWidget {
   public:
+    enum class Line { Middle, LeftEdge, None };
+
     SeparatorGap(int width, QWidget* parent) : QWidget(parent) {
         setFixedWidth(width > 0 ? width : kSeparatorWidth);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    void setLine(Line line) {
+        line_ = line;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        if (line_ == Line::None)
+            return;
         QPainter p(this);
-        const int x = width() / 2;
+        const int x = line_ == Line::Middle ? width() / 2 : 0;
         p.setPen(palette().color(QPalette::Dark));
         p.drawLine(x, 3, x, height() - 4);
         p.setPen(palette().color(QPalette::Light));
         p.drawLine(x + 1, 3, x + 1, height() - 4);
     }
+
+  private:
+    Line line_ = Line::Middle;
 };
 
 // An image of the icon resource, drawn at the size and in the mode asked
@@ -170,6 +184,24 @@ void IndexedToolBar::setButtons(const QList<ToolButtonSpec>& specs) {
             }
         }
         slots_.append(slot);
+    }
+    // One line for each run of separators.
+    for (int first = 0; first < slots_.size();) {
+        if (slots_[first].spec.style != ToolSeparator) {
+            ++first;
+            continue;
+        }
+        int end = first;
+        while (end < slots_.size() && slots_[end].spec.style == ToolSeparator)
+            ++end;
+        const int length = end - first;
+        for (int i = first; i < end; ++i) {
+            SeparatorGap::Line line = SeparatorGap::Line::None;
+            if (i == first + length / 2)
+                line = length % 2 ? SeparatorGap::Line::Middle : SeparatorGap::Line::LeftEdge;
+            static_cast<SeparatorGap*>(slots_[i].widget)->setLine(line);
+        }
+        first = end;
     }
 }
 

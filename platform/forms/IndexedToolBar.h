@@ -28,7 +28,8 @@ class QActionGroup;
 namespace cadrelle::forms {
 
 // Button styles: 0 is a separator (an empty gap with a line), any other
-// value a button.
+// value a button. Separators side by side make one wider gap with a single
+// line in its middle.
 inline constexpr int ToolSeparator = 0;
 inline constexpr int ToolButton = 1;
 

@@ -17,6 +17,7 @@
 #include "platform/forms/Designer.h"
 #include "platform/ui/RecordingUi.h"
 
+#include <QAbstractButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -87,7 +88,17 @@ TEST(AppointmentWindows, CaptionsWholeNoBoxOverAnotherNoBlankOrFalselyEnabledBut
             });
             forms::click(ctl(d, "btnRecurrence"));
             footer = forms::textOf(ctl(d, "lblModif"));
+            // The series owns the times now: no caption of the hidden
+            // date and time lists stays.
+            faults << faultsOf(d, "frmEditEvent, a repetition set");
         });
+
+    // An all-day appointment: its time lists hidden, with their captions.
+    p.newAppointment(QDateTime(kTuesday, QTime(14, 0)), QDateTime(kTuesday, QTime(14, 30)),
+                     [&](QWidget* d) {
+                         qobject_cast<QAbstractButton*>(ctl(d, "chkAllDayEvent"))->setChecked(true);
+                         faults << faultsOf(d, "frmEditEvent, all day");
+                     });
     EXPECT_EQ(footer, "") << "a new appointment has no creation or change times yet";
 
     // The occurrence-or-series question with the whole subject, both ways.

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +22,10 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace cadrelle::testing {
 
@@ -155,6 +159,14 @@ class Inspection {
         for (int i = 0; i < placed.size(); ++i)
             for (int j = i + 1; j < placed.size(); ++j)
                 checkPair(placed[i], placed[j]);
+        for (QWidget* w : placed)
+            if (auto* label = qobject_cast<QLabel*>(w))
+                checkStrayCaption(holder, label);
+        if (auto* bar = qobject_cast<QToolBar*>(holder))
+            checkSeparators(bar);
+        for (QWidget* w : placed)
+            if (auto* grid = qobject_cast<QTableView*>(w))
+                checkColumns(grid);
         for (QWidget* w : placed) {
             if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
                 visitPages(tabs);
@@ -284,6 +296,109 @@ class Inspection {
                              .arg(needed)
                              .arg(field.width()));
         }
+    }
+
+    // A caption stands before the control it names: its buddy, or else the
+    // first control that starts just after its text on the same row. When
+    // that control is hidden and the caption is not, the caption stands for
+    // nothing ("à" after a date whose time list is hidden).
+    void checkStrayCaption(QWidget* holder, QLabel* label) {
+        if (label->text().trimmed().isEmpty() || label->wordWrap())
+            return;
+        QWidget* named = label->buddy();
+        if (!named) {
+            const QRect text = labelTextRect(label);
+            const int reach = 2 * label->fontMetrics().height();
+            int best = reach + 1;
+            for (QObject* child : holder->children()) {
+                auto* w = qobject_cast<QWidget*>(child);
+                if (!w || w == label || w->isWindow() || qobject_cast<QLabel*>(w))
+                    continue;
+                const QRect box = w->geometry();
+                const int gap = box.left() - text.right();
+                const int shared =
+                    std::min(box.bottom(), text.bottom()) - std::max(box.top(), text.top()) + 1;
+                if (gap < -2 || gap > reach || shared < text.height() / 2)
+                    continue;
+                if (gap < best) {
+                    best = gap;
+                    named = w;
+                }
+            }
+        }
+        // Only a control hidden on purpose counts, not one that is out of
+        // sight because the whole holder is.
+        if (named && named->parentWidget() == label->parentWidget() && named->isHidden())
+            fault(label, QStringLiteral("caption of the hidden %1").arg(nameOf(named)));
+    }
+
+    // A run of separators in a tool bar is one gap: lines drawn in several
+    // of its slots leave empty gaps between them.
+    void checkSeparators(QToolBar* bar) {
+        const QList<QAction*> actions = bar->actions();
+        int drawnInRun = 0;
+        for (QAction* action : actions) {
+            if (!action->isVisible())
+                continue;
+            QWidget* slot = bar->widgetForAction(action);
+            const bool separator =
+                action->isSeparator() ||
+                (slot && qstrcmp(slot->metaObject()->className(), "QWidget") == 0 &&
+                 slot->children().isEmpty());
+            if (!separator) {
+                drawnInRun = 0;
+                continue;
+            }
+            if (action->isSeparator() || drawsSomething(slot))
+                ++drawnInRun;
+            if (drawnInRun == 2)
+                fault(bar, QStringLiteral("separators side by side drawn apart (empty gaps "
+                                          "between their lines)"));
+        }
+    }
+
+    // A grid's columns stand whole within what its frame and scroll bars
+    // leave of it, each caption whole. (What a cell holds is the data's
+    // business: a long name may be cut.)
+    void checkColumns(QTableView* grid) {
+        QHeaderView* header = grid->horizontalHeader();
+        if (!header || header->isHidden() || !grid->model())
+            return;
+        const int room = grid->viewport()->width();
+        const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString caption =
+                grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int left = header->sectionViewportPosition(c);
+            const int width = header->sectionSize(c);
+            if (left < room && left + width > room) {
+                fault(grid, QStringLiteral("column \"%1\" cut by the edge of the grid (%2 > %3)")
+                                .arg(caption)
+                                .arg(left + width)
+                                .arg(room));
+                continue;
+            }
+            const int needed = header->fontMetrics().horizontalAdvance(caption) + margin;
+            if (left < room && needed > width)
+                fault(grid, QStringLiteral("column \"%1\" caption cut (%2 > %3)")
+                                .arg(caption)
+                                .arg(needed)
+                                .arg(width));
+        }
+    }
+
+    static bool drawsSomething(QWidget* w) {
+        if (!w || w->width() <= 0 || w->height() <= 0)
+            return false;
+        const QImage image = w->grab().toImage();
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != first)
+                    return true;
+        return false;
     }
 
     // Two controls side by side in one holder.

@@ -370,6 +370,13 @@ TEST(EveryWindow, OfTheAgendaShowsEveryCaptionWholeAndNoControlOverAnother) {
          }},
         {"frmPraticiens", a.newAppointment(tuesday.addDays(5), QTime(10, 0), QTime(10, 20))},
         {"Recherche_patient_Agenda", a.modal(names::RecherchePatientAgenda, nullptr)},
+        {"Recherche_patient_Agenda, the demo's patients found",
+         a.modal(names::RecherchePatientAgenda, nullptr),
+         {},
+         [](QWidget* search) {
+             // Every patient: more lines than the grid shows, so it scrolls.
+             forms::click(child(search, "Btn_Rechercher(2)"));
+         }},
         {"Recherche_patient_AG", a.modal(names::RecherchePatientAG, nullptr)},
         {"frmSignaletiques_AG, a new patient",
          [] {
