@@ -8,8 +8,10 @@
 // file that makes libmdb crash, loop or take memory without end never takes
 // the agenda down (platform/jet/AccessReader.h). Not meant to be run by hand.
 //
-// Exit status: 0 the image is written; 2 the file is damaged; 3 it cannot
-// be opened; 4 the image cannot be written; 5 out of memory; 64 wrong usage.
+// Exit status: 0 the image is written; 2 the file is damaged (whatever stops
+// the read that is not one of the others); 3 it cannot be opened; 4 the
+// image cannot be written (a write that failed); 5 out of memory; 64 wrong
+// usage.
 // The reason is the last line on stderr, after "cadrelle-mdbread: ".
 
 #include "platform/jet/AccessReader.h"
@@ -50,13 +52,16 @@ int main(int argc, char** argv) {
                                       tables, all);
         return 0;
     } catch (const jet::JetError& e) {
+        // Only a write of the copy that failed (a full disk, an I/O error)
+        // is the copy's fault; whatever else stops the read comes from the
+        // file.
         switch (e.kind()) {
-        case jet::ErrorKind::NotADatabase:
-            return fail(e.what(), jet::detail::ReaderDamaged);
+        case jet::ErrorKind::Io:
+            return fail(e.what(), jet::detail::ReaderNoImage);
         case jet::ErrorKind::CannotOpen:
             return fail(e.what(), jet::detail::ReaderCannotOpen);
         default:
-            return fail(e.what(), jet::detail::ReaderNoImage);
+            return fail(e.what(), jet::detail::ReaderDamaged);
         }
     } catch (const std::bad_alloc&) {
         return fail("out of memory", jet::detail::ReaderNoMemory);

@@ -19,12 +19,16 @@
 // process. Callers open such a file with Database::open or name it in a
 // query ([;Database=path]), and get a read-only database.
 //
-// What is checked here, so that our own reading stays within the file: its
-// size is a whole number of pages; every user table's definition, page map,
-// columns (at most 255) and index list can be read; a row holds no more
-// columns than the table ever had; every value lies within its page; a memo
-// is no longer than the file. Anything else is NotADatabase naming the file
-// ("La base … est endommagée ou illisible.").
+// What is checked here, so that our own reading stays within the file and
+// nothing of it goes missing without a word: its signature; its size is a
+// whole number of pages; every page a definition, a page map or a memo
+// names lies within the file; the catalogue and every table read hold the
+// rows their definitions count; every user table's definition, page map,
+// columns (at most 255) and index list can be read, and its columns and
+// indexes have names, each its own; a row holds no more columns than the
+// table ever had; every value lies within its page; a memo is no longer
+// than the file. Anything else is NotADatabase naming the file ("La base …
+// est endommagée ou illisible.").
 
 #include "platform/jet/TableDef.h"
 
@@ -39,8 +43,14 @@ namespace cadrelle::jet::detail {
 
 class AccessFile {
   public:
-    // True when the file begins as an Access (Jet or ACE) file.
+    // True when the file begins as an Access (Jet or ACE) file, or as a
+    // damaged one: its signature, or page 0's first bytes (reading it then
+    // says it is damaged).
     static bool isAccessFile(const QString& path);
+    // The same for the file's first bytes.
+    static bool looksLikeAccess(const QByteArray& head);
+    // True when the first bytes hold the signature of an Access file.
+    static bool hasSignature(const QByteArray& head);
 
     // Opens the file for reading. Throws JetError naming the file: CannotOpen
     // (missing, unreadable), NotADatabase (not an Access file, or damaged).

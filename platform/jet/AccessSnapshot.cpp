@@ -43,13 +43,30 @@ QString copyTableSql(const TableDef& def) {
         .arg(quoteIdentifier(def.name), columns.join(QStringLiteral(", ")));
 }
 
+// A failed SQLite call on a copy: Io when writing failed (a full disk, an
+// I/O error, a file that cannot be made), which the child reports as a copy
+// that could not be written; Other for anything else (a name or a value of
+// the file that the copy cannot take), which it reports as damage.
+[[noreturn]] void copyFailed(int rc, const QString& text) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        throw JetError(ErrorKind::Io, text);
+    default:
+        throw JetError(ErrorKind::Other, text);
+    }
+}
+
 void exec(sqlite3* db, const QString& sql, const QString& fileName) {
     char* msg = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
     const QString why = QString::fromUtf8(msg ? msg : sqlite3_errstr(rc));
     sqlite3_free(msg);
     if (rc != SQLITE_OK)
-        throw JetError(ErrorKind::Other, QStringLiteral("%1: %2").arg(fileName, why));
+        copyFailed(rc, QStringLiteral("%1: %2").arg(fileName, why));
 }
 
 struct Finalize {
@@ -60,9 +77,10 @@ struct Finalize {
 sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QString& fileName) {
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr) != SQLITE_OK)
-        throw JetError(ErrorKind::Other, QStringLiteral("%1: %2").arg(
-                                             fileName, QString::fromUtf8(sqlite3_errmsg(db))));
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr);
+    if (rc != SQLITE_OK)
+        copyFailed(rc,
+                   QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(sqlite3_errmsg(db))));
     return s;
 }
 
@@ -83,9 +101,9 @@ void copyRows(sqlite3* db, AccessFile& file, const TableDef& def) {
         const int rc = sqlite3_step(insert.s);
         sqlite3_reset(insert.s);
         if (rc != SQLITE_DONE)
-            throw JetError(ErrorKind::Other, QStringLiteral("%1: table %2 cannot be copied: %3")
-                                                 .arg(file.fileName(), def.name,
-                                                      QString::fromUtf8(sqlite3_errmsg(db))));
+            copyFailed(rc,
+                       QStringLiteral("%1: table %2 cannot be copied: %3")
+                           .arg(file.fileName(), def.name, QString::fromUtf8(sqlite3_errmsg(db))));
     });
 }
 
@@ -118,6 +136,18 @@ void writeAccessImage(const QString& accessPath, const QString& imagePath,
 void Connection::writeAccessImage(const QString& accessPath, const QString& imagePath,
                                   const QStringList& tables, bool allTables) {
     AccessFile file(accessPath);
+    try {
+        writeImage(file, imagePath, tables, allTables);
+    } catch (const JetError& e) {
+        // The copy, not the Access file, is what could not be opened here.
+        if (e.kind() == ErrorKind::CannotOpen)
+            throw JetError(ErrorKind::Io, e.message(), e.french());
+        throw;
+    }
+}
+
+void Connection::writeImage(AccessFile& file, const QString& imagePath, const QStringList& tables,
+                            bool allTables) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(imagePath).constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

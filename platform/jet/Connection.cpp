@@ -1,5 +1,6 @@
 #include "platform/jet/Connection.h"
 
+#include "platform/jet/AccessFile.h"
 #include "platform/jet/Catalogue.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/JetText.h"
@@ -56,7 +57,9 @@ Header readHeader(const QString& path, QString* error) {
         return Header::Empty;
     if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
         return Header::Sqlite;
-    if (head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB"))
+    // A genuine Access file, or one whose signature is damaged: reading it
+    // then says that the base is damaged.
+    if (AccessFile::looksLikeAccess(head))
         return Header::Access;
     return Header::Other;
 }

@@ -26,6 +26,8 @@ struct sqlite3_value;
 
 namespace cadrelle::jet::detail {
 
+class AccessFile;
+
 // A reader with rows left to read (a half-read query holds a read lock).
 class PendingReader {
   public:
@@ -253,6 +255,9 @@ class Connection {
     void loadCatalogue() const;
     QString databaseValue(const QString& key);
 
+    // writeAccessImage's copy, once the Access file is open.
+    static void writeImage(AccessFile& file, const QString& imagePath, const QStringList& tables,
+                           bool allTables);
     // Reads the tables of the Access file that sql names and that are not
     // read yet (openAccess).
     void loadAccessTables(const QString& sql);

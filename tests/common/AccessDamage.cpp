@@ -54,6 +54,19 @@ QList<qsizetype> propertyBlocks(const QByteArray& b) {
     return out;
 }
 
+// Replaces, inside the table's definition page, the length-prefixed name
+// from by to (the same length, so that nothing moves).
+void renameInDefinition(QByteArray& b, const QByteArray& from, const QByteArray& to) {
+    if (from.size() != to.size())
+        throw std::logic_error("a name of another length would move the definition");
+    const QByteArray page = b.mid(kTablePage * kPage, kPage);
+    const qsizetype at = page.indexOf(char(from.size()) + from);
+    if (at < 0)
+        throw std::runtime_error("nwind.mdb: no name " + from.toStdString() +
+                                 " in the definition of Order Details");
+    b.replace(kTablePage * kPage + at + 1, to.size(), to);
+}
+
 } // namespace
 
 QList<AccessDamageCase> accessDamages() {
@@ -62,7 +75,14 @@ QList<AccessDamageCase> accessDamages() {
             {AccessDamage::ColumnCountBeyondTable, "column count beyond the table"},
             {AccessDamage::UsageMapPointingNowhere, "usage map pointing nowhere"},
             {AccessDamage::CatalogPropertiesLoop, "catalogue properties that loop"},
-            {AccessDamage::CatalogPropertiesGrow, "catalogue properties that grow"}};
+            {AccessDamage::CatalogPropertiesGrow, "catalogue properties that grow"},
+            {AccessDamage::CutAtPageBoundary, "cut at a page boundary"},
+            {AccessDamage::DataPageOfAnotherTable, "data page of another table"},
+            {AccessDamage::EmptyColumnName, "empty column name"},
+            {AccessDamage::DuplicateColumnName, "duplicate column name"},
+            {AccessDamage::EmptyIndexName, "empty index name"},
+            {AccessDamage::DuplicateIndexName, "duplicate index name"},
+            {AccessDamage::DamagedHeader, "damaged header"}};
 }
 
 QString damagedAccessFile(const TempFolder& folder, AccessDamage damage, const QString& fileName) {
@@ -104,6 +124,36 @@ QString damagedAccessFile(const TempFolder& folder, AccessDamage damage, const Q
         for (qsizetype at : propertyBlocks(b))
             put32(b, at + 4, 0);
         break;
+    case AccessDamage::CutAtPageBoundary:
+        b.truncate(800 * kPage);
+        break;
+    case AccessDamage::DataPageOfAnotherTable:
+        // Owner 415 (0x019f) becomes 449 (0x01c1), the table Orders.
+        b[firstDataPage(b) * kPage + 4] = char(0xc1);
+        break;
+    case AccessDamage::EmptyColumnName:
+        renameInDefinition(b, "UnitPrice", QByteArray(9, '\0'));
+        break;
+    case AccessDamage::DuplicateColumnName:
+        renameInDefinition(b, "UnitPrice", "ProductID");
+        break;
+    case AccessDamage::EmptyIndexName:
+    case AccessDamage::DuplicateIndexName: {
+        // The index names follow "PrimaryKey"; the second "ProductID" of
+        // the page is the index's (the first is the column's).
+        const QByteArray page = b.mid(table, kPage);
+        const qsizetype at = page.indexOf("\x0aPrimaryKey\x09ProductID");
+        if (at < 0)
+            throw std::runtime_error("nwind.mdb: no index ProductID in Order Details");
+        const QByteArray name = damage == AccessDamage::EmptyIndexName
+                                    ? QByteArray(9, '\0')
+                                    : QByteArray("OrderID\0\0", 9);
+        b.replace(table + at + 12, 9, name);
+        break;
+    }
+    case AccessDamage::DamagedHeader:
+        b[4 + 9] = 'X'; // "Standard Xet DB"
+        break;
     case AccessDamage::CatalogPropertiesGrow:
         // The chunk after the names: length 0 and a name of 65535
         // characters, allocated again at every turn.
@@ -117,6 +167,21 @@ QString damagedAccessFile(const TempFolder& folder, AccessDamage damage, const Q
         break;
     }
     const QString path = folder.file(fileName);
+    writeBytes(path, b);
+    return path;
+}
+
+QString cutAccessFile(const TempFolder& folder, const QString& sample, int pages) {
+    TempFolder scratch;
+    const QString source = copyAccessTestFile(scratch, sample);
+    if (source.isEmpty())
+        return QString();
+    QByteArray b = readBytes(source);
+    const qsizetype pageSize = b.mid(0x14, 1) == QByteArray(1, '\0') ? 2048 : 4096;
+    if (b.size() % pageSize != 0 || b.size() / pageSize <= pages)
+        throw std::runtime_error(sample.toStdString() + " has not more than the pages asked for");
+    b.truncate(pages * pageSize);
+    const QString path = folder.file(sample);
     writeBytes(path, b);
     return path;
 }

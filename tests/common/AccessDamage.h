@@ -21,6 +21,13 @@ enum class AccessDamage {
     UsageMapPointingNowhere, // the table's page map names a row its page does not hold
     CatalogPropertiesLoop,   // a property record of length 0: the reader loops for ever
     CatalogPropertiesGrow,   // the same, each turn allocating more: memory without bound
+    CutAtPageBoundary,       // the file cut after its 800th page: whole pages, tables ending early
+    DataPageOfAnotherTable,  // one byte: a data page of the table names another table as owner
+    EmptyColumnName,         // a column of the table whose name is empty
+    DuplicateColumnName,     // two columns of the table with the same name
+    EmptyIndexName,          // an index of the table whose name is empty
+    DuplicateIndexName,      // two indexes of the table with the same name
+    DamagedHeader,           // one byte of the file's signature changed
 };
 
 struct AccessDamageCase {
@@ -36,5 +43,10 @@ QList<AccessDamageCase> accessDamages();
 // the offsets below were taken from.
 QString damagedAccessFile(const TempFolder& folder, AccessDamage damage,
                           const QString& fileName = QStringLiteral("patients.mdb"));
+
+// A copy of the sample file named sample (nwind.mdb, DateTestDatabase.mdb)
+// cut after its first pages pages, in folder under its own name; empty when
+// the Access test data are not there.
+QString cutAccessFile(const TempFolder& folder, const QString& sample, int pages);
 
 } // namespace cadrelle::testing

@@ -6,48 +6,28 @@
 
 #include "AccessDamage.h"
 #include "JetFixture.h"
+#include "ReaderTemp.h"
 
 #include "platform/jet/AccessReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <optional>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 using namespace cadrelle::jet;
+using cadrelle::jet::testing::PrivateTemp;
 using cadrelle::testing::AccessDamage;
 using cadrelle::testing::damagedAccessFile;
 using cadrelle::testing::readBytes;
 using cadrelle::testing::TempFolder;
 
 namespace {
-
-// The temporary folder of the process (where the child's image goes) is a
-// fresh one, to see that nothing stays in it.
-class PrivateTemp {
-  public:
-    PrivateTemp() : old_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
-    }
-    ~PrivateTemp() {
-        if (had_)
-            qputenv("TMPDIR", old_);
-        else
-            qunsetenv("TMPDIR");
-    }
-    // What the reader left there (the tests' own folders aside).
-    QStringList left() const {
-        return QDir(folder_.path())
-            .entryList({"cadrelle-mdbread*"},
-                       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
-  private:
-    TempFolder folder_;
-    QByteArray old_;
-    bool had_;
-};
 
 // Smaller limits for one test: a damaged file fails sooner.
 class Limits {
@@ -103,6 +83,13 @@ TEST(DamagedAccessFiles, EachGivesTheFrenchErrorAndNothingIsWritten) {
         {AccessDamage::UsageMapPointingNowhere, "page map of table Signaletiques", 30},
         {AccessDamage::CatalogPropertiesLoop, "time limit of 2 s", 2},
         {AccessDamage::CatalogPropertiesGrow, kMemoryLimit256, 30},
+        {AccessDamage::CutAtPageBoundary, "past the end of the file (800 pages)", 30},
+        {AccessDamage::DataPageOfAnotherTable, "holds 2077 rows, its definition counts 2155", 30},
+        {AccessDamage::EmptyColumnName, "a column of table Signaletiques has no name", 30},
+        {AccessDamage::DuplicateColumnName, "two columns of table Signaletiques are named", 30},
+        {AccessDamage::EmptyIndexName, "an index of table Signaletiques has no name", 30},
+        {AccessDamage::DuplicateIndexName, "two indexes of table Signaletiques are named", 30},
+        {AccessDamage::DamagedHeader, "not an Access file", 30},
     };
     for (const Case& c : cases) {
         const Limits limits({qint64(256) << 20, c.seconds});
@@ -113,7 +100,10 @@ TEST(DamagedAccessFiles, EachGivesTheFrenchErrorAndNothingIsWritten) {
         const QByteArray bytes = readBytes(path);
         const QDateTime modified = QFileInfo(path).lastModified();
         const auto error = readError(path);
-        ASSERT_TRUE(error) << c.technical;
+        if (!error) {
+            ADD_FAILURE() << c.technical << ": read without an error";
+            continue;
+        }
         EXPECT_EQ(error->kind(), ErrorKind::NotADatabase) << error->message().toStdString();
         EXPECT_EQ(error->french(), "La base " + path + " est endommagée ou illisible.");
         EXPECT_TRUE(error->message().contains(c.technical)) << error->message().toStdString();
@@ -202,4 +192,92 @@ TEST(DamagedAccessFiles, AFileChangedSinceItWasReadIsReadAfresh) {
     Database db = Database::open(path);
     EXPECT_FALSE(db.tableDef("Signaletiques"));
     EXPECT_EQ(db.openRecordset("SELECT count(*) FROM DateTest").value(0), QVariant(6));
+}
+
+namespace {
+
+// The rows of the tables of the file, summed.
+qint64 rowsOf(const QString& path, const QStringList& tables) {
+    Database db = Database::open(path);
+    qint64 rows = 0;
+    for (const QString& t : tables)
+        rows += db.openRecordset("SELECT count(*) FROM [" + t + "]", RecordsetType::Snapshot)
+                    .value(0)
+                    .toLongLong();
+    return rows;
+}
+
+const QStringList kNwindTables{"Order Details", "Orders",    "Products",  "Shippers", "Categories",
+                               "Customers",     "Employees", "Suppliers", "Umsätze"};
+
+} // namespace
+
+TEST(DamagedAccessFiles, AFileThatLostRowsIsRefusedAndAWholeOneReadsWhole) {
+    // Cut at a page boundary or with a page gone astray, a file still opens:
+    // the row counts of its definitions and the pages its maps name tell
+    // what is missing.
+    PrivateTemp temp;
+    TempFolder whole, cut, other;
+    const QString nwind = cadrelle::testing::copyAccessTestFile(whole, "nwind.mdb");
+    const QString dates = cadrelle::testing::copyAccessTestFile(whole, "DateTestDatabase.mdb");
+    if (nwind.isEmpty() || dates.isEmpty())
+        GTEST_SKIP() << "the Access test data are not there";
+    EXPECT_EQ(rowsOf(nwind, kNwindTables), 4032);
+    EXPECT_EQ(rowsOf(dates, {"DateTest"}), 6);
+    struct Case {
+        QString path;
+        QStringList tables;
+        const char* technical;
+    };
+    const Case cases[] = {
+        // 3,911 rows of 4,032: Umsätze ends early.
+        {cadrelle::testing::cutAccessFile(cut, "nwind.mdb", 800), kNwindTables,
+         "past the end of the file (800 pages)"},
+        // The data page of DateTest is gone: no row at all.
+        {cadrelle::testing::cutAccessFile(cut, "DateTestDatabase.mdb", 20),
+         {"DateTest"},
+         "past the end of the file (20 pages)"},
+        // One byte: a data page that names another table is skipped.
+        {damagedAccessFile(other, AccessDamage::DataPageOfAnotherTable),
+         {"Signaletiques"},
+         "holds 2077 rows, its definition counts 2155"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const qint64 rows = rowsOf(c.path, c.tables);
+            ADD_FAILURE() << c.technical << ": read as whole with " << rows << " rows";
+        } catch (const JetError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::NotADatabase) << e.message().toStdString();
+            EXPECT_EQ(e.french(), "La base " + c.path + " est endommagée ou illisible.");
+            EXPECT_TRUE(e.message().contains(c.technical)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(temp.left(), QStringList{});
+}
+
+TEST(DamagedAccessFiles, OnlyAFailedWriteOfTheCopyBlamesTheTemporaryFolder) {
+    // A sound file whose copy cannot be written (the system refuses the
+    // writes: here a limit on the size of files) is the temporary folder's
+    // fault; damaged names and headers are the file's (the table above).
+    TempFolder folder;
+    const QString path = damagedAccessFile(folder, AccessDamage::Sound);
+    if (path.isEmpty())
+        GTEST_SKIP() << "the Access test data are not there";
+    PrivateTemp temp;
+    QProcess worker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp.path());
+    worker.setProcessEnvironment(env);
+    worker.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64 << 10, 64 << 10};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    worker.start(cadrelle::testing::binFolder() + "/jet_worker", {"read-access", path});
+    ASSERT_TRUE(worker.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(worker.readAllStandardOutput()).trimmed(),
+              "error 18 La base " + path +
+                  " n'a pas été lue : sa copie temporaire n'a pas pu être écrite (dossier "
+                  "temporaire plein ?).");
+    EXPECT_EQ(temp.left(), QStringList{});
 }

@@ -8,6 +8,9 @@
 //   jet_worker hang PATH                write inside an open transaction, then wait
 //   jet_worker lock PATH                hold the file locked (exclusive), then wait
 //   jet_worker open-as-nobody PATH      open the file as an unprivileged user
+//   jet_worker read-access PATH         read every row of every table of a genuine
+//                                       Access file; says "rows N" (their number),
+//                                       or "error KIND FRENCH" after a JetError
 //   jet_worker open PATH                open the file for writing, read it, close it
 //   jet_worker linked-saves PATH OTHER  saves over both files without end, as the
 //                                       linked identity form saves: OTHER attached,
@@ -300,6 +303,20 @@ int main(int argc, char** argv) {
             const QString other =
                 db.openRecordset("SELECT Valeur FROM [agenda].Ini").value(0).toString();
             say(QStringLiteral("opened %1 %2").arg(mine, other));
+        } else if (mode == "read-access") {
+            try {
+                Database db = Database::open(path);
+                qint64 rows = 0;
+                for (const TableDef& t : db.tableDefs())
+                    rows += db.openRecordset("SELECT count(*) FROM [" + t.name + "]",
+                                             RecordsetType::Snapshot)
+                                .value(0)
+                                .toLongLong();
+                say(QStringLiteral("rows %1").arg(rows));
+            } catch (const JetError& e) {
+                say(QStringLiteral("error %1 %2").arg(int(e.kind())).arg(e.french()));
+                return 1;
+            }
         } else if (mode == "open-as-nobody") {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
                 say("cannot drop privileges");
