@@ -3,6 +3,7 @@
 #include "foundation/PatientSearch.h"
 #include "foundation/modCadrelle.h"
 #include "patients/GestionType.h"
+#include "patients/LinkedBases.h"
 #include "patients/PatientFormKit.h"
 #include "platform/activex/UserControl.h"
 #include "platform/forms/Buttons.h"
@@ -265,6 +266,7 @@ void PatientSearchDialog::Btn_Rechercher_Click(int index) {
     data_->setDatabaseName(searchDatabase(index));
     QString sql;
     jet::LinkedFiles linked;
+    QStringList linkedPaths; // in link order
     if (index == 1) {
         if (variant_ == Variant::AG && p.LinkedBasePath1.isEmpty()) {
             ui::Ui::instance().msgBox(
@@ -276,6 +278,7 @@ void PatientSearchDialog::Btn_Rechercher_Click(int index) {
         // beside it.
         const QString paths[] = {p.LinkedBasePath1, p.LinkedBasePath2, p.LinkedBasePath3,
                                  p.LinkedBasePath4};
+        linkedPaths = {paths[0], paths[1], paths[2], paths[3]};
         QString names[4];
         for (int n = 0; n < 4; ++n) {
             if (!paths[n].isEmpty()) {
@@ -303,9 +306,16 @@ void PatientSearchDialog::Btn_Rechercher_Click(int index) {
         data_->setRecordSource(sql);
         data_->refresh();
     } catch (const jet::JetError& e) {
+        QString description = e.userText();
+        // A linked file of another kind: said once, naming that base.
+        if (index == 1 && e.kind() == jet::ErrorKind::NoSuchTable) {
+            const QString base = baseWithoutPatients(linkedPaths);
+            if (!base.isEmpty())
+                description = noPatientTableText(base);
+        }
         ui::Ui::instance().msgBox(
             QStringLiteral("Erreur %1 lors de la recherche d'une fiche").arg(e.number()) +
-                QStringLiteral("\r\n") + e.userText(),
+                QStringLiteral("\r\n") + description,
             ui::vbOKOnly);
         return;
     }

@@ -4,6 +4,7 @@
 #include "foundation/modCadrelle.h"
 #include "patients/GestionType.h"
 #include "patients/IdentityRules.h"
+#include "patients/LinkedBases.h"
 #include "patients/PatientFormKit.h"
 #include "patients/modMirabeth.h"
 #include "platform/activex/UserControl.h"
@@ -260,6 +261,8 @@ void LinkedIdentityForm::onLoad() {
                           .arg(numero);
     } catch (const jet::JetError& e) {
         failure = e.userText();
+        if (e.kind() == jet::ErrorKind::NoSuchTable && !baseWithoutPatients({basePath_}).isEmpty())
+            failure = noPatientTableText(basePath_);
     }
     if (!failure.isEmpty()) {
         // Nothing half loaded: no patient shown, nothing to save.

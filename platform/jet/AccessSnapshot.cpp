@@ -339,6 +339,7 @@ void Connection::attachFile(const QString& alias, const QString& given, const QS
     release(QString(), a, false);
     if (rc != SQLITE_DONE)
         fail(rc);
+    attachedPaths_.insert(alias, path);
     if (!access)
         return;
     accessAliases_ << alias;
@@ -355,6 +356,7 @@ void Connection::detach(const QString& alias) {
     if (db_)
         sqlite3_exec(db_, d.constData(), nullptr, nullptr, nullptr);
     accessAliases_.removeAll(alias);
+    attachedPaths_.remove(alias);
 }
 
 void Connection::attachPersistent(const QString& name, const QString& given) {

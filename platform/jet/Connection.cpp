@@ -763,6 +763,16 @@ JetError Connection::error(int rc, const char* sqliteMessage) const {
     default:
         if (msg.startsWith(QLatin1String("no such table"))) {
             const QString table = msg.section(QLatin1Char(':'), 1).trimmed();
+            // A table of a linked base: that base is named, not its alias.
+            const auto linked = attachedPaths_.constFind(table.section(QLatin1Char('.'), 0, 0));
+            if (table.contains(QLatin1Char('.')) && linked != attachedPaths_.constEnd()) {
+                const QString bare = table.section(QLatin1Char('.'), 1);
+                return make(
+                    ErrorKind::NoSuchTable,
+                    QStringLiteral("%1: the linked database has no table %2 (%3)")
+                        .arg(lastPart(*linked), bare, *linked),
+                    QStringLiteral("La base %1 ne contient pas de table %2.").arg(*linked, bare));
+            }
             return make(ErrorKind::NoSuchTable,
                         QStringLiteral("%1: table %2 does not exist").arg(file, table),
                         QStringLiteral("%1 : la table %2 n'existe pas.").arg(file, table));

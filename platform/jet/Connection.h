@@ -272,6 +272,7 @@ class Connection {
     struct AccessSource;
     std::shared_ptr<AccessSource> access_;
     QStringList accessAliases_; // attached aliases holding an Access copy
+    QHash<QString, QString> attachedPaths_; // the file behind each attached alias
     QStringList persistent_;    // names attached until detached
     struct KeptAttachment {
         QString alias, given, path;

@@ -114,3 +114,33 @@ TEST_F(DamagedBaseTest, TheLinkedFormSaysSoAndTheNextPatientOpens) {
         form.unload(forms::UnloadMode::FromCode, true);
     }
 }
+
+TEST_F(DamagedBaseTest, ALinkedBaseWithoutPatientsIsNamedOnceInFrench) {
+    // A genuine Access base of another kind (no table Signaletiques) as the
+    // second link: the search and the linked form name that base, once.
+    auto& p = foundation::program();
+    const QString other = ct::copyAccessTestFile(tmp, "nwind.mdb");
+    if (other.isEmpty())
+        GTEST_SKIP() << "the Access test data are not there";
+    const QString said =
+        "La base " + other + " ne contient pas de table des patients (Signaletiques).";
+    p.LinkedBasePath2 = other;
+    p.LinkedBaseIdentity2 = "Autre";
+    PatientSearchDialog& d = Recherche_patient_AG();
+    d.load();
+    ui.clear();
+    d.Btn_Rechercher_Click(1);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().back().text, "Erreur 3078 lors de la recherche d'une fiche\r\n" + said);
+    d.unload();
+
+    CurrentPatient().Numero = 7;
+    CurrentPatient().Base = "Autre";
+    PatientChoice() = foundation::PatientChoiceLinkedBase;
+    ui.clear();
+    LinkedIdentityForm& form = frmSignaletiques2_AG();
+    form.load();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().back().text, "La fiche du patient ne peut être ouverte : " + said);
+    form.unload(forms::UnloadMode::FromCode, true);
+}
