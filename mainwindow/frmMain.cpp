@@ -191,6 +191,9 @@ bool frmMain::Load() {
     // never taken for a database.
     jet::removeCreationLitter(p.DataFolder);
     jet::removeCreationLitter(p.PatientFolder);
+    // Copies of linked bases that readers of an agenda killed earlier left
+    // in the temporary folder.
+    jet::removeLeftAccessCopies();
     const QString configPath = p.DataFolder + QStringLiteral("Config.mdb");
     if (!foundation::FileExists(configPath))
         configCreated_ = databases::CreateConfigDatabase(p.DataFolder).createdNow();

@@ -11,7 +11,7 @@
 // Exit status: 0 the image is written; 2 the file is damaged (whatever stops
 // the read that is not one of the others); 3 it cannot be opened; 4 the
 // image cannot be written (a write that failed); 5 out of memory; 64 wrong
-// usage.
+// usage. The image is readable by this account only.
 // The reason is the last line on stderr, after "cadrelle-mdbread: ".
 
 #include "platform/jet/AccessReader.h"
@@ -25,6 +25,7 @@
 #include <new>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 namespace jet = cadrelle::jet;
 
@@ -40,6 +41,9 @@ int fail(const char* reason, int code) {
 int main(int argc, char** argv) {
     // Whatever happens, no core file holding the patients' data.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // The copy of the patients' data is for this account only, whatever the
+    // umask.
+    ::umask(077);
     const bool all = argc == 4 && std::strcmp(argv[3], "--all") == 0;
     if (!all && (argc < 4 || std::strcmp(argv[3], "--tables") != 0))
         return fail("usage: cadrelle-mdbread ACCESS-FILE IMAGE-FILE --all | --tables [TABLE...]",

@@ -1,8 +1,10 @@
 #include "platform/jet/AccessReader.h"
 
+#include "platform/jet/Database.h"
 #include "platform/jet/JetError.h"
 #include "platform/text/Files.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,12 +14,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +52,128 @@ ReaderLimits& limitsValue() {
     return limits;
 }
 
+// --- the private folders of the readers -------------------------------------
+
+// Each read writes its copy in a private folder of the temporary folder:
+// "cadrelle-mdbread-PID-START-XXXXXX", PID and START naming the process
+// that made it (its start time, in clock ticks since boot, tells a process
+// from a later one with the same number); the file "reader" in it names the
+// reader the same way. A folder whose maker and reader both no longer run
+// was left by a process that was killed: the next start or read removes it.
+const char kFolderPrefix[] = "cadrelle-mdbread-";
+const char kReaderRecord[] = "reader";
+// Folders of earlier versions name nobody: no reader of theirs runs this
+// long.
+constexpr qint64 kUnnamedFolderAge = 3600;
+
+// The start time of process pid (0 when it cannot be read); zombie set when
+// it has ended and waits for its parent.
+quint64 startTimeOf(pid_t pid, bool* zombie = nullptr) {
+    const QByteArray name = "/proc/" + QByteArray::number(pid) + "/stat";
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    const QByteArray text(buffer, n);
+    // The program's name, in parentheses, may hold blanks: the fields
+    // counted from after it, the state first (field 3), the start time 22nd.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return 0;
+    if (zombie)
+        *zombie = fields[0] == "Z" || fields[0] == "X";
+    return fields[19].toULongLong();
+}
+
+// True while process pid, started at start, runs.
+bool running(pid_t pid, quint64 start) {
+    bool zombie = false;
+    return pid > 0 && start > 0 && startTimeOf(pid, &zombie) == start && !zombie;
+}
+
+// "PID-START" of this process.
+QByteArray ownTag() {
+    const pid_t pid = ::getpid();
+    return QByteArray::number(pid) + '-' + QByteArray::number(startTimeOf(pid));
+}
+
+// Writes the reader's record into its folder (nothing when that fails: the
+// folder then stays while its maker runs, as before the reader started).
+void recordReader(const QString& folder, pid_t pid) {
+    const QByteArray text =
+        QByteArray::number(pid) + ' ' + QByteArray::number(startTimeOf(pid)) + '\n';
+    const QByteArray path = QFile::encodeName(folder) + '/' + kReaderRecord;
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(fd, text.constData(), size_t(text.size()));
+    ::close(fd);
+}
+
+// The process a "PID START" or "PID-START" text names.
+bool parseProcess(const QByteArray& text, char separator, pid_t* pid, quint64* start) {
+    const QList<QByteArray> parts = text.trimmed().split(separator);
+    if (parts.size() != 2)
+        return false;
+    bool pidOk = false, startOk = false;
+    *pid = pid_t(parts[0].toInt(&pidOk));
+    *start = parts[1].toULongLong(&startOk);
+    return pidOk && startOk && *pid > 0;
+}
+
+// True while the reader named in the folder (open as dir) runs.
+bool readerRuns(int dir) {
+    const int fd = ::openat(dir, kReaderRecord, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char buffer[64];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    pid_t pid = 0;
+    quint64 start = 0;
+    return n > 0 && parseProcess(QByteArray(buffer, n), ' ', &pid, &start) && running(pid, start);
+}
+
+// The entries of the folder open as dir (its own copy of the descriptor).
+DIR* listFolder(int dir) {
+    const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return nullptr;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing)
+        ::close(copy);
+    return listing;
+}
+
+// Removes the folder name of the temporary folder (open as temp), itself
+// open as dir: the files in it, never through a link, then the folder
+// (kept when a folder is in it: nothing of ours).
+bool removeFolder(int temp, const char* name, int dir) {
+    DIR* listing = listFolder(dir);
+    if (!listing)
+        return false;
+    while (const dirent* e = ::readdir(listing)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+            ::unlinkat(dir, e->d_name, 0);
+    }
+    ::closedir(listing);
+    return ::unlinkat(temp, name, AT_REMOVEDIR) == 0;
+}
+
 // --- the child program ----------------------------------------------------
 
 struct ChildEnd {
@@ -58,11 +185,22 @@ struct ChildEnd {
     QByteArray first;  // the beginning of it (a report that a long listing follows)
 };
 
+// Keeps what the child wrote on its error output: the beginning and the end.
+void keep(ChildEnd& end, const char* data, qsizetype n) {
+    end.output.append(data, n);
+    if (end.first.size() < kKeptOutput)
+        end.first.append(data, std::min<qsizetype>(n, kKeptOutput - end.first.size()));
+    if (end.output.size() > kKeptOutput)
+        end.output.remove(0, end.output.size() - kKeptOutput);
+}
+
 // Runs program with args, no shell, its output to nothing, its error
 // output kept (the end of it), under the limits; waits for its end or kills
-// it when the time is up.
-ChildEnd runChild(const QString& program, const QList<QByteArray>& args,
-                  const ReaderLimits& limits) {
+// it when the time is up. started is called with the child's pid as soon
+// as it runs. The child ends with this process: it is killed when this
+// process dies, also while it starts.
+ChildEnd runChild(const QString& program, const QList<QByteArray>& args, const ReaderLimits& limits,
+                  const std::function<void(pid_t)>& started) {
     ChildEnd end;
     // Everything the child needs is made before fork: after it, only calls
     // that are safe in a copy of a process with threads.
@@ -95,6 +233,7 @@ ChildEnd runChild(const QString& program, const QList<QByteArray>& args,
     const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
     const rlimit cpu{rlim_t(limits.seconds), rlim_t(limits.seconds) + 1};
     const rlimit noCore{0, 0};
+    const pid_t parent = ::getpid();
 
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) {
@@ -103,6 +242,11 @@ ChildEnd runChild(const QString& program, const QList<QByteArray>& args,
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Killed when the agenda dies (a reader that went on would leave
+        // its copy of the base behind); the agenda may have died before
+        // this was set, and the child then belongs to another process.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != parent)
+            ::_exit(127);
         const int nothing = ::open("/dev/null", O_RDWR);
         if (nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(nothing, 1) < 0 ||
             ::dup2(err[1], 2) < 0)
@@ -123,24 +267,37 @@ ChildEnd runChild(const QString& program, const QList<QByteArray>& args,
         return end;
     }
     end.started = true;
+    started(pid);
     const QDeadlineTimer deadline(qint64(limits.seconds) * 1000);
-    bool reaped = false;
-    bool closed = false;
+    bool open = true;
     char buffer[4096];
-    while (!(reaped && closed)) {
-        if (!reaped) {
-            const pid_t r = ::waitpid(pid, &end.status, WNOHANG);
-            reaped = r == pid || (r < 0 && errno != EINTR);
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &end.status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) {
+            // It has ended: what it wrote is in the pipe already. Another
+            // process may hold the pipe open still (something the child
+            // started): only what is there is read, never up to its end.
+            while (open && !deadline.hasExpired()) {
+                pollfd p{err[0], POLLIN, 0};
+                if (::poll(&p, 1, 0) <= 0)
+                    break;
+                const ssize_t n = ::read(err[0], buffer, sizeof buffer);
+                if (n > 0)
+                    keep(end, buffer, n);
+                else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                    open = false;
+            }
+            break;
         }
         const qint64 left = deadline.remainingTime();
-        if (!reaped && left <= 0) {
+        if (left <= 0) {
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &end.status, 0) < 0 && errno == EINTR) {
             }
             end.timedOut = true;
             break;
         }
-        if (closed) {
+        if (!open) {
             // Its error output is closed but it still runs: wait a little.
             ::poll(nullptr, 0, int(std::min<qint64>(left, 20)));
             continue;
@@ -149,15 +306,10 @@ ChildEnd runChild(const QString& program, const QList<QByteArray>& args,
         if (::poll(&p, 1, int(std::clamp<qint64>(left, 0, 100))) <= 0)
             continue;
         const ssize_t n = ::read(err[0], buffer, sizeof buffer);
-        if (n > 0) {
-            end.output.append(buffer, n);
-            if (end.first.size() < kKeptOutput)
-                end.first.append(buffer, std::min<qsizetype>(n, kKeptOutput - end.first.size()));
-            if (end.output.size() > kKeptOutput)
-                end.output.remove(0, end.output.size() - kKeptOutput);
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            closed = true;
-        }
+        if (n > 0)
+            keep(end, buffer, n);
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            open = false;
     }
     ::close(err[0]);
     return end;
@@ -193,10 +345,22 @@ bool ranOutOfMemory(const ChildEnd& end) {
     return false;
 }
 
+QString& programOverride() {
+    static QString program;
+    return program;
+}
+
 std::shared_ptr<AccessImage> readImage(const QString& path, const QStringList& tables,
                                        bool allTables, const ReaderLimits& limits) {
     const QString name = QFileInfo(path).fileName();
-    const QString program = text::joinPath(text::executableFolder(), QLatin1String(kProgram));
+    removeLeftAccessCopies();
+    QString program;
+    {
+        std::lock_guard lock(limitsMutex());
+        program = programOverride();
+    }
+    if (program.isEmpty())
+        program = text::joinPath(text::executableFolder(), QLatin1String(kProgram));
     const QString cannotStart = QStringLiteral("Le programme qui lit les bases Access (%1) ne "
                                                "peut pas démarrer : la base %2 n'a pas été lue.")
                                     .arg(program, path);
@@ -207,7 +371,8 @@ std::shared_ptr<AccessImage> readImage(const QString& path, const QStringList& t
             cannotStart);
     // A private folder (mode 0700) for the image, removed with everything
     // in it whatever the child did.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/cadrelle-mdbread-XXXXXX"));
+    QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kFolderPrefix) +
+                         QString::fromLatin1(ownTag()) + QStringLiteral("-XXXXXX"));
     if (!folder.isValid())
         throw JetError(ErrorKind::Io,
                        QStringLiteral("%1: no temporary folder for its image: %2")
@@ -220,7 +385,8 @@ std::shared_ptr<AccessImage> readImage(const QString& path, const QStringList& t
                            allTables ? QByteArray("--all") : QByteArray("--tables")};
     for (const QString& t : tables)
         args << t.toUtf8();
-    const ChildEnd end = runChild(program, args, limits);
+    const ChildEnd end =
+        runChild(program, args, limits, [&](pid_t pid) { recordReader(folder.path(), pid); });
     if (!end.started)
         throw JetError(ErrorKind::Other,
                        QStringLiteral("%1: the reader of Access files cannot be started: %2")
@@ -368,6 +534,11 @@ void setReaderLimits(const ReaderLimits& limits) {
     limitsValue() = limits;
 }
 
+void setReaderProgram(const QString& program) {
+    std::lock_guard lock(limitsMutex());
+    programOverride() = program;
+}
+
 QString damagedAccessText(const QString& path) {
     return QStringLiteral("La base %1 est endommagée ou illisible.").arg(path);
 }
@@ -411,3 +582,57 @@ void forgetAccessImages() {
 }
 
 } // namespace cadrelle::jet::detail
+
+namespace cadrelle::jet {
+
+QStringList removeLeftAccessCopies() {
+    using namespace detail;
+    QStringList removed;
+    const QByteArray tempPath = QFile::encodeName(QDir::tempPath());
+    const int temp = ::open(tempPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (temp < 0)
+        return removed;
+    DIR* listing = listFolder(temp);
+    // Without the system's list of processes, nobody can be told gone.
+    if (!listing || startTimeOf(::getpid()) == 0) {
+        if (listing)
+            ::closedir(listing);
+        ::close(temp);
+        return removed;
+    }
+    const uid_t me = ::geteuid();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray prefix(kFolderPrefix);
+    while (const dirent* e = ::readdir(listing)) {
+        const QByteArray name(e->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        // Only a real folder of this account, never through a link.
+        struct stat st;
+        if (::fstatat(temp, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != me)
+            continue;
+        const QByteArray rest = name.mid(prefix.size());
+        pid_t owner = 0;
+        quint64 ownerStart = 0;
+        const qsizetype lastDash = rest.lastIndexOf('-');
+        const bool named =
+            lastDash > 0 && parseProcess(rest.left(lastDash), '-', &owner, &ownerStart);
+        if (named ? running(owner, ownerStart)
+                  : rest.size() != 6 || rest.contains('-') || now - st.st_mtime < kUnnamedFolderAge)
+            continue;
+        const int dir = ::openat(temp, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0)
+            continue;
+        struct stat opened;
+        if (::fstat(dir, &opened) == 0 && opened.st_dev == st.st_dev &&
+            opened.st_ino == st.st_ino && !readerRuns(dir) && removeFolder(temp, e->d_name, dir))
+            removed << QFile::decodeName(name);
+        ::close(dir);
+    }
+    ::closedir(listing);
+    ::close(temp);
+    return removed;
+}
+
+} // namespace cadrelle::jet

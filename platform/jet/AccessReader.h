@@ -7,11 +7,17 @@
 // limits of memory and time and writes what it read as an image: an SQLite
 // database holding the layer's catalogue, every user table (with its
 // indexes) and the rows of the tables asked for. The image goes to a
-// private temporary folder, is read into memory and the folder removed;
-// the Access file is opened for reading only, and the child leaves no core
-// file. A child that fails, crashes or goes past a limit gives JetError
-// NotADatabase naming the file ("La base … est endommagée ou illisible."),
-// with what happened in the technical text.
+// private temporary folder (mode 0700; the image 0600), is read into
+// memory and the folder removed; the Access file is opened for reading
+// only, and the child leaves no core file. The child is killed when the
+// agenda dies; a folder that a killed agenda left behind is removed by the
+// next start or read (removeLeftAccessCopies, Database.h). The agenda waits
+// for the child's end within the time limit, never for the end of its error
+// output (which something else may hold open). A child that fails,
+// crashes or goes past a limit gives JetError NotADatabase naming the file
+// ("La base … est endommagée ou illisible."), with what happened in the
+// technical text; only a copy that could not be written (a write the
+// system refused) says so instead.
 //
 // Images are kept in the process per file: its path and its identity
 // (device, inode, size, modification time), so that searching the same
@@ -36,6 +42,9 @@ struct ReaderLimits {
 ReaderLimits readerLimits();
 // For the tests: smaller limits make a damaged file fail sooner.
 void setReaderLimits(const ReaderLimits& limits);
+// For the tests: the program run in place of the reader beside the running
+// executable (empty: that one again).
+void setReaderProgram(const QString& program);
 
 struct AccessImage {
     QByteArray bytes;     // an SQLite database file

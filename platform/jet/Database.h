@@ -261,6 +261,14 @@ QStringList removeCreationLitter(const QString& folder);
 // can be made whole before the linked base is first opened. Reads nothing.
 void noteRelatedDatabase(const QString& path);
 
+// Removes from the temporary folder the private folders in which readers
+// of genuine Access files wrote their copies of a base, when neither the
+// program that started the reader nor the reader runs any more (a killed
+// program leaves them). Only real folders of this account, never through a
+// link; the folders of readers that run are left alone. Returns the names
+// removed. Start-up calls it; every read of an Access file does too.
+QStringList removeLeftAccessCopies();
+
 namespace detail {
 // Waits (within the busy time-out) while path is the name another
 // workstation is putting a new database in place under; true once it holds
