@@ -281,10 +281,11 @@ AccessFile::AccessFile(const QString& path) : h_(std::make_unique<Handle>()), pa
             QStringLiteral("%1: the database file does not exist (%2)").arg(info.fileName(), path));
     {
         QFile head(path);
-        if (!head.open(QIODevice::ReadOnly))
+        QString error;
+        if (!text::openRegularFileForReading(head, &error))
             throw JetError(ErrorKind::CannotOpen,
                            QStringLiteral("%1: the file cannot be read: %2 (%3)")
-                               .arg(info.fileName(), head.errorString(), path));
+                               .arg(info.fileName(), error, path));
         if (!hasSignature(head.read(32)))
             damaged(path, QStringLiteral("not an Access file: its signature is damaged"));
     }
