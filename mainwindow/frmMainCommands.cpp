@@ -8,6 +8,14 @@
 // - A deletion or a presence change that the store refuses says so in a
 //   box ("Le rendez-vous n'a pas pu être ..." and the store's reason)
 //   instead of passing in silence; the calendar is re-read all the same.
+// - A presence change, a drag, a resize or a rename in place starts from
+//   the appointment as the calendar shows it, which may be up to one
+//   refresh old: when another workstation changed or deleted it since,
+//   nothing is stored (the calendar checks its drags, resizes and renames
+//   the same way), the calendar is re-read, and a box says that the
+//   appointment was changed (or deleted) on another workstation and what
+//   was not done. A deletion is not checked: it is the user's intent
+//   whatever the appointment became.
 // - The hit test of the right click is taken where the calendar reports
 //   the click; the double click's at the mouse pointer.
 // - The appointment dialog, the chooser and the two reminder windows are
@@ -33,6 +41,35 @@ namespace cadrelle::mainwindow {
 
 using calendar::CalendarEventPtr;
 
+namespace {
+
+// Says that another workstation changed (or deleted) the appointment since
+// the calendar read it, and what was therefore not done.
+void showStoredElsewhere(calendar::StoredSince since, const QString& notDone) {
+    ui::Ui::instance().msgBox(
+        (since == calendar::StoredSince::Deleted
+             ? QStringLiteral("Ce rendez-vous a été supprimé sur un autre poste : ")
+             : QStringLiteral("Ce rendez-vous a été modifié sur un autre poste : ")) +
+            notDone,
+        ui::vbExclamation, QStringLiteral("Cadrelle"));
+}
+
+// What a drag, a resize or a rename in place did not do.
+QString notDoneText(const calendar::EditOperation& operation) {
+    switch (operation.kind) {
+    case calendar::EditOperation::DragCopy:
+    case calendar::EditOperation::DragMove:
+        return QStringLiteral("il n'a pas été déplacé.");
+    case calendar::EditOperation::DragResizeBegin:
+    case calendar::EditOperation::DragResizeEnd:
+        return QStringLiteral("sa durée n'a pas été changée.");
+    default:
+        return QStringLiteral("le changement n'a pas été enregistré.");
+    }
+}
+
+} // namespace
+
 void frmMain::createAppointmentCommands() {
     // The pop-up menus are the shipped menu tree's (MenuTree.h); their
     // items run the commands below.
@@ -50,6 +87,10 @@ void frmMain::createAppointmentCommands() {
 
     connect(CalendarControl, &calendar::CalendarControl::contextMenu, this,
             &frmMain::onContextMenu);
+    connect(CalendarControl, &calendar::CalendarControl::editNotStored, this,
+            [](const calendar::EditOperation& operation, calendar::StoredSince since) {
+                showStoredElsewhere(since, notDoneText(operation));
+            });
     connect(CalendarControl, &calendar::CalendarControl::dblClick, this, &frmMain::onDblClick);
     connect(reminders_.get(), &calendar::CalendarReminders::remindersNotice, this,
             &frmMain::onRemindersNotice);
@@ -205,16 +246,25 @@ void frmMain::mnuDeleteEvent_Click() {
 }
 
 void frmMain::setMenuEventPresence(int busyStatus) {
-    CalendarEventPtr event = m_pMenuEvent;
+    const CalendarEventPtr event = m_pMenuEvent;
     if (!event)
         return;
-    event->BusyStatus = busyStatus;
+    // A copy is changed: the shown appointment changes only when the store
+    // took the change.
+    const CalendarEventPtr changed = event->clone();
+    changed->BusyStatus = busyStatus;
     calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
-    if (!provider.changeEvent(event))
+    const bool stored = provider.changeEventIfUnchanged(changed, event->clone());
+    CalendarControl->populate();
+    if (stored)
+        return;
+    if (provider.lastConflict() != calendar::StoredSince::Unchanged)
+        showStoredElsewhere(provider.lastConflict(),
+                            QStringLiteral("le changement n'a pas été enregistré."));
+    else
         ui::Ui::instance().msgBox(QStringLiteral("Le rendez-vous n'a pas pu être modifié : ") +
                                       provider.lastError(),
                                   ui::vbExclamation, QStringLiteral("Cadrelle"));
-    CalendarControl->populate();
 }
 
 // --- right click and double click -----------------------------------------

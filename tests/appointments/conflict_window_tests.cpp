@@ -5,7 +5,9 @@
 // to give up, and the typing stays until the user chose. While a dialog is
 // open on one workstation, a drag, a resize or an in-place rename of its
 // appointment on the other is refused with the slot's warning naming the
-// holder.
+// holder. A drag, a resize, a rename in place or a waiting-room command
+// from a calendar that has not yet re-read the other's change stores
+// nothing either: the calendar re-reads the store and says so.
 #include "CalendarPoints.h"
 #include "ModalScript.h"
 #include "Practice.h"
@@ -21,9 +23,13 @@
 #include "platform/forms/Designer.h"
 #include "platform/ui/RecordingUi.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +96,28 @@ struct Answers {
     std::vector<int> left;
     QList<ui::RecordingUi::Call> asked;
 };
+
+// The calendar reads the rest of the month a moment after the shown day:
+// waits until that read is over (an appointment of the next week is held),
+// so that nothing but the test's own calls re-reads the store.
+void waitForTheMonthRead(Practice& p) {
+    p.addEvent(at(9, 0, kTuesday.addDays(7)), 30, QString::fromUtf8("REPERE§§§"));
+    const calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& held : provider.events())
+            if (held->Subject == "REPERE")
+                return true;
+        return false;
+    }));
+}
+
+void drag(calendar::CalendarView& view, const QPoint& from, const QPoint& to) {
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&view, from + QPoint(0, 10));
+    QTest::mouseMove(&view, to);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -295,4 +323,240 @@ TEST(EditConflict, DragResizeAndRenameAreRefusedWhileTheDialogIsOpenElsewhere) {
     drag(rectOf().center(), target);
     EXPECT_EQ(refusals(), 3);
     EXPECT_EQ(Practice::sqlite(p.eventsPath(), what), "14:00-14:30 DUPONT");
+}
+
+// The other workstation renames the appointment (or deletes it) while this
+// one's calendar still shows its old copy (no refresh yet). A drag, a
+// resize, a rename in place and the waiting-room commands of the pop-up
+// menu then store nothing: the other's change stands, the calendar shows
+// the store as it is now by the time a message says why nothing was done.
+// With nothing changed elsewhere each is stored once, in silence.
+TEST(EditConflict, ActionsOnAStaleCopyStoreNothingAndShowTheStoredAppointment) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.showDay(kTuesday);
+    p.window().Timer1->stop(); // the calendar is not refreshed on its own
+    calendar::CalendarControl& cal = *p.window().CalendarControl;
+    calendar::CalendarView& view = *cal.activeView();
+    calendar::CalendarDataProvider& provider = *cal.dataProvider();
+    waitForTheMonthRead(p);
+    int id = 0;
+    auto rectOf = [&] {
+        for (const calendar::ItemRect& item : view.geometry().items) {
+            const auto hit = cal.hitTest(item.rect.center());
+            if (hit.event && hit.event->EventID == id)
+                return item.rect;
+        }
+        return QRect();
+    };
+    // Right-clicks the appointment and triggers an item of its pop-up menu.
+    auto menuItem = [&](const char* name) {
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            if (QAction* a = p.window().menuItem(QString::fromLatin1(name)))
+                a->trigger();
+            menu->close();
+        });
+        poll.start();
+        ct::rightClickAt(cal, rectOf().center());
+    };
+    // "hh:mm-hh:mm SUBJECT" of the appointment as the calendar shows it.
+    auto shown = [&] {
+        for (const calendar::DisplayItem& item : view.laidOutItems())
+            if (item.key.eventId == id)
+                return (item.start.toString("hh:mm") + "-" + item.end.toString("hh:mm") + " " +
+                        item.subject)
+                    .toStdString();
+        return std::string();
+    };
+    auto storedRow = [&] {
+        return Practice::sqlite(
+                   p.eventsPath(),
+                   "SELECT strftime('%H:%M', (StartDateTime - 25569) * 86400, 'unixepoch') "
+                   "|| '-' || strftime('%H:%M', (EndDateTime - 25569) * 86400, 'unixepoch') "
+                   "|| ' ' || Subject || ' ' || BusyStatus FROM Event "
+                   "WHERE Subject COLLATE BINARY <> 'REPERE'")
+            .toStdString();
+    };
+
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        std::string stored;  // what it stores when nothing changed elsewhere
+        std::string notDone; // the end of the message when something did
+    };
+    const QList<Action> actions{
+        {"drag", [&] { drag(view, rectOf().center(), ct::cellPoint(cal, at(14))); },
+         "14:00-14:30 DUPONT 2", "il n'a pas été déplacé."},
+        {"resize",
+         [&] {
+             const QRect r = rectOf();
+             drag(view, QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
+         },
+         "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée."},
+        {"F2 rename",
+         [&] {
+             ct::clickAt(cal, rectOf().center());
+             QTest::keyClick(&view, Qt::Key_F2);
+             auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
+             ASSERT_TRUE(editor && editor->isVisible());
+             editor->setText("LEROY");
+             QTest::keyClick(editor, Qt::Key_Return);
+         },
+         "10:00-10:30 LEROY 2", "le changement n'a pas été enregistré."},
+        {"waiting room", [&] { menuItem("mnuPutPatientInRoom"); }, "10:00-10:30 DUPONT 0",
+         "le changement n'a pas été enregistré."},
+        {"out of the waiting room", [&] { menuItem("mnuPullOutPatient"); }, "10:00-10:30 DUPONT 1",
+         "le changement n'a pas été enregistré."},
+    };
+    enum class Elsewhere { Nothing, Renamed, Deleted };
+    for (const Action& action : actions) {
+        for (const Elsewhere elsewhere :
+             {Elsewhere::Nothing, Elsewhere::Renamed, Elsewhere::Deleted}) {
+            SCOPED_TRACE(std::string(action.name) + " after " +
+                         (elsewhere == Elsewhere::Nothing   ? "nothing"
+                          : elsewhere == Elsewhere::Renamed ? "a rename"
+                                                            : "a deletion") +
+                         " elsewhere");
+            // DUPONT at 10:00, shown "occupé" (2).
+            cal.populate();
+            const QList<calendar::CalendarEventPtr> held = provider.events();
+            for (const auto& old : held) {
+                if (old->StartDateTime.date() == kTuesday) {
+                    ASSERT_TRUE(provider.deleteEvent(old));
+                }
+            }
+            auto e = p.addEvent(at(10), 30, QString::fromUtf8("DUPONT§Jean§01/02/1970§"));
+            e->BusyStatus = 2;
+            ASSERT_TRUE(provider.changeEvent(e));
+            cal.populate();
+            id = e->EventID;
+            ASSERT_EQ(shown(), "10:00-10:30 DUPONT");
+            if (elsewhere == Elsewhere::Renamed)
+                other(p, {"rename", "DUPONT", "DURAND"});
+            else if (elsewhere == Elsewhere::Deleted)
+                other(p, {"delete", "DUPONT"});
+            ASSERT_EQ(shown(), "10:00-10:30 DUPONT") << "not refreshed yet";
+
+            ui.clear();
+            std::vector<std::string> shownAtMessage;
+            ui.onMessage([&](const ui::RecordingUi::Call&) {
+                shownAtMessage.push_back(shown());
+                return 0;
+            });
+            QSignalSpy changes(&provider, &calendar::CalendarDataProvider::eventChanged);
+            action.run();
+            ui.onMessage(nullptr);
+
+            if (elsewhere == Elsewhere::Nothing) {
+                EXPECT_EQ(storedRow(), action.stored);
+                EXPECT_EQ(shown(), action.stored.substr(0, action.stored.rfind(' ')));
+                EXPECT_EQ(changes.size(), 1) << "one write, one notice";
+                EXPECT_TRUE(ui.messages().empty());
+                continue;
+            }
+            const std::string now = elsewhere == Elsewhere::Renamed ? "10:00-10:30 DURAND" : "";
+            EXPECT_EQ(storedRow(), elsewhere == Elsewhere::Renamed ? now + " 2" : "")
+                << "the other workstation's change stands";
+            EXPECT_EQ(changes.size(), 0);
+            if (ui.messages().size() != 1) {
+                ADD_FAILURE() << ui.messages().size() << " messages";
+                continue;
+            }
+            const auto message = ui.messages()[0];
+            EXPECT_EQ(message.text.toStdString(),
+                      (elsewhere == Elsewhere::Renamed
+                           ? "Ce rendez-vous a été modifié sur un autre poste : "
+                           : "Ce rendez-vous a été supprimé sur un autre poste : ") +
+                          action.notDone);
+            EXPECT_EQ(message.style, ui::vbExclamation);
+            EXPECT_EQ(message.title, "Cadrelle");
+            EXPECT_EQ(shownAtMessage, std::vector<std::string>{now})
+                << "the store re-read before the message";
+            EXPECT_EQ(shown(), now);
+        }
+    }
+}
+
+// The same for an occurrence of a series: its exception moved or deleted on
+// the other workstation since this calendar read it. Dragged while nothing
+// changed elsewhere, it is stored as the exception the drag makes.
+TEST(EditConflict, AnOccurrenceDraggedFromAStaleCopyKeepsTheOtherWorkstationsChange) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.showDay(kTuesday);
+    p.window().Timer1->stop();
+    calendar::CalendarControl& cal = *p.window().CalendarControl;
+    calendar::CalendarView& view = *cal.activeView();
+    calendar::CalendarDataProvider& provider = *cal.dataProvider();
+    auto series = provider.createEvent();
+    series->Subject = "KINE";
+    series->StartDateTime = at(9);
+    series->EndDateTime = at(9, 30);
+    series->createRecurrence()->PatternEndMethod = calendar::PatternEndAfterCount;
+    series->recurrencePattern()->PatternEndAfterOccurrences = 3;
+    ASSERT_TRUE(provider.addEvent(series));
+    waitForTheMonthRead(p);
+    const int master = series->EventID;
+    // The occurrence of that Tuesday, as shown: "hh:mm-hh:mm".
+    auto shown = [&] {
+        for (const calendar::DisplayItem& item : view.laidOutItems())
+            if (item.key.eventId == master && item.key.occurrence.date() == kTuesday)
+                return (item.start.toString("hh:mm") + "-" + item.end.toString("hh:mm"))
+                    .toStdString();
+        return std::string();
+    };
+    auto dragTo = [&](int hour) {
+        QRect from;
+        for (const calendar::ItemRect& item : view.geometry().items) {
+            const calendar::ItemKey key = view.laidOutItems()[item.itemIndex].key;
+            if (key.eventId == master && key.occurrence.date() == kTuesday)
+                from = item.rect;
+        }
+        ASSERT_FALSE(from.isNull());
+        drag(view, from.center(), ct::cellPoint(cal, at(hour)));
+    };
+    auto storedException = [&] {
+        return Practice::sqlite(p.eventsPath(),
+                                "SELECT strftime('%H:%M', (StartDateTime - 25569) * 86400, "
+                                "'unixepoch') || ' ' || ISRecurrenceExceptionDeleted FROM Event "
+                                "WHERE RecurrenceState = 3")
+            .toStdString();
+    };
+
+    dragTo(14);
+    EXPECT_EQ(storedException(), "14:00 0");
+    EXPECT_EQ(shown(), "14:00-14:30");
+    EXPECT_TRUE(ui.messages().empty());
+
+    const struct {
+        QStringList elsewhere;
+        std::string stored;
+        std::string shown;
+        std::string message;
+    } cases[] = {
+        {{"moveat", "KINE", "2026-03-17T09:00", "2026-03-17T16:00"},
+         "16:00 0",
+         "16:00-16:30",
+         "Ce rendez-vous a été modifié sur un autre poste : il n'a pas été déplacé."},
+        {{"deleteat", "KINE", "2026-03-17T09:00"},
+         "16:00 -1",
+         "",
+         "Ce rendez-vous a été supprimé sur un autre poste : il n'a pas été déplacé."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elsewhere.join(' ').toStdString());
+        ui.clear();
+        other(p, c.elsewhere);
+        dragTo(11);
+        EXPECT_EQ(storedException(), c.stored);
+        EXPECT_EQ(shown(), c.shown);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text.toStdString(), c.message);
+    }
 }

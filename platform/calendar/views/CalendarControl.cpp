@@ -397,8 +397,16 @@ void CalendarControl::applyEdit(const EditOperation& op) {
     case EditOperation::DeleteEvent:
         return; // the provider's own deletions do not come through the view
     }
-    if (CalendarDataProvider* owner = providerOfKey(op.key))
-        owner->changeEvent(copy);
+    CalendarDataProvider* owner = providerOfKey(op.key);
+    if (!owner || owner->changeEventIfUnchanged(copy, live->clone()))
+        return;
+    const StoredSince since = owner->lastConflict();
+    if (since == StoredSince::Unchanged)
+        return;
+    // The view showed an older version: it shows the stored one before the
+    // owner says why nothing was done.
+    populate();
+    emit editNotStored(op, since);
 }
 
 bool CalendarControl::canCut() const {

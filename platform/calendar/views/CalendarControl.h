@@ -6,6 +6,13 @@
 // raises exactly one changed notice), and offers cut, copy and paste of
 // appointments, the paint themes, and printing of the active view.
 //
+// A drag, a resize or a subject edit is stored only while the store still
+// holds the appointment as the view showed it (the provider's
+// changeEventIfUnchanged against the shown copy): another workstation may
+// have changed or deleted it since the last re-read. Then nothing is
+// written, the shown days are read again at once (a dragged appointment
+// shows where it is stored) and editNotStored says why.
+//
 // Appointments are known by an ItemKey (event id and occurrence, see
 // ItemKey.h), never by a list position: the selection, an in-place edit, the
 // edit operations and the hit test name the same appointment before and
@@ -15,6 +22,7 @@
 
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/resources/CalendarResource.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarNotices.h"
 #include "platform/calendar/views/CalendarPrinter.h"
 #include "platform/calendar/views/CalendarTheme.h"
@@ -30,7 +38,6 @@ class QPrinter;
 
 namespace cadrelle::calendar {
 
-class CalendarDataProvider;
 class CaptionBar;
 class DatePicker;
 
@@ -142,6 +149,12 @@ class CalendarControl : public QWidget {
     void viewChanged(); // shown days changed
     void isEditOperationDisabled(cadrelle::calendar::EditOperation& operation,
                                  const cadrelle::calendar::CalendarEventPtr& event);
+    // A drag, a resize or a subject edit that was not stored because the
+    // appointment was changed or deleted in the store since the view read
+    // it (since: Changed or Deleted). Raised after the view re-read the
+    // store, so that it shows the appointment as stored now.
+    void editNotStored(const cadrelle::calendar::EditOperation& operation,
+                       cadrelle::calendar::StoredSince since);
 
   private:
     void rebuildItems();

@@ -219,6 +219,9 @@ void CalendarView::finishDrag(Drag kind) {
     emit editOperationQuery(op);
     if (op.cancel)
         return;
+    // From here the appointment is drawn where the owner leaves it: at its
+    // new place once stored, else where the store holds it.
+    clearPreview();
     emit editRequested(op);
     if (editSubjectAfterResize && op.kind != EditOperation::DragMove && indexOfKey(op.key) >= 0)
         beginEditSubject(op.key);
