@@ -212,7 +212,7 @@ class frmMain : public QMainWindow {
     // Cut, copy and paste enabled from the active view: the three menu
     // items, buttons 6 to 8 of the hidden standard tool bar (when there is
     // one) and of ZentaToolbar1.
-    void UpdateEditCommands();
+    virtual void UpdateEditCommands();
     // The click of ZentaToolbar1: 1-4 views, 6-8 cut/copy/paste, 12 the
     // patient loop, 14-16 page setup, preview, print; then the edit refresh.
     virtual void ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text);

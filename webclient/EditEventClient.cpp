@@ -5,11 +5,8 @@
 #include "platform/forms/Designer.h"
 #include "platform/text/Twips.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -20,38 +17,29 @@ namespace {
 constexpr std::uint32_t kWindowText = 0x000000;
 constexpr std::uint32_t kRed = 0x0000FF;
 
-// A locked list: shown as it is, but neither opened nor changed by the
-// mouse, the wheel or the keys.
-class ListLock : public QObject {
-  public:
-    explicit ListLock(QComboBox* list) : QObject(list) { list->installEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            return key != Qt::Key_Tab && key != Qt::Key_Backtab;
-        }
-        default:
-            return false;
-        }
-    }
-};
-
 // Locked = true on every control that has the property (the others are
-// left alone, as the original's ignored errors left them).
+// left alone, as the original's ignored errors left them), with the look of
+// a box that takes no typing: text boxes read-only on the window's colour
+// rather than an editable-looking white, lists disabled.
 void lockControls(QWidget* window) {
-    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+    const QColor readOnly = window->palette().color(QPalette::Window);
+    auto lookReadOnly = [&readOnly](QWidget* box) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, readOnly);
+        box->setPalette(p);
+    };
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QComboBox*>(box->parentWidget()))
+            continue; // a list's own line goes with the list
         box->setReadOnly(true);
-    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>())
+        lookReadOnly(box);
+    }
+    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) {
         box->setReadOnly(true);
+        lookReadOnly(box);
+    }
     for (QComboBox* list : window->findChildren<QComboBox*>())
-        new ListLock(list);
+        list->setEnabled(false);
 }
 
 // Digits, blanks, "." and "+" removed: 0 empty, 1 to 9 short, more complete.

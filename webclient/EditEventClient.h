@@ -9,9 +9,10 @@
 //   and the SMS and mail buttons are absent (hidden and disabled, so no
 //   key reaches them either). "Retour" alone closes it, releasing its slot
 //   reservation as in the agenda program.
-// - Load: as in the agenda program, then every box and list is locked:
-//   text and masked boxes read-only, lists that cannot be opened or
-//   changed (check boxes, labels and buttons keep working).
+// - Load: as in the agenda program, then every box and list is locked and
+//   looks it: text and masked boxes read-only on the window's colour (not
+//   an editable-looking white), lists disabled (check boxes, labels and
+//   buttons keep working).
 // - Opening an appointment leaves the current patient (and the patient
 //   name of the calendar window) as it was; of the contact checks only the
 //   telephone's remains (1 to 9 digits red, more the window text's

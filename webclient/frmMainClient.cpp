@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <exception>
@@ -26,6 +27,15 @@ namespace cadrelle::webclient {
 
 using calendar::CalendarEventPtr;
 using foundation::program;
+
+namespace {
+
+// The status bar's text after a change of the local copy.
+QString localChangeText() {
+    return QStringLiteral("Modification locale : elle n'est pas envoyée au cabinet.");
+}
+
+} // namespace
 
 frmMain::frmMain(QWidget* parent) : mainwindow::frmMain(parent) {
     for (const char* item : {"mnuAdvancedOptions", "mnuRappels", "mnuDeleteEvent",
@@ -36,7 +46,28 @@ frmMain::frmMain(QWidget* parent) : mainwindow::frmMain(parent) {
           "mnuOpenDataProvider", "mnuResourcesManager", "mnuRTL"})
         setMenuCommand(QString::fromLatin1(item), [] {});
     setMenuCommand(QStringLiteral("mnuDeleteEvent"), [this] { mnuDeleteEvent_Click(); });
+    // Cut and paste would change the local copy only: gone, as "Supprimer".
+    for (const char* item : {"mnuCut", "mnuPaste"}) {
+        menuItem(QString::fromLatin1(item))->setVisible(false);
+        setMenuCommand(QString::fromLatin1(item), [] {});
+    }
+    for (int button : {6, 8})
+        if (QAction* action = ZentaToolbar1->buttonAction(button))
+            action->setVisible(false);
     ZentaToolbar1->setButtonLook(12, QStringLiteral("Rafraichir..."), QStringLiteral("Rafraichir"));
+    UpdateEditCommands();
+}
+
+void frmMain::UpdateEditCommands() {
+    mainwindow::frmMain::UpdateEditCommands();
+    menuItem(QStringLiteral("mnuCut"))->setEnabled(false);
+    menuItem(QStringLiteral("mnuPaste"))->setEnabled(false);
+    for (forms::IndexedToolBar* bar : {Toolbar, ZentaToolbar1}) {
+        if (!bar)
+            continue;
+        bar->setButtonEnabled(6, false);
+        bar->setButtonEnabled(8, false);
+    }
 }
 
 frmMain::~frmMain() = default;
@@ -105,9 +136,13 @@ void frmMain::onContextMenu(const QPoint& viewPoint) {
 
 void frmMain::onRemindersNotice(int, const calendar::CalendarReminderPtr&) {}
 
-void frmMain::mirrorAddedOrChanged(const std::shared_ptr<calendar::CalendarEvent>&, int) {}
+void frmMain::mirrorAddedOrChanged(const std::shared_ptr<calendar::CalendarEvent>&, int) {
+    StatusBar->showMessage(localChangeText());
+}
 
-void frmMain::mirrorDeleted(const std::shared_ptr<calendar::CalendarEvent>&) {}
+void frmMain::mirrorDeleted(const std::shared_ptr<calendar::CalendarEvent>&) {
+    StatusBar->showMessage(localChangeText());
+}
 
 void frmMain::EditAppointment(CalendarEventPtr& ModEvent) {
     if (!ModEvent)
@@ -141,6 +176,10 @@ void frmMain::mnuDeleteEvent_Click() {
 
 void frmMain::ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text) {
     switch (index) {
+    case 6: // cut and paste: not in the client
+    case 8:
+        UpdateEditCommands();
+        break;
     case 1:
     case 2:
     case 3:

@@ -15,9 +15,11 @@
 //   is not set up.
 // - Unload: the store is saved and closed and Config.mdb closed; no
 //   registry value, no Agenda.ini key, no reminder window.
-// - The store's notices of added, changed and deleted appointments do
+// - The store's notices of added, changed and deleted appointments write
 //   nothing (no Patients.mdb mirror, no activity log, CurrentSlotRule left
-//   alone); the reminders notice is ignored.
+//   alone); the change stays in the local copy, which "Rafraichir..."
+//   replaces, and the status bar says so: "Modification locale : elle
+//   n'est pas envoyée au cabinet." The reminders notice is ignored.
 // - Right click: on an appointment the appointment menu, whose only visible
 //   item is "&Ouvrir"; elsewhere nothing.
 // - EditAppointment opens the appointment as received, without the
@@ -27,6 +29,10 @@
 //   the two waiting-room items of the appointment menu. "Aide", the time
 //   zone, the mail and SMS settings, the reminders, the store chooser and
 //   the kit's sample commands do nothing.
+// - Like "&Supprimer", "Couper" and "Coller" would change the local copy
+//   only, as if the practice's agenda had changed: their menu items and
+//   tool-bar buttons (6 and 8) are hidden and stay disabled, so Ctrl+X and
+//   Ctrl+V do nothing, and their commands do nothing. "Copier" stays.
 // - Tool bar: buttons 1 to 4 first bring today into view; button 12
 //   ("Rafraichir...") runs RefreshFromServer instead of the patient search.
 //
@@ -59,6 +65,8 @@ class frmMain : public mainwindow::frmMain {
 
     void EditAppointment(calendar::CalendarEventPtr& ModEvent) override;
     void ZentaToolbar1_ButtonClick(std::int16_t index, const QString& text) override;
+    // As in the agenda program, but cut and paste stay disabled.
+    void UpdateEditCommands() override;
 
     // Tool-bar button 12: closes the store and Config.mdb, runs the
     // "EVENTSREFRESH" exchange through the progress form, opens both again

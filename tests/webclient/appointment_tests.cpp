@@ -171,6 +171,46 @@ TEST_F(WebAppointment, ShowsTheAppointmentReadOnlyWithRetourAlone) {
               1);
 }
 
+// Boxes that ignore typing look so: every text box shown is read-only on
+// the window's colour, not on an editable-looking white, and every list is
+// disabled.
+TEST_F(WebAppointment, EveryBoxShowsTheReadOnlyLook) {
+    whileOpen([&](QWidget* dialog) {
+        const QColor face = dialog->palette().color(QPalette::Window);
+        ASSERT_NE(face, QColor(Qt::white));
+        auto shown = [dialog](QWidget* w) {
+            return w->isVisibleTo(dialog) && w->mapTo(dialog, QPoint(0, 0)).y() < dialog->height();
+        };
+        int boxes = 0, lists = 0;
+        for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
+            if (!shown(box) || qobject_cast<QComboBox*>(box->parentWidget()))
+                continue;
+            ++boxes;
+            EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+            EXPECT_EQ(box->palette().color(QPalette::Base).name().toStdString(),
+                      face.name().toStdString())
+                << box->objectName().toStdString();
+        }
+        for (QPlainTextEdit* box : dialog->findChildren<QPlainTextEdit*>()) {
+            if (!shown(box))
+                continue;
+            ++boxes;
+            EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+            EXPECT_EQ(box->palette().color(QPalette::Base).name().toStdString(),
+                      face.name().toStdString())
+                << box->objectName().toStdString();
+        }
+        for (QComboBox* list : dialog->findChildren<QComboBox*>()) {
+            if (!shown(list))
+                continue;
+            ++lists;
+            EXPECT_FALSE(list->isEnabled()) << list->objectName().toStdString();
+        }
+        EXPECT_GE(boxes, 12);
+        EXPECT_GE(lists, 5);
+    });
+}
+
 TEST_F(WebAppointment, OnlyTheTelephoneIsColouredWhenItOpens) {
     struct Case {
         const char* telephone;

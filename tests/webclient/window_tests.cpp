@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -261,6 +263,86 @@ TEST_F(Window, AnOccurrenceOpensAsItIsWithoutTheSeriesQuestion) {
         record.calls,
         (QStringList{QStringLiteral("ModifyEvent state %1").arg(calendar::RecurrenceOccurrence),
                      "show owned"}));
+}
+
+// The client changes nothing at the practice: "Couper" and "Coller" are
+// neither shown nor reachable (menu, tool bar, Ctrl+X, Ctrl+V), as
+// "Supprimer"; "Copier" stays.
+TEST_F(Window, CutAndPasteAreNotOffered) {
+    const CalendarEventPtr e = firstShown();
+    ASSERT_TRUE(e) << "the demo has appointments today";
+    const int before = static_cast<int>(cal().dataProvider()->events().size());
+    ct::clickAt(cal(), ct::eventPoint(cal(), e->EventID));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cal().canCut()) << "an appointment is selected";
+    cadrelle::forms::IndexedToolBar& bar = *w->ZentaToolbar1;
+    for (const char* item : {"mnuCut", "mnuPaste"}) {
+        EXPECT_FALSE(w->menuItem(QString::fromLatin1(item))->isVisible()) << item;
+        EXPECT_FALSE(w->menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+    }
+    for (int button : {6, 8}) {
+        EXPECT_FALSE(bar.buttonWidget(button)->isVisibleTo(&bar)) << button;
+        EXPECT_FALSE(bar.buttonEnabled(button)) << button;
+    }
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuCopy"))->isVisible());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuCopy"))->isEnabled());
+    EXPECT_TRUE(bar.buttonEnabled(7));
+
+    auto key = [this](Qt::Key k) {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), k, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    ui.answerMessages({ui::vbYes, ui::vbYes, ui::vbYes});
+    key(Qt::Key_X);
+    w->menuClick(QStringLiteral("mnuCut"));
+    bar.clickButton(6);
+    key(Qt::Key_C); // copied, and pasted nowhere
+    const QPoint empty = ct::emptyCellPoint(cal(), QDate::currentDate());
+    ASSERT_FALSE(empty.isNull());
+    ct::clickAt(cal(), empty);
+    QCoreApplication::processEvents();
+    key(Qt::Key_V);
+    w->menuClick(QStringLiteral("mnuPaste"));
+    bar.clickButton(8);
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+    cal().populate();
+    EXPECT_EQ(cal().dataProvider()->events().size(), before);
+    EXPECT_FALSE(bar.buttonEnabled(6));
+    EXPECT_FALSE(bar.buttonEnabled(8));
+}
+
+// A drag moves the appointment in the local copy only, and says so.
+TEST_F(Window, ADragSaysItIsNotSentToThePractice) {
+    cal().populate();
+    CalendarEventPtr e;
+    for (const auto& shown : cal().dataProvider()->events())
+        if (!e && shown->RecurrenceState == calendar::RecurrenceNone)
+            e = shown;
+    ASSERT_TRUE(e) << "the demo has appointments today";
+    const int id = e->EventID;
+    const QDateTime start = e->StartDateTime;
+    const QPoint grab = ct::eventPoint(cal(), id);
+    const QPoint target = ct::emptyCellPoint(cal(), QDate::currentDate());
+    ASSERT_FALSE(grab.isNull());
+    ASSERT_FALSE(target.isNull());
+    QWidget* view = cal().activeView();
+    QTest::mousePress(view, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(view, grab + QPoint(0, 10));
+    QTest::mouseMove(view, target);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, target);
+    QCoreApplication::processEvents();
+    cal().populate();
+    QDateTime moved;
+    for (const auto& shown : cal().dataProvider()->events())
+        if (shown->EventID == id)
+            moved = shown->StartDateTime;
+    ASSERT_TRUE(moved.isValid());
+    EXPECT_NE(moved, start) << "the drag moved the appointment";
+    EXPECT_EQ(w->StatusBar->currentMessage().toStdString(),
+              "Modification locale : elle n'est pas envoyée au cabinet.");
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(Window, ViewButtonsBringTodayIntoView) {
