@@ -20,6 +20,7 @@
 #include "patients/modMirabeth.h"
 #include "platform/activex/PropertyBag.h"
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
@@ -410,6 +411,13 @@ void frmEditEvent::ModifyEvent(CalendarEventPtr& ModEvent) {
     m_bNewEvent = false;
     givenUp_ = false;
     read_ = ModEvent ? ModEvent->clone() : nullptr;
+    // The calendar shows a series with the exceptions of the days shown: the
+    // dialog's copy takes in every one as it is now, so that a save knows
+    // whether any changed since (a copy that cannot take them in still
+    // knows the shown ones, and a save leaves the others as they are).
+    calendar::CalendarDataProvider* provider = main_.CalendarControl->dataProvider();
+    if (read_ && read_->recurrencePattern() && provider)
+        provider->readAllExceptions(read_->recurrencePattern());
     if (!ModEvent)
         return;
     program().CurrentSlotRule = slotRuleAt(ModEvent->StartDateTime);
@@ -831,6 +839,21 @@ void frmEditEvent::btnRecurrence_Click() {
         recurrence_ = std::make_unique<frmEditRecurrence>(main_);
     frmEditRecurrence& editor = *recurrence_;
     editor.m_pMasterEvent = m_pEditEvent->clone();
+    // The editor's question is about the exceptions the series had when the
+    // dialog read it.
+    const calendar::RecurrencePatternPtr read = read_ ? read_->recurrencePattern() : nullptr;
+    const calendar::RecurrencePatternPtr copy = editor.m_pMasterEvent->recurrencePattern();
+    if (read && copy && read->holdsAllExceptions() && !copy->holdsAllExceptions() &&
+        read->RecurrencePatternID == copy->RecurrencePatternID) {
+        for (const CalendarEventPtr& exception : read->exceptions()) {
+            if (copy->findException(exception->RExceptionStartTimeOrig))
+                continue;
+            const CalendarEventPtr taken = calendar::CalendarEvent::create();
+            taken->assignValues(*exception);
+            copy->addException(taken);
+        }
+        copy->holdAllExceptions();
+    }
     editor.showModal(window());
     if (editor.result() == frmEditRecurrence::Result::Cancelled)
         return; // the dialog's event stays as it was

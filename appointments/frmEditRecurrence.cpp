@@ -543,6 +543,16 @@ bool frmEditRecurrence::UpdatePatternFromControls() {
 void frmEditRecurrence::btnOK_Click() {
     if (!UpdatePatternFromControls())
         return;
+    // The calendar reads a series with the exceptions of the days shown:
+    // the question below is about all of them.
+    calendar::CalendarDataProvider& provider = *main_.CalendarControl->dataProvider();
+    if (!provider.readAllExceptions(m_pEditPattern)) {
+        ui::Ui::instance().msgBox(
+            QStringLiteral("Les exceptions de cette récurrence n'ont pas pu être lues : ") +
+                provider.lastError(),
+            ui::vbExclamation, QStringLiteral("Cadrelle"));
+        return;
+    }
     if (!m_pEditPattern->exceptions().isEmpty()) {
         const int answer = ui::Ui::instance().msgBox(
             QStringLiteral("Toutes les exceptions associées à cette récurrence seront perdues. "

@@ -95,3 +95,14 @@ CREATE TABLE CalendarRecurrencePatterns (
 --             WHEN 5 THEN 366 * OptionsData2 + 7 WHEN 6 THEN 366 * OptionsData2 + 7 ELSE 0 END)
 --          ELSE 1e9 END) + GREATEST(EventDuration, 0) / 1440 + 1) VIRTUAL INVISIBLE,
 --   ADD KEY idxSeriesEnd (SeriesEndDay, PatternStartDate);
+
+-- LongEnd is the end of an appointment longer than a day, NULL for the
+-- others, computed by the server like the read columns above: a read finds
+-- the long appointments by it, so that one appointment of months or years
+-- never widens the reads of the others. For tables made before it, run
+-- this statement alone (once).
+ALTER TABLE CalendarEvents
+  ADD COLUMN LongEnd DATETIME AS
+    (IF(TIMESTAMPDIFF(SECOND, StartDateTime, EndDateTime) > 86400, EndDateTime, NULL))
+    VIRTUAL INVISIBLE,
+  ADD KEY idxLongEnd (RecurrenceState, LongEnd);

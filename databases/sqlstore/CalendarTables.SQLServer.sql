@@ -100,3 +100,14 @@ CREATE INDEX idxSeriesEnd ON CalendarRecurrencePatterns (SeriesEndDay, PatternSt
 --          ELSE 1e9 END) +
 --       (CASE WHEN EventDuration > 0 THEN EventDuration ELSE 0 END) / 1440.0 + 1 AS FLOAT) PERSISTED;
 -- CREATE INDEX idxSeriesEnd ON CalendarRecurrencePatterns (SeriesEndDay, PatternStartDate);
+
+-- LongEnd is the end of an appointment longer than a day, NULL for the
+-- others, computed by the server like the read columns above: a read finds
+-- the long appointments by it, so that one appointment of months or years
+-- never widens the reads of the others. For tables made before it, run
+-- these two statements alone (once).
+GO
+ALTER TABLE CalendarEvents ADD LongEnd AS
+  (CASE WHEN DATEDIFF_BIG(SECOND, StartDateTime, EndDateTime) > 86400 THEN EndDateTime END) PERSISTED;
+GO
+CREATE INDEX idxLongEnd ON CalendarEvents (RecurrenceState, LongEnd);

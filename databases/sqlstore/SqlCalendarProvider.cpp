@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cadrelle::databases {
@@ -21,6 +22,9 @@ using calendar::RecurrencePatternPtr;
 namespace {
 
 QAtomicInt connectionCounter;
+
+// An appointment longer than this (LengthSeconds) is read by its end.
+constexpr qint64 LongSeconds = 86400;
 
 // Rolls back unless committed, so no transaction outlives a failed write.
 class Transaction {
@@ -107,6 +111,9 @@ bool SqlCalendarProvider::OpenDB(const QString& strConnection) {
                            "SELECT LengthSeconds FROM CalendarEvents WHERE 1 = 0")) &&
                        probe.exec(QStringLiteral(
                            "SELECT SeriesEndDay FROM CalendarRecurrencePatterns WHERE 1 = 0"));
+            longEnds_ =
+                bounded_ &&
+                probe.exec(QStringLiteral("SELECT LongEnd FROM CalendarEvents WHERE 1 = 0"));
         } else
             description = describe(m_pConnection.lastError());
     } catch (const std::exception& failure) {
@@ -174,7 +181,19 @@ QString SqlCalendarProvider::longestPlainSQL() {
 QString SqlCalendarProvider::rangePlainSQL() {
     return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
                           "StartDateTime >= ? AND StartDateTime < ? AND (EndDateTime >= ? OR "
-                          "(EndDateTime < StartDateTime AND StartDateTime >= ?)) ORDER BY EventID");
+                          "(EndDateTime < StartDateTime AND StartDateTime >= ?)) AND "
+                          "LengthSeconds <= 86400 ORDER BY EventID");
+}
+
+QString SqlCalendarProvider::rangeLongPlainSQL() {
+    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
+                          "LongEnd >= ? AND StartDateTime < ? ORDER BY EventID");
+}
+
+QString SqlCalendarProvider::rangeLongPlainByLengthSQL() {
+    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
+                          "LengthSeconds > 86400 AND EndDateTime >= ? AND StartDateTime < ? "
+                          "ORDER BY EventID");
 }
 
 QString SqlCalendarProvider::backwardsSQL() {
@@ -280,10 +299,16 @@ void SqlCalendarProvider::onRetrieveDayEvents(const QDate& day, QList<CalendarEv
         // Times as the store keeps them: the wall clock, never shifted.
         const QDateTime first(day, QTime(0, 0), Qt::UTC);
         const QDateTime last = first.addDays(1);
+        // Appointments of at most a day from the day less the longest of
+        // them; longer ones by their end.
         const QVariant longest = scalar(longestPlainSQL());
-        if (!longest.isNull())
-            readBound(rangePlainSQL(),
-                      {first.addSecs(-longest.toLongLong() - 1), last, first, first}, events);
+        if (!longest.isNull()) {
+            const qint64 lookBack = std::min<qint64>(longest.toLongLong(), LongSeconds);
+            readBound(rangePlainSQL(), {first.addSecs(-lookBack - 1), last, first, first}, events);
+            if (longest.toLongLong() > LongSeconds)
+                readBound(longEnds_ ? rangeLongPlainSQL() : rangeLongPlainByLengthSQL(),
+                          {first, last}, events);
+        }
         readBound(rangeMastersSQL(), {first, last}, events);
         readBound(rangeSeriesSQL(dayNumberSQL()), {first, first}, events);
         return;

@@ -32,14 +32,16 @@
 //   of this folder): LengthSeconds of an event (its end less its start) and
 //   SeriesEndDay of a pattern (the last day its occurrences may reach),
 //   both computed by the server and indexed. A day then reads the plain
-//   appointments by their start, from the day less the longest appointment
-//   to its end; the masters whose row spans the day; and the masters whose
-//   pattern spans it. These give the same events as the day text and
-//   seriesMastersSQL, which serve tables made without the columns (OpenDB
-//   looks). The upcoming request likewise reads the events due by the end
-//   of its period that start from UpcomingLookBackDays before its start
-//   (the reminders look no further back) up to the longest reminder lead
-//   after the end of its period.
+//   appointments of at most a day by their start, from the day less the
+//   longest of them to its end, and the longer ones by their end (LongEnd,
+//   the end of an appointment longer than a day, computed and indexed too;
+//   tables made before it find them by their length); the masters whose
+//   row spans the day; and the masters whose pattern spans it. One
+//   appointment of years thus never widens the read of the others. These
+//   give the same events as the day text and seriesMastersSQL, which serve
+//   tables made without the columns (OpenDB looks). The upcoming request likewise reads the events
+//   due by the end of its period that start from UpcomingLookBackDays before its start (the
+//   reminders look no further back) up to the longest reminder lead after the end of its period.
 // - A read by id gives nothing when there is no row; a row that exists but
 //   cannot be read is a failure, so that a series is never shown (and then
 //   saved) without its pattern.
@@ -111,13 +113,19 @@ class SqlCalendarProvider : public calendar::CustomStoreHandler {
     virtual QString dayNumberSQL() const = 0;
     // The longest plain appointment, in seconds (Null when none).
     static QString longestPlainSQL();
-    // Plain appointments meeting [first, last), or starting in it and ending
-    // before they start: bound the earliest start (first less the longest),
-    // last, first, first.
+    // Plain appointments of at most a day meeting [first, last), or starting
+    // in it and ending before they start: bound the earliest start (first
+    // less the longest of them), last, first, first.
     static QString rangePlainSQL();
     // Plain appointments starting in [first, last) and ending before they
     // start: bound first, last.
     static QString backwardsSQL();
+    // Plain appointments longer than a day meeting [first, last): bound
+    // first, last; by LongEnd, or on tables made without it by their length.
+    static QString rangeLongPlainSQL();
+    static QString rangeLongPlainByLengthSQL();
+    // Whether the tables have LongEnd.
+    bool hasLongEnds() const { return longEnds_; }
     // Masters whose row meets [first, last): bound first, last.
     static QString rangeMastersSQL();
     // Masters whose pattern reaches a day: bound the day at midnight, twice.
@@ -185,6 +193,7 @@ class SqlCalendarProvider : public calendar::CustomStoreHandler {
     calendar::CalendarDataProvider* m_pCalendar = nullptr;
     bool m_bOpened = false;
     bool bounded_ = false;
+    bool longEnds_ = false;
     QString connectionName_;
     QString lastError_;
     QString lastWarning_;

@@ -553,3 +553,61 @@ TEST(RecurrenceEditor, ExceptionsQuestionCancelKeepsTheEditorOkRemovesThem) {
         Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event WHERE RecurrenceState = 3"),
         "0");
 }
+
+// The calendar reads a series with the exceptions of the days it shows: the
+// editor's question still counts an exception weeks away, and a series
+// saved without a new recurrence keeps it.
+TEST(RecurrenceEditor, ExceptionsOutsideTheDaysShownAreAskedAboutAndKept) {
+    for (const bool newRecurrence : {false, true}) {
+        ui::RecordingUi ui;
+        Practice p;
+        p.showDay(kTuesday);
+        calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
+        auto master = provider.createEvent();
+        master->Subject = "DUPONT";
+        master->Body = QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§");
+        master->StartDateTime = QDateTime(kTuesday, QTime(9, 0));
+        master->EndDateTime = QDateTime(kTuesday, QTime(9, 30));
+        auto pattern = master->createRecurrence();
+        pattern->PatternEndMethod = calendar::PatternEndAfterCount;
+        pattern->PatternEndAfterOccurrences = 10;
+        master->updateRecurrence(pattern);
+        ASSERT_TRUE(provider.addEvent(master));
+        // Six weeks later, one occurrence an hour later.
+        const QDate later = kTuesday.addDays(42);
+        ASSERT_TRUE(provider.populate(QDateTime(later, QTime(0, 0)),
+                                      QDateTime(later.addDays(1), QTime(0, 0))));
+        calendar::CalendarEventPtr occurrence;
+        for (const auto& e : provider.events())
+            if (e->RecurrenceState == calendar::RecurrenceOccurrence)
+                occurrence = e;
+        ASSERT_TRUE(occurrence);
+        occurrence->StartDateTime = QDateTime(later, QTime(10, 0));
+        occurrence->EndDateTime = QDateTime(later, QTime(10, 30));
+        ASSERT_TRUE(provider.changeEvent(occurrence)) << provider.lastError().toStdString();
+        p.showDay(kTuesday);
+        ASSERT_FALSE(master->recurrencePattern()->holdsAllExceptions());
+
+        ui.answerMessages({ui::vbOK});
+        p.openAppointment(master, [&](QWidget* d) {
+            if (newRecurrence) {
+                ct::ModalScript editor;
+                editor.then([&](QWidget* e) { forms::click(ctl(e, "btnOK")); });
+                forms::click(ctl(d, "btnRecurrence"));
+            }
+            forms::setTextOf(ctl(d, "txtBody(9)"), "Série changée");
+            forms::click(ctl(d, "cmdOk(0)"));
+        });
+        QStringList messages;
+        for (const auto& m : ui.messages())
+            messages << m.text;
+        EXPECT_EQ(messages, newRecurrence ? QStringList{QString::fromUtf8(
+                                                "Toutes les exceptions associées à cette "
+                                                "récurrence seront perdues. Êtes vous "
+                                                "d'accord ? ")}
+                                          : QStringList{});
+        EXPECT_EQ(Practice::sqlite(p.eventsPath(),
+                                   "SELECT count(*) FROM Event WHERE RecurrenceState = 3"),
+                  newRecurrence ? "0" : "1");
+    }
+}

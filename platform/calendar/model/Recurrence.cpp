@@ -213,6 +213,22 @@ bool overlapsRange(const QDateTime& start, const QDateTime& end, const QDateTime
     return start < to && end > from;
 }
 
+std::pair<QDate, QDate> exceptionDays(const RecurrencePattern& pattern, const QDateTime& from,
+                                      const QDateTime& to) {
+    const qint64 duration = std::max(0, pattern.EventDuration);
+    return {from.date().addDays(-(duration / 1440) - 2), to.date().addDays(1)};
+}
+
+bool exceptionNeededFor(const CalendarEvent& exception, const RecurrencePattern& pattern,
+                        const QDateTime& from, const QDateTime& to) {
+    const auto [first, last] = exceptionDays(pattern, from, to);
+    const QDate original = exception.RExceptionStartTimeOrig.date();
+    if (original.isValid() && original >= first && original <= last)
+        return true;
+    return !exception.RExceptionDeleted &&
+           overlapsRange(exception.StartDateTime, exception.EndDateTime, from, to);
+}
+
 QList<CalendarEventPtr> expandSeries(const CalendarEventPtr& master, const QDateTime& from,
                                      const QDateTime& to, const ExpansionSettings& settings) {
     QList<CalendarEventPtr> result;

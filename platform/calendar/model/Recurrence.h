@@ -30,6 +30,8 @@
 #include <QDateTime>
 #include <QList>
 
+#include <utility>
+
 namespace cadrelle::calendar {
 
 // The calendar's week as the series see it: the days of "every work day",
@@ -74,5 +76,18 @@ QList<CalendarEventPtr> expandSeries(const CalendarEventPtr& master, const QDate
 // Whether [start, end) overlaps [from, to) as above.
 bool overlapsRange(const QDateTime& start, const QDateTime& end, const QDateTime& from,
                    const QDateTime& to);
+
+// The days, first and last included, on which an occurrence that
+// expandSeries walks through for [from, to) can have started: from the
+// first day an occurrence of the pattern's duration can reach into the
+// range from, to the range's last day, a day more on each side.
+std::pair<QDate, QDate> exceptionDays(const RecurrencePattern& pattern, const QDateTime& from,
+                                      const QDateTime& to);
+// Whether the series needs this exception to be shown in [from, to): its
+// original start is on exceptionDays (it replaces or removes an occurrence
+// there), or, not deleted, it overlaps the range itself. A store's read of
+// a range gives at least these exceptions with each series it gives.
+bool exceptionNeededFor(const CalendarEvent& exception, const RecurrencePattern& pattern,
+                        const QDateTime& from, const QDateTime& to);
 
 } // namespace cadrelle::calendar

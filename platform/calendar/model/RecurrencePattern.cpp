@@ -1,6 +1,9 @@
 #include "platform/calendar/model/RecurrencePattern.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
+
+#include <limits>
 
 namespace cadrelle::calendar {
 
@@ -16,37 +19,61 @@ void RecurrencePattern::setMasterEvent(const CalendarEventPtr& master) {
         MasterEventID = master->EventID;
 }
 
+// Date and time of day as the wall clock shows them (sameWallClock): an
+// invalid date or time has a key of its own.
+RecurrencePattern::WallClockKey RecurrencePattern::keyOf(const QDateTime& originalStart) {
+    const QDate date = originalStart.date();
+    const QTime time = originalStart.time();
+    return {date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min(),
+            time.isValid() ? time.msecsSinceStartOfDay() : -1};
+}
+
 void RecurrencePattern::addException(const CalendarEventPtr& exception) {
     if (!exception)
         return;
     if (exception->RecurrenceState != RecurrenceException)
         exception->makeAsRException();
-    for (int i = 0; i < exceptions_.size(); ++i) {
-        const CalendarEventPtr& existing = exceptions_[i];
-        if (existing == exception ||
-            sameWallClock(existing->RExceptionStartTimeOrig, exception->RExceptionStartTimeOrig)) {
-            exceptions_[i] = exception;
-            exception->attachPattern(shared_from_this(), false);
-            return;
-        }
+    const WallClockKey key = keyOf(exception->RExceptionStartTimeOrig);
+    const auto same = byOriginalStart_.find(key);
+    if (same != byOriginalStart_.end()) {
+        const qsizetype at = exceptions_.indexOf(*same);
+        if (at >= 0)
+            exceptions_[at] = exception;
+        else
+            exceptions_.append(exception);
+        *same = exception;
+    } else {
+        exceptions_.append(exception);
+        byOriginalStart_.insert(key, exception);
     }
-    exceptions_.append(exception);
     exception->attachPattern(shared_from_this(), false);
 }
 
 void RecurrencePattern::removeException(const CalendarEventPtr& exception) {
-    exceptions_.removeAll(exception);
+    if (!exception || !exceptions_.removeAll(exception))
+        return;
+    for (auto it = byOriginalStart_.begin(); it != byOriginalStart_.end();)
+        it = *it == exception ? byOriginalStart_.erase(it) : std::next(it);
 }
 
 void RecurrencePattern::removeAllExceptions() {
     exceptions_.clear();
+    byOriginalStart_.clear();
+    holdAllExceptions();
+}
+
+void RecurrencePattern::holdExceptionsOf(const QDateTime& from, const QDateTime& to) {
+    exceptionsFrom_ = from;
+    exceptionsTo_ = to;
+}
+
+bool RecurrencePattern::takesIn(const CalendarEvent& stored) const {
+    return holdsAllExceptions() ||
+           exceptionNeededFor(stored, *this, exceptionsFrom_, exceptionsTo_);
 }
 
 CalendarEventPtr RecurrencePattern::findException(const QDateTime& originalStart) const {
-    for (const CalendarEventPtr& exception : exceptions_)
-        if (sameWallClock(exception->RExceptionStartTimeOrig, originalStart))
-            return exception;
-    return nullptr;
+    return byOriginalStart_.value(keyOf(originalStart));
 }
 
 void RecurrencePattern::assignValues(const RecurrencePattern& other) {
@@ -69,6 +96,8 @@ RecurrencePatternPtr RecurrencePattern::cloneDetached() const {
         exceptionCopy->assignValues(*exception);
         copy->addException(exceptionCopy);
     }
+    copy->exceptionsFrom_ = exceptionsFrom_;
+    copy->exceptionsTo_ = exceptionsTo_;
     return copy;
 }
 

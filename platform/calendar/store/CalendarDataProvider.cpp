@@ -199,10 +199,11 @@ bool CalendarDataProvider::storeSeries(CalendarEvent& master, bool isNew, QStrin
     if (!backend_->updatePattern(*pattern, error))
         return false;
     // A series given another lead or other times reminds afresh.
-    if (stored && (stored->ReminderMinutesBeforeStart != master.ReminderMinutesBeforeStart ||
-                   (storedPattern && (storedPattern->EventStartTime != pattern->EventStartTime ||
-                                      storedPattern->PatternStartDate != pattern->PatternStartDate ||
-                                      !(storedPattern->Options == pattern->Options)))) &&
+    if (stored &&
+        (stored->ReminderMinutesBeforeStart != master.ReminderMinutesBeforeStart ||
+         (storedPattern && (storedPattern->EventStartTime != pattern->EventStartTime ||
+                            storedPattern->PatternStartDate != pattern->PatternStartDate ||
+                            !(storedPattern->Options == pattern->Options)))) &&
         !backend_->clearReminderState(reminderKeyOf(master), true, error))
         return false;
     QSet<int> kept;
@@ -215,8 +216,11 @@ bool CalendarDataProvider::storeSeries(CalendarEvent& master, bool isNew, QStrin
         kept.insert(exception->EventID);
     }
     if (storedPattern) {
+        // A pattern read for a range lacks what it did not read: only one
+        // that holds every exception (all removed, say) drops what it lacks.
         for (const CalendarEventPtr& old : storedPattern->exceptions())
-            if (!kept.contains(old->EventID) && !backend_->deleteEvent(*old, error))
+            if (pattern->holdsAllExceptions() && !kept.contains(old->EventID) &&
+                !backend_->deleteEvent(*old, error))
                 return false;
         if (storedPattern->RecurrencePatternID != pattern->RecurrencePatternID &&
             !backend_->deletePattern(*storedPattern, error))
@@ -238,15 +242,20 @@ bool CalendarDataProvider::storeException(const CalendarEventPtr& exception, QSt
         exception->EventID = 0;
         const auto live = livePatterns_.value(pattern->RecurrencePatternID).lock();
         const RecurrencePatternPtr known = live ? live : pattern;
-        if (const CalendarEventPtr existing =
-                known->findException(exception->RExceptionStartTimeOrig))
+        CalendarEventPtr existing = known->findException(exception->RExceptionStartTimeOrig);
+        // A pattern read for another range may lack it: the store tells.
+        if (!existing && !known->holdsAllExceptions() &&
+            !backend_->readException(*known, exception->RExceptionStartTimeOrig, existing, error))
+            return false;
+        if (existing)
             exception->EventID = existing->EventID;
     }
     // Where its reminder stood: the stored exception, or the occurrence as
     // its series made it.
     QDateTime wasStart = exception->RExceptionStartTimeOrig;
     const CalendarEventPtr master = pattern->masterEvent();
-    int wasLead = master ? master->ReminderMinutesBeforeStart : exception->ReminderMinutesBeforeStart;
+    int wasLead =
+        master ? master->ReminderMinutesBeforeStart : exception->ReminderMinutesBeforeStart;
     if (exception->EventID != 0) {
         CalendarEventPtr stored;
         if (!backend_->readEvent(exception->EventID, stored, error))
@@ -410,19 +419,26 @@ bool samePattern(const RecurrencePattern& a, const RecurrencePattern& b) {
     return patternToValues(a) == patternToValues(b);
 }
 
-// Whether two lists hold the same exceptions (by id), with the same values.
-bool sameExceptions(const QList<CalendarEventPtr>& a, const QList<CalendarEventPtr>& b) {
-    if (a.size() != b.size())
-        return false;
+// Whether the series' stored exceptions are those read (by id), with the
+// same values. A series read for a range (`pattern`) holds only the
+// exceptions that range needs: a stored one it does not take in was not
+// read, and a save from it leaves it as it is (storeSeries), so it does not
+// count; one it takes in that was not read is new.
+bool sameExceptions(const QList<CalendarEventPtr>& read, const RecurrencePattern& pattern,
+                    const QList<CalendarEventPtr>& stored) {
     QHash<int, const CalendarEvent*> byId;
-    for (const CalendarEventPtr& e : b)
+    for (const CalendarEventPtr& e : read)
         byId.insert(e->EventID, e.get());
-    for (const CalendarEventPtr& e : a) {
-        const CalendarEvent* other = byId.value(e->EventID);
-        if (!other || !sameRow(*e, *other))
+    int matched = 0;
+    for (const CalendarEventPtr& e : stored) {
+        const CalendarEvent* was = byId.value(e->EventID);
+        if (!was && !pattern.takesIn(*e))
+            continue;
+        if (!was || !sameRow(*was, *e))
             return false;
+        ++matched;
     }
-    return true;
+    return matched == byId.size();
 }
 
 } // namespace
@@ -448,8 +464,8 @@ bool CalendarDataProvider::compareStored(const CalendarEvent& read, bool wholeSe
         if (same && read.RecurrenceState == RecurrenceMaster) {
             const RecurrencePatternPtr a = read.recurrencePattern();
             const RecurrencePatternPtr b = stored->recurrencePattern();
-            same =
-                a && b && samePattern(*a, *b) && sameExceptions(a->exceptions(), b->exceptions());
+            same = a && b && samePattern(*a, *b) &&
+                   sameExceptions(a->exceptions(), *a, b->exceptions());
         }
         since = same ? StoredSince::Unchanged : StoredSince::Changed;
         if (current)
@@ -499,7 +515,7 @@ bool CalendarDataProvider::compareStored(const CalendarEvent& read, bool wholeSe
         QList<CalendarEventPtr> readExceptions = pattern->exceptions();
         if (readStored)
             readExceptions.append(std::const_pointer_cast<CalendarEvent>(read.shared_from_this()));
-        same = sameExceptions(readExceptions, storedPattern->exceptions());
+        same = sameExceptions(readExceptions, *pattern, storedPattern->exceptions());
     }
     since = same ? StoredSince::Unchanged : StoredSince::Changed;
     if (current)
@@ -628,7 +644,37 @@ RecurrencePatternPtr CalendarDataProvider::livePattern(const RecurrencePatternPt
     live->removeAllExceptions();
     for (const CalendarEventPtr& exception : fresh->exceptions())
         live->addException(liveEvent(exception));
+    if (fresh->holdsAllExceptions())
+        live->holdAllExceptions();
+    else
+        live->holdExceptionsOf(fresh->exceptionsFrom(), fresh->exceptionsTo());
     return live;
+}
+
+bool CalendarDataProvider::readAllExceptions(const RecurrencePatternPtr& pattern) {
+    if (!pattern || pattern->holdsAllExceptions())
+        return true;
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    QString error;
+    if (!backend_->beginRead(&error))
+        return fail(error);
+    CalendarEventPtr stored;
+    const CalendarEventPtr master = pattern->masterEvent();
+    const bool ok =
+        backend_->readEvent(master ? master->EventID : pattern->MasterEventID, stored, &error);
+    backend_->endRead();
+    if (!ok)
+        return fail(error);
+    // The live pattern takes the live objects; a copy, objects of its own.
+    const bool isLive = livePatterns_.value(pattern->RecurrencePatternID).lock() == pattern;
+    if (const RecurrencePatternPtr all = stored ? stored->recurrencePattern() : nullptr) {
+        for (const CalendarEventPtr& exception : all->exceptions())
+            if (!pattern->findException(exception->RExceptionStartTimeOrig))
+                pattern->addException(isLive ? liveEvent(exception) : exception);
+    }
+    pattern->holdAllExceptions();
+    return true;
 }
 
 CalendarEventPtr CalendarDataProvider::liveOccurrence(const CalendarEventPtr& fresh) {

@@ -11,7 +11,9 @@
 //
 // Handles: the provider keeps one live object per stored event, pattern
 // and shown occurrence; populate() updates those objects in place, so
-// handles held by dialogs and menus stay valid and current.
+// handles held by dialogs and menus stay valid and current. A live pattern
+// holds the exceptions of the last range read (see
+// RecurrencePattern::holdsAllExceptions).
 
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/model/EventLabels.h"
@@ -91,9 +93,10 @@ class CalendarDataProvider : public QObject {
     // its ids, creation and change times, then raises eventAdded.
     bool addEvent(const CalendarEventPtr& event);
     // Stores a changed event: an occurrence becomes an exception of its
-    // series; a master rewrites its pattern (exceptions it no longer holds
-    // are removed; a master made plain loses its series). Raises
-    // eventChanged once.
+    // series; a master rewrites its pattern (when the pattern holds all its
+    // exceptions, those it no longer holds are removed; a pattern read for a
+    // range keeps the stored ones it lacks; a master made plain loses its
+    // series). Raises eventChanged once.
     bool changeEvent(const CalendarEventPtr& event);
     // changeEvent for an editor that read the appointment earlier: `read`
     // is a copy (CalendarEvent::clone) taken when the editor read it. The
@@ -101,7 +104,9 @@ class CalendarDataProvider : public QObject {
     // the event's row; for a series its pattern and every exception; for
     // an occurrence or an exception its series' master and pattern and the
     // exception of that occurrence (and every exception when the change
-    // rewrites the series). Otherwise nothing is written, lastConflict()
+    // rewrites the series). "Every exception" is every one `read` holds: a
+    // series read for a range holds those of the range only, and a save
+    // leaves the others as they are. Otherwise nothing is written, lastConflict()
     // says Changed or Deleted, lastError() says so, and false is returned.
     // A value that only the views set (the icons) does not count.
     // Check and write are one change of the store: one write transaction
@@ -135,6 +140,11 @@ class CalendarDataProvider : public QObject {
     bool populate(const QDateTime& from, const QDateTime& to);
     const QList<CalendarEventPtr>& events() const { return shown_; }
     bool wasSkipped() const { return skipped_; }
+
+    // Gives a pattern read for a range (a live one or a copy) every stored
+    // exception of its series, each once (for an editor that must know them
+    // all); false with lastError when the store cannot be read.
+    bool readAllExceptions(const RecurrencePatternPtr& pattern);
 
     // Candidates for reminders: events and occurrences starting in
     // [from - lookBackDays, from + periodMinutes], live handles.

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -111,11 +112,19 @@ struct ReadIndex {
     QString definition;
 };
 
+// An appointment longer than a day (by its end) is a long one: the reads
+// find those by their end, the others by their start.
+const QString LongLength = QStringLiteral("EndDateTime - StartDateTime > 1");
+
 const QList<ReadIndex>& readIndexes() {
     static const QList<ReadIndex> list = {
         {"Event.ReadByStart", QStringLiteral("Event (RecurrenceState, StartDateTime)")},
         {"Event.ReadByLength",
          QStringLiteral("Event (RecurrenceState, EndDateTime - StartDateTime)")},
+        {"Event.ReadLongByEnd",
+         QStringLiteral("Event (RecurrenceState, EndDateTime) WHERE %1").arg(LongLength)},
+        {"Event.ReadBySeries",
+         QStringLiteral("Event (RecurrencePatternID, RecurrenceState, RExceptionStartTimeOrig)")},
         {"RecurrencePattern.ReadBySeriesEnd",
          QStringLiteral("RecurrencePattern (%1, PatternStartDate)").arg(SeriesEnd)},
     };
@@ -123,35 +132,67 @@ const QList<ReadIndex>& readIndexes() {
 }
 
 // The longest plain appointment and the longest moved occurrence, in days
-// (Null when there is none): an appointment that meets a range starts at
-// most that long before it.
+// (Null when there is none): the reads look back that far for the ordinary
+// ones, never more than a day.
 const QString LongestSQL = QStringLiteral(
     "SELECT (SELECT max(EndDateTime - StartDateTime) FROM Event WHERE RecurrenceState = 0), "
     "(SELECT max(EndDateTime - StartDateTime) FROM Event WHERE RecurrenceState = 3)");
 
-// Plain appointments of a range: start from (range start - longest) up to
-// the range end, end not before the range start (or before the start: a
-// row that older builds wrote shows on its start day); in the order of
-// their start on the index (the read puts those that start together in
-// EventID order: sorting whole rows for it costs more than the rest of the
-// query).
-const QString PlainFilter =
-    QStringLiteral("WHERE RecurrenceState = 0 AND StartDateTime >= ? AND StartDateTime < ? AND "
-                   "(EndDateTime >= ? OR EndDateTime < StartDateTime) ORDER BY StartDateTime");
+// The rows of one state that meet a range: the ordinary ones by their start
+// from (range start - the longest of them, at most a day) up to the range
+// end, end not before the range start (or before the start: a row that
+// older builds wrote shows on its start day), bound earliest start, range
+// end, range start; the long ones by their end from the range start on
+// (Event.ReadLongByEnd), start before the range end, bound range start,
+// range end. However long one appointment is, the others are read from a
+// day before the range.
+QString ordinaryRows(int state) {
+    return QStringLiteral("RecurrenceState = %1 AND StartDateTime >= ? AND StartDateTime < ? AND "
+                          "(EndDateTime >= ? OR EndDateTime < StartDateTime) AND "
+                          "EndDateTime - StartDateTime <= 1")
+        .arg(state);
+}
+QString longRows(int state) {
+    return QStringLiteral("RecurrenceState = %1 AND %2 AND EndDateTime >= ? AND StartDateTime < ?")
+        .arg(state)
+        .arg(LongLength);
+}
+
+// Plain appointments of a range (the read puts them in the order of their
+// start, then EventID: sorting whole rows for it costs more than the rest
+// of the query).
+const QString PlainSQL = QStringLiteral("%1WHERE %2 UNION ALL %1WHERE %3")
+                             .arg(eventSelect(), ordinaryRows(0), longRows(0));
 
 // The series that may reach a range: by their span (from their start day to
 // SeriesEnd), or through one of their moved occurrences that meets it (an
 // occurrence moved before its series' start or after its end), bounded as
 // the plain appointments.
 const QString SeriesFilter =
-    QStringLiteral(
-        "WHERE (%1 >= ? AND PatternStartDate <= ?) OR RecurrencePatternID IN "
-        "(SELECT RecurrencePatternID FROM Event WHERE RecurrenceState = 3 AND StartDateTime >= ? "
-        "AND StartDateTime < ? AND (EndDateTime >= ? OR EndDateTime < StartDateTime))")
-        .arg(SeriesEnd);
+    QStringLiteral("WHERE (%1 >= ? AND PatternStartDate <= ?) OR RecurrencePatternID IN "
+                   "(SELECT RecurrencePatternID FROM Event WHERE %2 UNION ALL "
+                   "SELECT RecurrencePatternID FROM Event WHERE %3)")
+        .arg(SeriesEnd, ordinaryRows(3), longRows(3));
 
-// The masters and exceptions of the patterns that pass a filter, found by
-// pattern (the state must not lead the planner to every series ever).
+// The masters of the patterns that pass a filter, with those of their
+// exceptions that a range needs (exceptionNeededFor): by their original
+// start, bound the first day to look at and the day after the last (OLE
+// days); or meeting the range, bound as ordinaryRows(3) then longRows(3).
+// Found by pattern (Event.ReadBySeries) or by their times, so that a read
+// does not grow with the years a series has run.
+QString rangeSeriesEventsSQL(const QString& patternFilter) {
+    const QString inSeries =
+        QStringLiteral(
+            "RecurrencePatternID IN (SELECT RecurrencePatternID FROM RecurrencePattern %1)")
+            .arg(patternFilter);
+    return QStringLiteral("%1WHERE %2 AND RecurrenceState = 1 UNION ALL %1WHERE %2 AND "
+                          "RecurrenceState = 3 AND RExceptionStartTimeOrig >= ? AND "
+                          "RExceptionStartTimeOrig < ? UNION ALL %1WHERE %3 UNION ALL %1WHERE %4")
+        .arg(eventSelect(), inSeries, ordinaryRows(3), longRows(3));
+}
+
+// The masters and every exception of the patterns that pass a filter, found
+// by pattern (the state must not lead the planner to every series ever).
 QString seriesEventsSQL(const QString& patternFilter) {
     return eventSelect() +
            QStringLiteral("WHERE RecurrencePatternID IN (SELECT RecurrencePatternID FROM "
@@ -274,8 +315,8 @@ QStringList SqliteStore::readIndexNames() {
 }
 
 QStringList SqliteStore::rangeReadSQL() {
-    return {LongestSQL, eventSelect() + PlainFilter, patternSelect() + SeriesFilter,
-            seriesEventsSQL(SeriesFilter)};
+    return {LongestSQL, PlainSQL, patternSelect() + SeriesFilter,
+            rangeSeriesEventsSQL(SeriesFilter)};
 }
 
 QString SqliteStore::reminderStateReadSQL() {
@@ -435,6 +476,60 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, jet::Statement&
     eventRows.reset();
 }
 
+// The series that pass SeriesFilter (bound `filter`) with the exceptions
+// the range needs: each pattern read holds only those.
+void SqliteStore::readSeries(QList<CalendarEventPtr>& masters, const QVariantList& filter,
+                             const QDateTime& from, const QDateTime& to, WallClockValues& times) {
+    jet::Statement& patternRows = range_->patterns;
+    QHash<int, RecurrencePatternPtr> patterns;
+    for (int i = 0; i < filter.size(); ++i)
+        patternRows.bind(i + 1, filter[i]);
+    QDate firstDay;
+    while (patternRows.step()) {
+        QString warning;
+        StatementValues row(patternRows, times);
+        RecurrencePatternPtr pattern = patternFromRow(row, &warning);
+        warn(warning);
+        const QDate first = exceptionDays(*pattern, from, to).first;
+        if (!firstDay.isValid() || first < firstDay)
+            firstDay = first;
+        patterns.insert(pattern->RecurrencePatternID, pattern);
+    }
+    patternRows.reset();
+    if (patterns.isEmpty())
+        return;
+    jet::Statement& eventRows = range_->events;
+    QVariantList arguments = filter + filter;
+    arguments << text::toOleDate(firstDay) << text::toOleDate(to.date().addDays(2));
+    // The moved occurrences that meet the range, bound as in the filter (its
+    // last five values).
+    arguments << filter.mid(filter.size() - 5);
+    for (int i = 0; i < arguments.size(); ++i)
+        eventRows.bind(i + 1, arguments[i]);
+    QSet<int> seen;
+    while (eventRows.step()) {
+        StatementValues row(eventRows, times);
+        const RecurrencePatternPtr pattern =
+            patterns.value(row.toInt(EventColumn::RecurrencePatternID));
+        if (!pattern)
+            continue;
+        QString warning;
+        CalendarEventPtr event = eventFromRow(row, &warning);
+        warn(warning);
+        if (event->RecurrenceState == RecurrenceMaster) {
+            event->attachPattern(pattern, true);
+            pattern->setMasterEvent(event);
+            masters.append(event);
+        } else if (pattern->masterEvent() && !seen.contains(event->EventID)) {
+            seen.insert(event->EventID);
+            pattern->addException(event);
+        }
+    }
+    eventRows.reset();
+    for (const RecurrencePatternPtr& pattern : patterns)
+        pattern->holdExceptionsOf(from, to);
+}
+
 bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
                             QList<CalendarEventPtr>& out, QString* error) {
     out.clear();
@@ -442,27 +537,29 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
         WallClockValues& times = times_;
         times.beginRead();
         if (!range_)
-            range_.reset(new RangeStatements{db_.prepare(LongestSQL),
-                                             db_.prepare(eventSelect() + PlainFilter),
+            range_.reset(new RangeStatements{db_.prepare(LongestSQL), db_.prepare(PlainSQL),
                                              db_.prepare(patternSelect() + SeriesFilter),
-                                             db_.prepare(seriesEventsSQL(SeriesFilter))});
+                                             db_.prepare(rangeSeriesEventsSQL(SeriesFilter))});
         jet::Statement& longest = range_->longest;
         longest.step();
         const QVariant longestPlain = longest.isNull(0) ? QVariant() : longest.value(0);
         const QVariant longestMoved = longest.isNull(1) ? QVariant() : longest.value(1);
         longest.reset();
-        // The earliest start that can still meet the range, a second early
-        // against rounding.
+        // The earliest start of an ordinary row that can still meet the
+        // range, a second early against rounding.
         const double fromDays = text::toOleDateTime(from);
         const auto earliest = [&](const QVariant& length) {
-            return length.isValid() ? QVariant(fromDays - length.toDouble() - 1.0 / 86400)
-                                    : QVariant();
+            return length.isValid()
+                       ? QVariant(fromDays - std::min(length.toDouble(), 1.0) - 1.0 / 86400)
+                       : QVariant();
         };
         if (longestPlain.isValid()) {
             jet::Statement& plain = range_->plain;
             plain.bind(1, earliest(longestPlain));
             plain.bind(2, to);
             plain.bind(3, from);
+            plain.bind(4, from);
+            plain.bind(5, to);
             // By stored start, then EventID.
             std::vector<std::pair<std::pair<double, int>, CalendarEventPtr>> found;
             while (plain.step()) {
@@ -480,10 +577,10 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
             for (auto& f : found)
                 out.append(std::move(f.second));
         }
-        attachSeries(out, range_->patterns, range_->events,
-                     {QDateTime(from.date(), QTime(0, 0)), QDateTime(to.date(), QTime(0, 0)),
-                      earliest(longestMoved), to, from},
-                     times);
+        readSeries(out,
+                   {QDateTime(from.date(), QTime(0, 0)), QDateTime(to.date(), QTime(0, 0)),
+                    earliest(longestMoved), to, from, from, to},
+                   from, to, times);
     });
     // A read stopped half-way leaves no kept statement holding the file.
     if (!read && range_)
@@ -515,6 +612,29 @@ bool SqliteStore::readEvent(int id, CalendarEventPtr& out, QString* error) {
         for (const CalendarEventPtr& master : masters)
             if (master->EventID == id)
                 out = master;
+    });
+}
+
+bool SqliteStore::readException(const RecurrencePattern& pattern, const QDateTime& originalStart,
+                                CalendarEventPtr& out, QString* error) {
+    out = nullptr;
+    return guarded(error, [&] {
+        jet::Statement read = db_.prepare(
+            eventSelect() + QStringLiteral("WHERE RecurrencePatternID = ? AND RecurrenceState = 3 "
+                                           "AND RExceptionStartTimeOrig >= ? AND "
+                                           "RExceptionStartTimeOrig <= ?"));
+        const double at = text::toOleDateTime(originalStart);
+        read.bind(1, pattern.RecurrencePatternID);
+        read.bind(2, at - 1.0 / 86400);
+        read.bind(3, at + 1.0 / 86400);
+        WallClockValues& times = times_;
+        times.beginRead();
+        while (read.step()) {
+            StatementValues row(read, times);
+            CalendarEventPtr exception = eventFromRow(row);
+            if (!out && sameWallClock(exception->RExceptionStartTimeOrig, originalStart))
+                out = exception;
+        }
     });
 }
 

@@ -20,10 +20,14 @@
 // while PRAGMA data_version and its own write count stay the same.
 //
 // A range read touches only what can meet the range, whatever the size of
-// the practice's history: plain appointments by their start, from the range
-// start less the longest appointment up to the range end; series by their
-// span (start day to the last day their end date or count lets them reach)
-// or by a moved occurrence that meets the range. Indexes that only the
+// the practice's history and however long one appointment is: plain
+// appointments of at most a day by their start, from the range start less
+// the longest of them up to the range end, and the longer ones by their end
+// (a partial index holds those alone); series by their span (start day to
+// the last day their end date or count lets them reach) or by a moved
+// occurrence that meets the range, read the same way, each with only the
+// exceptions the range needs (by their original start, or meeting the
+// range), however many years of them the series has. Indexes that only the
 // reads use serve these (readIndexNames); a file made without them (by an
 // earlier build) gains them when it is opened, and the format stays as it
 // was: no column is added, and any program that writes the tables keeps
@@ -57,6 +61,9 @@ class SqliteStore : public StoreBackend {
     bool readRange(const QDateTime& from, const QDateTime& to, QList<CalendarEventPtr>& out,
                    QString* error) override;
     bool readEvent(int id, CalendarEventPtr& out, QString* error) override;
+    // One search of Event.ReadBySeries.
+    bool readException(const RecurrencePattern& pattern, const QDateTime& originalStart,
+                       CalendarEventPtr& out, QString* error) override;
 
     bool beginChange(QString* error) override;
     bool commitChange(QString* error) override;
@@ -96,6 +103,8 @@ class SqliteStore : public StoreBackend {
     void attachSeries(QList<CalendarEventPtr>& masters, jet::Statement& patterns,
                       jet::Statement& events, const QVariantList& arguments,
                       WallClockValues& times);
+    void readSeries(QList<CalendarEventPtr>& masters, const QVariantList& filter,
+                    const QDateTime& from, const QDateTime& to, WallClockValues& times);
     qint64 insertedId(const QString& table, const QString& key);
 
     QString path_;

@@ -10,6 +10,7 @@
 
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/model/Schedules.h"
 #include "platform/text/OleDate.h"
 
@@ -69,7 +70,9 @@ class StoreBackend {
     virtual void endRead() {}
 
     // Plain events overlapping [from, to) and every master whose series may
-    // reach into it, masters with their pattern and its exceptions attached.
+    // reach into it, masters with their pattern and its exceptions attached:
+    // at least those the range needs (exceptionNeededFor); a pattern that
+    // holds only some says so (RecurrencePattern::holdsAllExceptions).
     virtual bool readRange(const QDateTime& from, const QDateTime& to, QList<CalendarEventPtr>& out,
                            QString* error) = 0;
     // The candidates for reminders falling due by from + periodMinutes.
@@ -78,8 +81,22 @@ class StoreBackend {
         return readRange(from.addDays(-7), from.addSecs(qint64(periodMinutes) * 60 + 1), out,
                          error);
     }
-    // One stored event by id (with its pattern when a master); null when none.
+    // One stored event by id (with its pattern and every exception when a
+    // master); null when none.
     virtual bool readEvent(int id, CalendarEventPtr& out, QString* error) = 0;
+    // The stored exception of a series for the occurrence that started at
+    // originalStart (compared on the wall clock); null when none. By default
+    // through the whole series (readEvent of its master).
+    virtual bool readException(const RecurrencePattern& pattern, const QDateTime& originalStart,
+                               CalendarEventPtr& out, QString* error) {
+        out = nullptr;
+        CalendarEventPtr master;
+        if (!readEvent(pattern.MasterEventID, master, error))
+            return false;
+        if (const RecurrencePatternPtr stored = master ? master->recurrencePattern() : nullptr)
+            out = stored->findException(originalStart);
+        return true;
+    }
 
     virtual bool beginChange(QString*) { return true; }
     virtual bool commitChange(QString*) { return true; }

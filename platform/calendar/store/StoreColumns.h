@@ -59,6 +59,7 @@ constexpr int StartDateTime = 9;
 constexpr int EndDateTime = 10;
 constexpr int RecurrenceState = 15;
 constexpr int RecurrencePatternID = 16;
+constexpr int RExceptionStartTimeOrig = 17;
 constexpr int Count = 25;
 } // namespace EventColumn
 

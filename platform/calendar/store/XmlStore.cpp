@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QXmlStreamReader>
@@ -33,6 +34,19 @@ const QString DateFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 
 // How long a change waits for another workstation's change to end.
 constexpr int LockWaitMs = 10000;
+
+// An appointment longer than this is a long one: the reads find it by its
+// end, so that it never widens the reads of the others.
+constexpr qint64 LongSeconds = 86400;
+
+// A date-time as the wall clock shows it, in seconds of the Julian day (to
+// the second); the least value when it is not set.
+qint64 wallClockKey(const QDateTime& at) {
+    if (!at.date().isValid())
+        return std::numeric_limits<qint64>::min();
+    return at.date().toJulianDay() * 86400 +
+           (at.time().isValid() ? at.time().msecsSinceStartOfDay() / 1000 : 0);
+}
 
 // The write lock of the calendar file: an advisory lock of the whole file,
 // taken on its present version (the atomic replace of a change makes a new
@@ -479,25 +493,30 @@ const XmlStore::Ranges& XmlStore::ranges() const {
         return *content_.ranges;
     auto r = std::make_shared<Ranges>();
     // An event without a valid start is never shown, and is left out.
-    const auto place = [](const QVariantList& row, int id, auto& list, qint64& longest) {
+    const auto place = [](const QVariantList& row, int id, Ranges::Rows& rows) {
         const QDateTime start = toDateTime(row[EventColumn::StartDateTime]);
         const QDateTime end = toDateTime(row[EventColumn::EndDateTime]);
         if (!start.isValid())
             return;
-        list.emplace_back(start.toSecsSinceEpoch(), id);
-        if (end.isValid())
-            longest = std::max(longest, end.toSecsSinceEpoch() - start.toSecsSinceEpoch());
+        const qint64 length = end.isValid() ? end.toSecsSinceEpoch() - start.toSecsSinceEpoch() : 0;
+        if (length > LongSeconds) {
+            rows.longByEnd.emplace_back(end.toSecsSinceEpoch(), id);
+            return;
+        }
+        rows.byStart.emplace_back(start.toSecsSinceEpoch(), id);
+        rows.longest = std::max(rows.longest, length);
     };
     for (auto it = content_.events.cbegin(); it != content_.events.cend(); ++it) {
         const QVariantList& row = *it;
         const int patternId = row[EventColumn::RecurrencePatternID].toInt();
         switch (row[EventColumn::RecurrenceState].toInt()) {
         case RecurrenceNone:
-            place(row, it.key(), r->plain, r->longestPlain);
+            place(row, it.key(), r->plain);
             break;
         case RecurrenceException:
-            place(row, it.key(), r->moved, r->longestMoved);
-            r->exceptionsOf[patternId].append(it.key());
+            place(row, it.key(), r->moved);
+            r->exceptionsOf[patternId].emplace_back(
+                wallClockKey(toDateTime(row[EventColumn::RExceptionStartTimeOrig])), it.key());
             break;
         case RecurrenceMaster: {
             r->mastersOf[patternId].append(it.key());
@@ -515,8 +534,12 @@ const XmlStore::Ranges& XmlStore::ranges() const {
             break;
         }
     }
-    std::sort(r->plain.begin(), r->plain.end());
-    std::sort(r->moved.begin(), r->moved.end());
+    for (Ranges::Rows* rows : {&r->plain, &r->moved}) {
+        std::sort(rows->byStart.begin(), rows->byStart.end());
+        std::sort(rows->longByEnd.begin(), rows->longByEnd.end());
+    }
+    for (auto& exceptions : r->exceptionsOf)
+        std::sort(exceptions.begin(), exceptions.end());
     std::sort(r->series.begin(), r->series.end(),
               [](const Ranges::Span& a, const Ranges::Span& b) { return a.lastDay < b.lastDay; });
     content_.ranges = r;
@@ -524,6 +547,11 @@ const XmlStore::Ranges& XmlStore::ranges() const {
 }
 
 CalendarEventPtr XmlStore::assemble(const QVariantList& row) const {
+    return assemble(row, {}, {}, {});
+}
+
+CalendarEventPtr XmlStore::assemble(const QVariantList& row, const QDateTime& from,
+                                    const QDateTime& to, const QList<int>& movedIn) const {
     QString warning;
     CalendarEventPtr event = eventFromValues(row, &warning);
     warn(warning);
@@ -537,10 +565,34 @@ CalendarEventPtr XmlStore::assemble(const QVariantList& row) const {
     warn(warning);
     event->attachPattern(pattern, true);
     pattern->setMasterEvent(event);
-    for (int id : ranges().exceptionsOf.value(patternId)) {
+    const auto add = [&](int id) {
         pattern->addException(eventFromValues(content_.events.value(id), &warning));
         warn(warning);
+    };
+    const auto exceptions = ranges().exceptionsOf.constFind(patternId);
+    if (exceptions == ranges().exceptionsOf.cend())
+        return event;
+    if (!from.isValid()) {
+        for (const auto& exception : *exceptions)
+            add(exception.second);
+        return event;
     }
+    // Those whose original start is on the days the range's expansion
+    // walks through, and those that meet the range.
+    const auto [firstDay, lastDay] = exceptionDays(*pattern, from, to);
+    const qint64 last = wallClockKey(QDateTime(lastDay.addDays(1), QTime(0, 0)));
+    QSet<int> taken;
+    for (auto it = std::lower_bound(exceptions->cbegin(), exceptions->cend(),
+                                    std::make_pair(wallClockKey(QDateTime(firstDay, QTime(0, 0))),
+                                                   std::numeric_limits<int>::min()));
+         it != exceptions->cend() && it->first < last; ++it) {
+        taken.insert(it->second);
+        add(it->second);
+    }
+    for (int id : movedIn)
+        if (!taken.contains(id))
+            add(id);
+    pattern->holdExceptionsOf(from, to);
     return event;
 }
 
@@ -555,19 +607,27 @@ bool XmlStore::readRange(const QDateTime& from, const QDateTime& to, QList<Calen
     const qint64 first = from.toSecsSinceEpoch(), last = to.toSecsSinceEpoch();
     // The events to read, in the order of their ids.
     std::vector<int> ids;
-    const auto startingIn = [&](const std::vector<std::pair<qint64, int>>& list, qint64 longest,
-                                auto&& take) {
-        auto it =
-            std::lower_bound(list.cbegin(), list.cend(),
-                             std::make_pair(first - longest - 1, std::numeric_limits<int>::min()));
+    // The rows that can meet the range: the ordinary ones starting from the
+    // range start less the longest of them, the long ones ending from the
+    // range start on.
+    const auto startingIn = [&](const Ranges::Rows& rows, auto&& take) {
+        const auto& list = rows.byStart;
+        auto it = std::lower_bound(
+            list.cbegin(), list.cend(),
+            std::make_pair(first - rows.longest - 1, std::numeric_limits<int>::min()));
         for (; it != list.cend() && it->first < last; ++it)
             take(it->second);
+        const auto& ends = rows.longByEnd;
+        for (auto end = std::lower_bound(ends.cbegin(), ends.cend(),
+                                         std::make_pair(first, std::numeric_limits<int>::min()));
+             end != ends.cend(); ++end)
+            take(end->second);
     };
     const auto meets = [&](const QVariantList& row) {
         return overlapsRange(toDateTime(row[EventColumn::StartDateTime]),
                              toDateTime(row[EventColumn::EndDateTime]), from, to);
     };
-    startingIn(r.plain, r.longestPlain, [&](int id) {
+    startingIn(r.plain, [&](int id) {
         if (meets(content_.events.value(id)))
             ids.push_back(id);
     });
@@ -578,18 +638,47 @@ bool XmlStore::readRange(const QDateTime& from, const QDateTime& to, QList<Calen
     for (; span != r.series.cend(); ++span)
         if (span->firstDay <= toDay)
             ids.push_back(span->masterId);
-    startingIn(r.moved, r.longestMoved, [&](int exceptionId) {
+    QHash<int, QList<int>> movedIn; // pattern id -> its exceptions that meet the range
+    startingIn(r.moved, [&](int exceptionId) {
         const QVariantList row = content_.events.value(exceptionId);
-        if (meets(row))
-            for (int masterId : r.mastersOf.value(row[EventColumn::RecurrencePatternID].toInt()))
-                ids.push_back(masterId);
+        if (!meets(row))
+            return;
+        const int patternId = row[EventColumn::RecurrencePatternID].toInt();
+        movedIn[patternId].append(exceptionId);
+        for (int masterId : r.mastersOf.value(patternId))
+            ids.push_back(masterId);
     });
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (int id : ids) {
-        CalendarEventPtr event = assemble(content_.events.value(id));
+        const QVariantList& row = content_.events.value(id);
+        CalendarEventPtr event = assemble(
+            row, from, to, movedIn.value(row.value(EventColumn::RecurrencePatternID).toInt()));
         if (event->RecurrenceState != RecurrenceMaster || event->recurrencePattern())
             out.append(event);
+    }
+    return true;
+}
+
+bool XmlStore::readException(const RecurrencePattern& pattern, const QDateTime& originalStart,
+                             CalendarEventPtr& out, QString* error) {
+    out = nullptr;
+    if (!open_) {
+        *error = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    const auto exceptions = ranges().exceptionsOf.constFind(pattern.RecurrencePatternID);
+    if (exceptions == ranges().exceptionsOf.cend())
+        return true;
+    const qint64 key = wallClockKey(originalStart);
+    for (auto it = std::lower_bound(exceptions->cbegin(), exceptions->cend(),
+                                    std::make_pair(key, std::numeric_limits<int>::min()));
+         it != exceptions->cend() && it->first == key; ++it) {
+        CalendarEventPtr exception = eventFromValues(content_.events.value(it->second));
+        if (exception && sameWallClock(exception->RExceptionStartTimeOrig, originalStart)) {
+            out = exception;
+            break;
+        }
     }
     return true;
 }

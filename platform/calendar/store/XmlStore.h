@@ -28,9 +28,11 @@
 //
 // A range read looks only at what can meet the range (the index of
 // Ranges, made from the content once after each change): plain
-// appointments by their start, from the range start less the longest
-// appointment; series by their span, or by a moved occurrence that meets
-// the range.
+// appointments by their start, from the range start less the longest of
+// them, at most a day, and those longer than a day by their end; series by
+// their span, or by a moved occurrence that meets the range, each with the
+// exceptions the range needs only (by their original start, or meeting the
+// range).
 
 #include "platform/calendar/store/StoreBackend.h"
 
@@ -61,6 +63,8 @@ class XmlStore : public StoreBackend {
     bool readRange(const QDateTime& from, const QDateTime& to, QList<CalendarEventPtr>& out,
                    QString* error) override;
     bool readEvent(int id, CalendarEventPtr& out, QString* error) override;
+    bool readException(const RecurrencePattern& pattern, const QDateTime& originalStart,
+                       CalendarEventPtr& out, QString* error) override;
 
     bool beginChange(QString* error) override;
     bool commitChange(QString* error) override;
@@ -89,18 +93,27 @@ class XmlStore : public StoreBackend {
     // Where the reads look, for one version of the content. Times are real
     // seconds since the epoch, days are Julian day numbers.
     struct Ranges {
-        std::vector<std::pair<qint64, int>> plain; // start, event id; by start
-        qint64 longestPlain = 0;
-        std::vector<std::pair<qint64, int>> moved; // exceptions: start, id; by start
-        qint64 longestMoved = 0;
+        // Rows of one state: the ordinary ones (at most a day long) by
+        // their start, with the longest of them; the longer ones by their
+        // end.
+        struct Rows {
+            std::vector<std::pair<qint64, int>> byStart; // start, event id
+            qint64 longest = 0;
+            std::vector<std::pair<qint64, int>> longByEnd; // end, event id
+        };
+        Rows plain;
+        Rows moved; // exceptions
         struct Span {
             double lastDay; // no occurrence of the series reaches past it
             qint64 firstDay;
             int masterId;
         };
-        std::vector<Span> series;            // by lastDay
-        QHash<int, QList<int>> mastersOf;    // pattern id -> masters
-        QHash<int, QList<int>> exceptionsOf; // pattern id -> exceptions
+        std::vector<Span> series;         // by lastDay
+        QHash<int, QList<int>> mastersOf; // pattern id -> masters
+        // pattern id -> its exceptions: original start on the wall clock
+        // (seconds of the Julian day, minimum when not set), id; by
+        // original start
+        QHash<int, std::vector<std::pair<qint64, int>>> exceptionsOf;
     };
     struct Content {
         QMap<int, QVariantList> events;
@@ -125,7 +138,12 @@ class XmlStore : public StoreBackend {
     // The stamp of what the path names now.
     qint64 fileStamp() const;
     static qint64 stampOf(const struct stat& info);
+    // The event of a row; a master with its pattern and every exception, or
+    // with a range and the exceptions that meet it (movedIn), those the
+    // range needs only.
     CalendarEventPtr assemble(const QVariantList& row) const;
+    CalendarEventPtr assemble(const QVariantList& row, const QDateTime& from, const QDateTime& to,
+                              const QList<int>& movedIn) const;
 
     QString path_;
     bool open_ = false;

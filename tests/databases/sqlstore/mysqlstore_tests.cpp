@@ -884,6 +884,7 @@ TEST_F(MySqlBoundedReads, ShowTheSameAsUnboundedReadsOfTheSameRows) {
     {
         auto a = attach();
         EXPECT_TRUE(a->store.hasBoundedReads());
+        EXPECT_TRUE(a->store.hasLongEnds());
         fill(*a);
         bounded = look(*a);
     }
@@ -914,6 +915,14 @@ TEST_F(MySqlBoundedReads, ShowTheSameAsUnboundedReadsOfTheSameRows) {
             << expected << "\n"
             << bounded.join('\n').toStdString();
 
+    // Tables made before the long appointments' column find them by length.
+    exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LongEnd"));
+    {
+        auto b = attach();
+        EXPECT_TRUE(b->store.hasBoundedReads());
+        EXPECT_FALSE(b->store.hasLongEnds());
+        EXPECT_EQ(look(*b), bounded);
+    }
     exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LengthSeconds"));
     exec(QStringLiteral("ALTER TABLE CalendarRecurrencePatterns DROP COLUMN SeriesEndDay"));
     auto b = attach();
@@ -939,6 +948,8 @@ TEST_F(MySqlBoundedReads, EveryStatementUsesAnIndex) {
         P::longestPlainSQL(),
         P::longestLeadSQL(),
         P::rangePlainSQL(),
+        P::rangeLongPlainSQL(),
+        P::rangeLongPlainByLengthSQL(),
         P::rangeMastersSQL(),
         P::rangeSeriesSQL(QStringLiteral("TO_DAYS(?)")),
         P::upcomingPlainSQL(R),

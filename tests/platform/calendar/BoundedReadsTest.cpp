@@ -611,7 +611,7 @@ TEST(BoundedReadPlans, EveryRangeStatementSearchesAnIndexBoundedOnBothSides) {
     RawFile file(folder.file("Events.mdb"));
     const QStringList statements = SqliteStore::rangeReadSQL();
     ASSERT_FALSE(statements.isEmpty());
-    int bothSides = 0;
+    int bothSides = 0, longByEnd = 0;
     for (const QString& sql : statements) {
         const QStringList plan = file.column("EXPLAIN QUERY PLAN " + sql);
         ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
@@ -622,10 +622,16 @@ TEST(BoundedReadPlans, EveryRangeStatementSearchesAnIndexBoundedOnBothSides) {
                 << sql.toStdString();
             if (step.contains("StartDateTime>? AND StartDateTime<?"))
                 ++bothSides;
+            if (step.contains("USING INDEX Event.ReadLongByEnd (RecurrenceState=? AND "
+                              "EndDateTime>?)"))
+                ++longByEnd;
         }
     }
-    // The plain appointments and the moved occurrences.
+    // The plain appointments and the moved occurrences: the ordinary ones by
+    // their start, from a day before the range at most, the long ones by
+    // their end.
     EXPECT_GE(bothSides, 2);
+    EXPECT_GE(longByEnd, 2);
 }
 
 // An Events.mdb made without the read indexes (by an earlier build) gains

@@ -365,6 +365,100 @@ TEST_P(StoreTest, SchedulesAndLabelsKeepTheirOrder) {
     EXPECT_EQ(agenda.provider.labels().find(0)->name, "Praticien 1 - Consultation");
 }
 
+// A series read for a range holds only the exceptions that range needs: a
+// save of the series keeps the stored ones it lacks, and an occurrence
+// changed on a stale view replaces the exception another workstation
+// stored for it, however the series was read since.
+TEST_P(StoreTest, ASeriesReadForARangeKeepsAndFindsTheExceptionsItDidNotRead) {
+    TempFolder folder;
+    Agenda a(connection(folder)), b(connection(folder));
+    ASSERT_TRUE(a.openOrCreate());
+    ASSERT_TRUE(b.provider.open());
+    auto master = appointment("Hebdomadaire", 7, 9); // Monday 7 December 2026
+    master->createRecurrence();
+    ASSERT_TRUE(a.provider.addEvent(master)) << a.provider.lastError().toStdString();
+    const auto day = [](CalendarDataProvider& provider, const QDate& date) {
+        EXPECT_TRUE(provider.populate(QDateTime(date, QTime(0, 0)),
+                                      QDateTime(date.addDays(1), QTime(0, 0))))
+            << provider.lastError().toStdString();
+        return provider.events();
+    };
+    // A shows 14 December; B then moves the occurrences of that day and of
+    // 7 June 2027.
+    const QList<CalendarEventPtr> shownByA = day(a.provider, QDate(2026, 12, 14));
+    ASSERT_EQ(shownByA.size(), 1);
+    const CalendarEventPtr stale = shownByA[0];
+    ASSERT_EQ(stale->RecurrenceState, RecurrenceOccurrence);
+    int storedByB = 0;
+    for (const QDate& date : {QDate(2026, 12, 14), QDate(2027, 6, 7)}) {
+        const QList<CalendarEventPtr> shown = day(b.provider, date);
+        ASSERT_EQ(shown.size(), 1);
+        shown[0]->StartDateTime = QDateTime(date, QTime(10, 0));
+        shown[0]->EndDateTime = QDateTime(date, QTime(10, 30));
+        ASSERT_TRUE(b.provider.changeEvent(shown[0])) << b.provider.lastError().toStdString();
+        if (!storedByB)
+            storedByB = shown[0]->EventID;
+    }
+    // A reads another month, then changes 14 December as it showed it.
+    ASSERT_TRUE(a.provider.populate(QDateTime(QDate(2027, 3, 1), QTime(0, 0)),
+                                    QDateTime(QDate(2027, 4, 1), QTime(0, 0))));
+    stale->StartDateTime = QDateTime(QDate(2026, 12, 14), QTime(11, 0));
+    stale->EndDateTime = QDateTime(QDate(2026, 12, 14), QTime(11, 30));
+    ASSERT_TRUE(a.provider.changeEvent(stale)) << a.provider.lastError().toStdString();
+    EXPECT_EQ(stale->EventID, storedByB); // the one row of that occurrence
+    const QList<CalendarEventPtr> moved = day(a.provider, QDate(2026, 12, 14));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0]->StartDateTime.time(), QTime(11, 0));
+
+    // The series itself saved from a read of one week.
+    ASSERT_TRUE(a.provider.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                                    QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
+    ASSERT_EQ(a.provider.events().size(), 2);
+    const CalendarEventPtr first = findSubject(a.provider.events(), "Hebdomadaire");
+    ASSERT_TRUE(first && first->recurrencePattern());
+    const CalendarEventPtr live = first->recurrencePattern()->masterEvent();
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->recurrencePattern()->holdsAllExceptions());
+    live->Subject = "Hebdomadaire renommé";
+    ASSERT_TRUE(a.provider.changeEvent(live)) << a.provider.lastError().toStdString();
+    const QList<CalendarEventPtr> june = day(a.provider, QDate(2027, 6, 7));
+    ASSERT_EQ(june.size(), 1);
+    EXPECT_EQ(june[0]->StartDateTime.time(), QTime(10, 0));
+    EXPECT_EQ(june[0]->RecurrenceState, RecurrenceException);
+
+    // A save checked against a copy read for that week: another
+    // workstation's change outside the week neither stops it nor is undone;
+    // one inside the week stops it.
+    ASSERT_TRUE(a.provider.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                                    QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
+    const CalendarEventPtr read = live->clone();
+    EXPECT_FALSE(read->recurrencePattern()->holdsAllExceptions());
+    const QList<CalendarEventPtr> september = day(b.provider, QDate(2027, 9, 6));
+    ASSERT_EQ(september.size(), 1);
+    ASSERT_TRUE(b.provider.deleteEvent(september[0])) << b.provider.lastError().toStdString();
+    CalendarEventPtr copy = read->clone();
+    copy->Subject = "Hebdomadaire du lundi";
+    EXPECT_TRUE(a.provider.changeEventIfUnchanged(copy, read))
+        << a.provider.lastError().toStdString();
+    EXPECT_TRUE(day(a.provider, QDate(2027, 9, 6)).isEmpty());
+    EXPECT_EQ(day(a.provider, QDate(2027, 6, 7)).value(0)->StartDateTime.time(), QTime(10, 0));
+    ASSERT_TRUE(a.provider.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                                    QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
+    const CalendarEventPtr readAgain = live->clone();
+    const QList<CalendarEventPtr> inWeek = day(b.provider, QDate(2026, 12, 21));
+    ASSERT_EQ(inWeek.size(), 1);
+    ASSERT_TRUE(b.provider.deleteEvent(inWeek[0])) << b.provider.lastError().toStdString();
+    copy = readAgain->clone();
+    copy->Subject = "Hebdomadaire";
+    EXPECT_FALSE(a.provider.changeEventIfUnchanged(copy, readAgain));
+    EXPECT_EQ(a.provider.lastConflict(), StoredSince::Changed);
+
+    // Every exception, read for an editor that must know them all.
+    ASSERT_TRUE(a.provider.readAllExceptions(live->recurrencePattern()));
+    EXPECT_TRUE(live->recurrencePattern()->holdsAllExceptions());
+    EXPECT_EQ(live->recurrencePattern()->exceptions().size(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values("mdb", "xml"));
 
 TEST(Provider, TwoWritersOfOneXmlFileKeepEachOthersChanges) {

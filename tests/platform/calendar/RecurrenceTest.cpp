@@ -260,8 +260,7 @@ TEST(Recurrence, AnOccurrenceInTheSpringGapMovesToTheFirstTimeAfterIt) {
         EXPECT_EQ(shown[0]->StartDateTime.date(), d("2026-03-29"));
     }
     EXPECT_EQ(wallClockTime(d("2026-03-29"), QTime(2, 59, 30)).toString("hh:mm:ss"), "03:00:00");
-    EXPECT_EQ(wallClockAdd(QDateTime(d("2026-03-29"), QTime(1, 0)), 90).toString("hh:mm"),
-              "03:00");
+    EXPECT_EQ(wallClockAdd(QDateTime(d("2026-03-29"), QTime(1, 0)), 90).toString("hh:mm"), "03:00");
 }
 
 TEST(Recurrence, EveryWorkDayAndWeekParityFollowTheCalendarsWeek) {
@@ -306,4 +305,57 @@ TEST(Recurrence, AnExceptionInTheAutumnsRepeatedHourMatchesItsOccurrence) {
     EXPECT_EQ(starts(shown), QStringList{"2026-10-25 04:00x"});
     EXPECT_EQ(master->recurrencePattern()->findException(QDateTime(d("2026-10-25"), QTime(2, 30))),
               changed);
+}
+
+// A pattern's exceptions are found by their original start on the wall
+// clock: a second one for the same start replaces the first, wherever it was
+// added; a copy keeps what its original held and whether that was all; the
+// days a range's exceptions are read for cover its expansion.
+TEST(Recurrence, ExceptionsByOriginalStartAndWhatARangeNeeds) {
+    auto master = weeklyMaster(d("2026-01-05"), PatternNoEnd, 0);
+    const RecurrencePatternPtr pattern = master->recurrencePattern();
+    const auto exception = [](const QDate& day, int hour) {
+        auto e = CalendarEvent::create();
+        e->RExceptionStartTimeOrig = QDateTime(day, QTime(9, 0));
+        e->RExceptionEndTimeOrig = QDateTime(day, QTime(9, 30));
+        e->StartDateTime = QDateTime(day, QTime(hour, 0));
+        e->EndDateTime = QDateTime(day, QTime(hour, 30));
+        return e;
+    };
+    for (int week = 0; week < 1000; ++week)
+        pattern->addException(exception(d("2026-01-05").addDays(7 * week), 10));
+    const auto again = exception(d("2026-03-02"), 11);
+    pattern->addException(again);
+    EXPECT_EQ(pattern->exceptions().size(), 1000);
+    EXPECT_EQ(pattern->findException(QDateTime(d("2026-03-02"), QTime(9, 0))), again);
+    EXPECT_EQ(again->recurrencePattern(), pattern);
+    EXPECT_FALSE(pattern->findException(QDateTime(d("2026-03-02"), QTime(9, 1))));
+    pattern->removeException(again);
+    EXPECT_FALSE(pattern->findException(QDateTime(d("2026-03-02"), QTime(9, 0))));
+    EXPECT_EQ(pattern->exceptions().size(), 999);
+
+    // A read of 10-11 March: the occurrences of the days from 8 March (a
+    // 30-minute series) to 12 March, and whatever meets the range.
+    const QDateTime from(d("2026-03-10"), QTime(0, 0)), to(d("2026-03-11"), QTime(0, 0));
+    EXPECT_TRUE(pattern->holdsAllExceptions());
+    EXPECT_TRUE(pattern->takesIn(*exception(d("2027-01-04"), 10)));
+    pattern->holdExceptionsOf(from, to);
+    EXPECT_FALSE(pattern->takesIn(*exception(d("2027-01-04"), 10)));
+    EXPECT_TRUE(pattern->takesIn(*exception(d("2026-03-09"), 10)));
+    const RecurrencePatternPtr copy = pattern->cloneDetached();
+    EXPECT_FALSE(copy->holdsAllExceptions());
+    EXPECT_EQ(copy->exceptionsFrom(), from);
+    EXPECT_EQ(copy->exceptions().size(), 999);
+    copy->removeAllExceptions();
+    EXPECT_TRUE(copy->holdsAllExceptions());
+
+    EXPECT_EQ(exceptionDays(*pattern, from, to), std::make_pair(d("2026-03-08"), d("2026-03-12")));
+    auto far = exception(d("2026-06-01"), 10);
+    EXPECT_FALSE(exceptionNeededFor(*far, *pattern, from, to));
+    far->StartDateTime = QDateTime(d("2026-03-10"), QTime(8, 0));
+    far->EndDateTime = far->StartDateTime.addSecs(1800);
+    EXPECT_TRUE(exceptionNeededFor(*far, *pattern, from, to));
+    far->RExceptionDeleted = true;
+    EXPECT_FALSE(exceptionNeededFor(*far, *pattern, from, to));
+    EXPECT_TRUE(exceptionNeededFor(*exception(d("2026-03-09"), 10), *pattern, from, to));
 }
