@@ -14,7 +14,20 @@
 //                                 the indexed query (goal: at most 0.1)
 //   occurrences-per-second        expansion of 2,000 monthly series over a
 //                                 month (goal: at least a million)
-// The reads and the query of the first two ratios run in turn in one loop
+//   ratio long-appointment/none   the week read then the month read at
+//                                 500,000 appointments with one appointment
+//                                 of 36 years (typed with a wrong end year)
+//                                 beside the same reads of the same store
+//                                 without it (goal: at most 1.5)
+//   ratio long-series-growth/day, /month, /move
+//                                 on a small practice with 30 weekly series
+//                                 without end, ten occurrences a year of
+//                                 each moved or cancelled: the day read, the
+//                                 month read, and one occurrence moved with
+//                                 the week's re-read, when the series began
+//                                 20 years ago over when they began a year
+//                                 ago (goal: at most 1.5 each)
+// The reads and the query of each ratio run in turn in one loop
 // (bench/common/Interleaved.h), each ratio taken of their medians, so that
 // the machine's load weighs on both sides alike.
 
@@ -25,6 +38,7 @@
 #include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/SqliteStore.h"
 #include "platform/text/OleDate.h"
 #include "platform/text/ProcessMemory.h"
 
@@ -34,6 +48,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -262,6 +277,157 @@ void BM_Expand(benchmark::State& state) {
     state.SetItemsProcessed(occurrences);
 }
 
+// --- What one appointment or one long series costs ------------------------
+
+std::unique_ptr<CalendarDataProvider> openPath(const QString& path) {
+    auto provider = std::make_unique<CalendarDataProvider>();
+    provider->setConnectionString(cadrelle::bench::storeConnection(path));
+    if (!provider->open())
+        qFatal("%s", qPrintable(provider->lastError()));
+    return provider;
+}
+
+QDateTime monthFrom() {
+    const QDate last = cadrelle::bench::lastBookedDay();
+    return QDateTime(QDate(last.year(), last.month(), 1), QTime(0, 0));
+}
+QDateTime monthTo() {
+    return monthFrom().addMonths(1);
+}
+
+// The largest store with one appointment more: from a month before the last
+// booked day, for 36 years.
+QString longAppointmentStore(const QString& folder) {
+    const QString path = cadrelle::bench::copyOfEventStore(kLargest, folder);
+    auto provider = openPath(path);
+    auto wrong = CalendarEvent::create();
+    wrong->Subject = QStringLiteral("FIN TAPÉE AVEC LA MAUVAISE ANNÉE");
+    wrong->StartDateTime = QDateTime(cadrelle::bench::lastBookedDay().addDays(-30), QTime(9, 0));
+    wrong->EndDateTime = wrong->StartDateTime.addYears(36).addSecs(1800);
+    if (!provider->addEvent(wrong))
+        qFatal("%s", qPrintable(provider->lastError()));
+    return path;
+}
+
+// The week read then the month read, on the store without and with it.
+void BM_LongAppointmentInTurn(benchmark::State& state) {
+    QTemporaryDir folder;
+    auto none = openProvider(kLargest);
+    auto withLong = openPath(longAppointmentStore(folder.path()));
+    cadrelle::bench::Interleaved reads({"none", "long"});
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        const qint64 extra = flip ? 0 : 1; // never skipped
+        for (auto* provider : {none.get(), withLong.get()})
+            reads.time(provider == none.get() ? 0 : 1, [&] {
+                if (!provider->populate(weekFrom(), weekTo().addSecs(extra)) ||
+                    !provider->populate(monthFrom(), monthTo().addSecs(extra)))
+                    qFatal("%s", qPrintable(provider->lastError()));
+            });
+    }
+    reads.report(state);
+}
+
+constexpr int kLongSeries = 30;
+
+// A small practice (the store of 1,000 appointments) with 30 weekly series
+// without end, begun `years` years before the last booked day, each with
+// one occurrence in five moved by an hour or cancelled (ten a year).
+QString seriesStore(int years, const QString& folder) {
+    const QString path = cadrelle::bench::copyOfEventStore(1000, folder);
+    cadrelle::calendar::SqliteStore store(path);
+    QString error;
+    if (!store.open(&error) || !store.beginChange(&error))
+        qFatal("%s", qPrintable(error));
+    const QDate last = cadrelle::bench::lastBookedDay();
+    for (int i = 0; i < kLongSeries; ++i) {
+        QDate first = last.addYears(-years);
+        while (first.dayOfWeek() != 1 + i % 5)
+            first = first.addDays(1);
+        const QTime time = QTime(18, 0).addSecs(20 * 60 * (i / 5));
+        auto master = CalendarEvent::create();
+        master->Subject = QStringLiteral("SÉRIE %1").arg(i);
+        master->StartDateTime = QDateTime(first, time);
+        master->EndDateTime = master->StartDateTime.addSecs(1200);
+        const RecurrencePatternPtr pattern = master->createRecurrence();
+        pattern->EventDuration = 20;
+        if (!store.addPattern(*pattern, &error) || !store.addEvent(*master, &error))
+            qFatal("%s", qPrintable(error));
+        pattern->MasterEventID = master->EventID;
+        if (!store.updatePattern(*pattern, &error))
+            qFatal("%s", qPrintable(error));
+        int week = 0;
+        for (QDate day = first; day <= last.addDays(60); day = day.addDays(7), ++week) {
+            if (week % 5 != 2)
+                continue;
+            auto exception = CalendarEvent::create();
+            exception->assignValues(*master);
+            exception->RExceptionStartTimeOrig = QDateTime(day, time);
+            exception->RExceptionEndTimeOrig = exception->RExceptionStartTimeOrig.addSecs(1200);
+            exception->StartDateTime = exception->RExceptionStartTimeOrig.addSecs(3600);
+            exception->EndDateTime = exception->StartDateTime.addSecs(1200);
+            exception->RExceptionDeleted = week % 10 == 7;
+            pattern->addException(exception);
+            if (!store.addEvent(*exception, &error))
+                qFatal("%s", qPrintable(error));
+        }
+    }
+    if (!store.commitChange(&error))
+        qFatal("%s", qPrintable(error));
+    store.close();
+    return path;
+}
+
+// An occurrence of the first series in the last booked week.
+CalendarEventPtr occurrenceToMove(CalendarDataProvider& provider) {
+    if (!provider.populate(weekFrom(), weekTo()))
+        qFatal("%s", qPrintable(provider.lastError()));
+    for (const CalendarEventPtr& e : provider.events())
+        if (e->Subject == QStringLiteral("SÉRIE 0") &&
+            e->RecurrenceState == cadrelle::calendar::RecurrenceOccurrence)
+            return e;
+    qFatal("no occurrence of the first series in the last booked week");
+}
+
+// The day read, the month read, and one occurrence moved (back and forth by
+// half an hour) with the week's re-read, on series of one year and of
+// twenty.
+void BM_LongSeriesInTurn(benchmark::State& state) {
+    QTemporaryDir oneYear, twentyYears;
+    auto young = openPath(seriesStore(1, oneYear.path()));
+    auto old = openPath(seriesStore(20, twentyYears.path()));
+    const CalendarEventPtr moved[] = {occurrenceToMove(*young), occurrenceToMove(*old)};
+    cadrelle::bench::Interleaved runs(
+        {"day-1", "day-20", "month-1", "month-20", "move-1", "move-20"});
+    const QDateTime day(cadrelle::bench::lastBookedDay(), QTime(0, 0));
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        const qint64 extra = flip ? 0 : 1; // never skipped
+        for (int which : {0, 1}) {
+            CalendarDataProvider& provider = which == 0 ? *young : *old;
+            runs.time(0 + which, [&] {
+                if (!provider.populate(day, day.addDays(1).addSecs(extra)))
+                    qFatal("%s", qPrintable(provider.lastError()));
+            });
+            runs.time(2 + which, [&] {
+                if (!provider.populate(monthFrom(), monthTo().addSecs(extra)))
+                    qFatal("%s", qPrintable(provider.lastError()));
+            });
+            const CalendarEventPtr& e = moved[which];
+            runs.time(4 + which, [&] {
+                const qint64 by = flip ? 1800 : -1800;
+                e->StartDateTime = e->StartDateTime.addSecs(by);
+                e->EndDateTime = e->EndDateTime.addSecs(by);
+                if (!provider.changeEvent(e) || !provider.populate(weekFrom(), weekTo()))
+                    qFatal("%s", qPrintable(provider.lastError()));
+            });
+        }
+    }
+    runs.report(state);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +446,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_WeekReadsInTurn", BM_WeekReadsInTurn)->MinTime(2);
     benchmark::RegisterBenchmark("BM_PopulateUnchanged", BM_PopulateUnchanged);
     benchmark::RegisterBenchmark("BM_Expand", BM_Expand);
+    benchmark::RegisterBenchmark("BM_LongAppointmentInTurn", BM_LongAppointmentInTurn)->MinTime(2);
+    benchmark::RegisterBenchmark("BM_LongSeriesInTurn", BM_LongSeriesInTurn)->MinTime(2);
     cadrelle::bench::BenchReport report;
     benchmark::RunSpecifiedBenchmarks(&report);
     std::printf("\n"); // the console reporter leaves a colour reset on the current line
@@ -289,6 +457,12 @@ int main(int argc, char** argv) {
     report.printRatio("populate-unchanged/raw", "BM_PopulateUnchanged", "BM_IndexedWeekQuery", 3);
     if (const auto expand = report.itemsPerSecond("BM_Expand"))
         std::printf("occurrences-per-second %.0f\n", *expand);
+    report.printCounterRatio("long-appointment/none", "BM_LongAppointmentInTurn/min_time:2.000",
+                             "long", "none", 3);
+    const std::string series = "BM_LongSeriesInTurn/min_time:2.000";
+    report.printCounterRatio("long-series-growth/day", series, "day-20", "day-1", 3);
+    report.printCounterRatio("long-series-growth/month", series, "month-20", "month-1", 3);
+    report.printCounterRatio("long-series-growth/move", series, "move-20", "move-1", 3);
     floorQuery.reset();
     benchmark::Shutdown();
     return 0;
