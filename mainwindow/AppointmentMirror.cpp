@@ -46,9 +46,14 @@ template <typename Work> void inTransaction(jet::Database& db, Work work) {
 
 } // namespace
 
-void writeMirrorRow(const QString& databasePath, const MirrorRow& row) {
+void writeMirrorRow(const QString& databasePath, const MirrorRow& row,
+                    const QList<std::int32_t>& dropped) {
     jet::Database db = jet::Database::open(databasePath);
     inTransaction(db, [&] {
+        for (std::int32_t id : dropped)
+            if (id != row.id)
+                db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") +
+                           QString::number(id));
         jet::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Events WHERE ID = ") +
                                              QString::number(row.id));
         if (rs.recordCount() == 1) {
@@ -92,6 +97,14 @@ QList<std::int32_t> mirroredIdsOf(const calendar::CalendarEvent& event) {
         for (const calendar::CalendarEventPtr& exception : pattern->exceptions())
             if (exception && exception->EventID != 0 && !ids.contains(exception->EventID))
                 ids.append(exception->EventID);
+    return ids;
+}
+
+QList<std::int32_t> idsOf(const QList<calendar::CalendarEventPtr>& events, std::int32_t keep) {
+    QList<std::int32_t> ids;
+    for (const calendar::CalendarEventPtr& event : events)
+        if (event && event->EventID != 0 && event->EventID != keep && !ids.contains(event->EventID))
+            ids.append(event->EventID);
     return ids;
 }
 

@@ -47,9 +47,12 @@ MirrorRow mirrorRowOf(const calendar::CalendarEvent& event, const QString& prati
 // (it is created as "patients.mdb").
 QString patientsDatabasePath(const QString& patientFolder);
 
-// Updates the row whose ID is row.id, or adds it when there is none. Throws
-// jet::JetError (or std::exception) on any failure; nothing is then written.
-void writeMirrorRow(const QString& databasePath, const MirrorRow& row);
+// Updates the row whose ID is row.id, or adds it when there is none, and
+// deletes the rows of `dropped` (the exceptions that a changed series no
+// longer has), all in one transaction. Throws jet::JetError (or
+// std::exception) on any failure; nothing is then written.
+void writeMirrorRow(const QString& databasePath, const MirrorRow& row,
+                    const QList<std::int32_t>& dropped = {});
 
 // Deletes the row of the identifier; no row is no error. Throws on failure.
 void deleteMirrorRow(const QString& databasePath, std::int32_t id);
@@ -60,5 +63,7 @@ void deleteMirrorRows(const QString& databasePath, const QList<std::int32_t>& id
 // the master of a series those of its exceptions (a moved occurrence has a
 // row of its own), which the store deletes with it.
 QList<std::int32_t> mirroredIdsOf(const calendar::CalendarEvent& event);
+// The identifiers of these events (their rows go with them), but `keep`.
+QList<std::int32_t> idsOf(const QList<calendar::CalendarEventPtr>& events, std::int32_t keep);
 
 } // namespace cadrelle::mainwindow

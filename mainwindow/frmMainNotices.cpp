@@ -78,7 +78,10 @@ void frmMain::mirrorAddedOrChanged(const CalendarEventPtr& event, int action) {
         program().CurrentSlotRule = foundation::GetSlotRule(event->StartDateTime);
         const MirrorRow row =
             mirrorRowOf(*event, program().CurrentSlotRule.Praticien, QDateTime::currentDateTime());
-        writeMirrorRow(patientsDatabasePath(program().PatientFolder), row);
+        // A series changed without some of its exceptions (made plain, or
+        // given a pattern that drops them): their rows go in the same write.
+        writeMirrorRow(patientsDatabasePath(program().PatientFolder), row,
+                       idsOf(CalendarControl->dataProvider()->droppedExceptions(), event->EventID));
     } catch (const std::exception& e) {
         reportMirrorFailure(jet::userText(e).replace(QStringLiteral("\r\n"), QStringLiteral(" — ")));
         return;

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace cadrelle;
 using cadrelle::testing::Practice;
 namespace ct = cadrelle::testing;
@@ -81,6 +83,56 @@ struct Case {
     QStringList expected;
     QDate readUntil = QDate(2029, 12, 31); // the second process reads up to this day
 };
+
+// A daily series of 5 from kTuesday with one occurrence changed through the
+// appointment dialog (an exception, with its row in the patient base's
+// history). Returns its master; *exceptionId is the exception's id.
+calendar::CalendarEventPtr seriesWithAnException(Practice& p, QString* exceptionId) {
+    p.addRule(3, QTime(8, 0), QTime(12, 0), 1, "Dr Martin", 0, 0x80FF80);
+    p.showDay(kTuesday);
+    calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
+    auto master = provider.createEvent();
+    master->Subject = "DUPONT";
+    master->Body = QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§");
+    master->StartDateTime = QDateTime(kTuesday, QTime(9, 0));
+    master->EndDateTime = QDateTime(kTuesday, QTime(9, 30));
+    auto pattern = master->createRecurrence();
+    pattern->Options.type = calendar::RecurrenceDaily;
+    pattern->Options.interval = 1;
+    pattern->PatternEndMethod = calendar::PatternEndAfterCount;
+    pattern->PatternEndAfterOccurrences = 5;
+    master->updateRecurrence(pattern);
+    EXPECT_TRUE(provider.addEvent(master));
+    p.window().CalendarControl->populate();
+    calendar::CalendarEventPtr occurrence;
+    for (const auto& e : provider.events())
+        if (e->RecurrenceState == calendar::RecurrenceOccurrence)
+            occurrence = e;
+    EXPECT_TRUE(occurrence);
+    if (!occurrence)
+        return master;
+    {
+        ct::ModalScript script;
+        script.then([](QWidget* chooser) { forms::click(ctl(chooser, "btnOK")); })
+            .then([](QWidget* d) {
+                forms::setTextOf(ctl(d, "txtBody(9)"), "Changé");
+                forms::click(ctl(d, "cmdOk(0)"));
+            });
+        p.window().EditAppointment(occurrence);
+    }
+    *exceptionId =
+        Practice::sqlite(p.eventsPath(), "SELECT EventID FROM Event WHERE RecurrenceState = 3");
+    EXPECT_FALSE(exceptionId->isEmpty());
+    EXPECT_EQ(Practice::sqlite(p.patientsPath(),
+                               "SELECT count(*) FROM Events WHERE ID = " + *exceptionId),
+              "1");
+    return master;
+}
+
+// The ids of the rows of the patient base's history, one a line.
+std::string historyRows(Practice& p) {
+    return Practice::sqlite(p.patientsPath(), "SELECT ID FROM Events ORDER BY ID").toStdString();
+}
 
 } // namespace
 
@@ -492,40 +544,9 @@ TEST(RecurrenceEditor, OkRefusesUnreadableTextsAndPatternsWithoutOccurrence) {
 TEST(RecurrenceEditor, ExceptionsQuestionCancelKeepsTheEditorOkRemovesThem) {
     ui::RecordingUi ui;
     Practice p;
-    p.addRule(3, QTime(8, 0), QTime(12, 0), 1, "Dr Martin", 0, 0x80FF80);
-    p.showDay(kTuesday);
-    // A daily series of 5 with one occurrence changed (an exception).
-    calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
-    auto master = provider.createEvent();
-    master->Subject = "DUPONT";
-    master->Body = QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§");
-    master->StartDateTime = QDateTime(kTuesday, QTime(9, 0));
-    master->EndDateTime = QDateTime(kTuesday, QTime(9, 30));
-    auto pattern = master->createRecurrence();
-    pattern->Options.type = calendar::RecurrenceDaily;
-    pattern->Options.interval = 1;
-    pattern->PatternEndMethod = calendar::PatternEndAfterCount;
-    pattern->PatternEndAfterOccurrences = 5;
-    master->updateRecurrence(pattern);
-    ASSERT_TRUE(provider.addEvent(master));
-    p.window().CalendarControl->populate();
-    calendar::CalendarEventPtr occurrence;
-    for (const auto& e : provider.events())
-        if (e->RecurrenceState == calendar::RecurrenceOccurrence)
-            occurrence = e;
-    ASSERT_TRUE(occurrence);
-    {
-        ct::ModalScript script;
-        script.then([](QWidget* chooser) { forms::click(ctl(chooser, "btnOK")); })
-            .then([](QWidget* d) {
-                forms::setTextOf(ctl(d, "txtBody(9)"), "Changé");
-                forms::click(ctl(d, "cmdOk(0)"));
-            });
-        p.window().EditAppointment(occurrence);
-    }
-    ASSERT_EQ(
-        Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event WHERE RecurrenceState = 3"),
-        "1");
+    QString exceptionId;
+    const calendar::CalendarEventPtr master = seriesWithAnException(p, &exceptionId);
+    ASSERT_FALSE(exceptionId.isEmpty());
 
     QStringList questions;
     bool openAfterCancel = false;
@@ -552,6 +573,29 @@ TEST(RecurrenceEditor, ExceptionsQuestionCancelKeepsTheEditorOkRemovesThem) {
     EXPECT_EQ(
         Practice::sqlite(p.eventsPath(), "SELECT count(*) FROM Event WHERE RecurrenceState = 3"),
         "0");
+    // The history lists the series, not the exception that went.
+    EXPECT_EQ(historyRows(p), std::to_string(master->EventID));
+}
+
+// "Annuler la récurrence" makes the series a plain appointment: its
+// exception goes from the store and from the patient base's history.
+TEST(RecurrenceEditor, RemovingTheRecurrenceTakesTheExceptionsHistoryRow) {
+    ui::RecordingUi ui;
+    Practice p;
+    QString exceptionId;
+    const calendar::CalendarEventPtr master = seriesWithAnException(p, &exceptionId);
+    ASSERT_FALSE(exceptionId.isEmpty());
+    p.openAppointment(master, [&](QWidget* d) {
+        ct::ModalScript editor;
+        editor.then([&](QWidget* e) { forms::click(ctl(e, "btnRemoveRecurrence")); });
+        forms::click(ctl(d, "btnRecurrence"));
+        forms::click(ctl(d, "cmdOk(0)"));
+    });
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(
+        Practice::sqlite(p.eventsPath(), "SELECT EventID || ' ' || RecurrenceState FROM Event"),
+        QString::number(master->EventID) + " 0");
+    EXPECT_EQ(historyRows(p), std::to_string(master->EventID));
 }
 
 // The calendar reads a series with the exceptions of the days it shows: the

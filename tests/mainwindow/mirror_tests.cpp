@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <unistd.h>
 
 using namespace cadrelle;
@@ -200,6 +203,117 @@ TEST_F(Mirror, DeletingASeriesRemovesItsMovedOccurrences) {
         ASSERT_TRUE(master);
         ASSERT_TRUE(provider().deleteEvent(master)) << provider().lastError().toStdString();
         EXPECT_TRUE(rows().isEmpty()) << "rows left: " << rows().size();
+    }
+}
+
+// A series that loses its moved occurrences without being deleted (made a
+// plain appointment again, or given another pattern that drops them, as the
+// recurrence editor stores it on its copy or as a change of the live master)
+// takes their rows along; a new pattern that keeps them keeps theirs. The
+// master's row shows the appointment as changed.
+TEST_F(Mirror, ASeriesThatDropsItsMovedOccurrencesDropsTheirRows) {
+    struct Case {
+        const char* name;
+        std::function<void(calendar::CalendarEvent&)> edit; // the master, before it is stored
+        bool movedKept;
+        QDateTime masterStart;
+    };
+    const QDateTime monday7(QDate(2026, 12, 7), QTime(9, 0));
+    const Case cases[] = {
+        {"made plain", [](calendar::CalendarEvent& m) { m.removeRecurrence(); }, false, monday7},
+        {"Tuesdays at 10:30, exceptions dropped",
+         [](calendar::CalendarEvent& m) {
+             const auto p = m.recurrencePattern();
+             p->Options.dayMask = 1 << 2; // Tuesday
+             p->PatternStartDate = QDate(2026, 12, 8);
+             p->EventStartTime = QTime(10, 30);
+             p->removeAllExceptions();
+             m.updateRecurrence(p);
+         },
+         false, QDateTime(QDate(2026, 12, 8), QTime(10, 30))},
+        {"one more week, exceptions kept",
+         [](calendar::CalendarEvent& m) {
+             const auto p = m.recurrencePattern();
+             p->PatternEndDate = QDate(2026, 12, 28);
+             m.updateRecurrence(p);
+         },
+         true, monday7},
+    };
+    const auto rowOf = [this](int id) -> std::optional<Row> {
+        for (const Row& r : rows())
+            if (r.id == id)
+                return r;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        for (const bool editorCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (editorCopy ? ", editor's copy" : ", live master"));
+            // Mondays 7, 14 and 21 December, 09:00.
+            auto series = provider().createEvent();
+            series->Subject = "DUPONT Jeanne";
+            series->Location = "Kiné";
+            series->Body =
+                QString::fromUtf8("DUPONT§Jeanne§§§§§§§§§17/12/2026 09:00:00§42§Agenda00000042§§");
+            series->StartDateTime = monday7;
+            series->EndDateTime = series->StartDateTime.addSecs(1200);
+            const auto pattern = series->createRecurrence();
+            pattern->PatternEndMethod = calendar::PatternEndByDate;
+            pattern->PatternEndDate = QDate(2026, 12, 21);
+            ASSERT_TRUE(provider().addEvent(series)) << provider().lastError().toStdString();
+            ASSERT_TRUE(provider().populate(QDateTime(QDate(2026, 12, 7), QTime(0, 0)),
+                                            QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
+            const QList<calendar::CalendarEventPtr> shown = provider().events();
+            ASSERT_EQ(shown.size(), 3);
+            shown[1]->StartDateTime = QDateTime(QDate(2026, 12, 15), QTime(10, 0)); // moved
+            shown[1]->EndDateTime = shown[1]->StartDateTime.addSecs(1200);
+            ASSERT_TRUE(provider().changeEvent(shown[1])) << provider().lastError().toStdString();
+            ASSERT_TRUE(provider().deleteEvent(shown[2])) << provider().lastError().toStdString();
+            const int moved = shown[1]->EventID;
+            ASSERT_TRUE(rowOf(moved));
+
+            const calendar::CalendarEventPtr master = shown[0]->recurrencePattern()->masterEvent();
+            ASSERT_TRUE(master);
+            const int masterId = master->EventID;
+            if (editorCopy) {
+                const calendar::CalendarEventPtr read = master->clone();
+                const calendar::CalendarEventPtr copy = master->clone();
+                copy->Location = "Bilan";
+                c.edit(*copy);
+                ASSERT_TRUE(provider().changeEventIfUnchanged(copy, read))
+                    << provider().lastError().toStdString();
+            } else {
+                master->Location = "Bilan";
+                c.edit(*master);
+                ASSERT_TRUE(provider().changeEvent(master)) << provider().lastError().toStdString();
+            }
+
+            const std::optional<Row> mirroredMaster = rowOf(masterId);
+            ASSERT_TRUE(mirroredMaster);
+            EXPECT_EQ(mirroredMaster->dateRv.toDateTime().date(), c.masterStart.date());
+            EXPECT_EQ(mirroredMaster->heureRv.toDateTime().time(), c.masterStart.time());
+            EXPECT_EQ(mirroredMaster->motif, "Bilan");
+            const std::optional<Row> mirroredMoved = rowOf(moved);
+            EXPECT_EQ(mirroredMoved.has_value(), c.movedKept);
+            if (mirroredMoved) {
+                EXPECT_EQ(mirroredMoved->dateRv.toDateTime().date(), QDate(2026, 12, 15));
+            }
+            // The store agrees: the moved occurrence is there exactly when its row is.
+            ASSERT_TRUE(provider().populate(QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+                                            QDateTime(QDate(2027, 1, 1), QTime(0, 0))));
+            bool stored = false;
+            for (const calendar::CalendarEventPtr& e : provider().events())
+                stored = stored || e->EventID == moved;
+            EXPECT_EQ(stored, c.movedKept);
+            EXPECT_TRUE(w.StatusBar->currentMessage().isEmpty())
+                << w.StatusBar->currentMessage().toStdString();
+
+            // The next case starts from an empty store and history.
+            ASSERT_FALSE(provider().events().isEmpty());
+            const calendar::CalendarEventPtr first = provider().events()[0];
+            const auto p = first->recurrencePattern();
+            ASSERT_TRUE(provider().deleteEvent(p && p->masterEvent() ? p->masterEvent() : first));
+            jet::Database::open(patients()).execute("DELETE * FROM Events");
+        }
     }
 }
 

@@ -218,10 +218,13 @@ bool CalendarDataProvider::storeSeries(CalendarEvent& master, bool isNew, QStrin
     if (storedPattern) {
         // A pattern read for a range lacks what it did not read: only one
         // that holds every exception (all removed, say) drops what it lacks.
-        for (const CalendarEventPtr& old : storedPattern->exceptions())
-            if (pattern->holdsAllExceptions() && !kept.contains(old->EventID) &&
-                !backend_->deleteEvent(*old, error))
+        for (const CalendarEventPtr& old : storedPattern->exceptions()) {
+            if (!pattern->holdsAllExceptions() || kept.contains(old->EventID))
+                continue;
+            if (!backend_->deleteEvent(*old, error))
                 return false;
+            dropped_.append(old);
+        }
         if (storedPattern->RecurrencePatternID != pattern->RecurrencePatternID &&
             !backend_->deletePattern(*storedPattern, error))
             return false;
@@ -347,8 +350,11 @@ bool CalendarDataProvider::changeInside(const CalendarEventPtr& event, QString* 
     if (ok && stored && stored->RecurrenceState == RecurrenceMaster) {
         // The series was removed: its pattern and exceptions go with it.
         if (const RecurrencePatternPtr old = stored->recurrencePattern()) {
-            for (const CalendarEventPtr& exception : old->exceptions())
+            for (const CalendarEventPtr& exception : old->exceptions()) {
                 ok = ok && backend_->deleteEvent(*exception, error);
+                if (ok)
+                    dropped_.append(exception);
+            }
             ok = ok && backend_->deletePattern(*old, error);
         }
     }
@@ -368,6 +374,7 @@ bool CalendarDataProvider::changeEvent(const CalendarEventPtr& event) {
 bool CalendarDataProvider::changeEventIfUnchanged(const CalendarEventPtr& event,
                                                   const CalendarEventPtr& read) {
     conflict_ = StoredSince::Unchanged;
+    dropped_.clear();
     if (!open_)
         return fail(QStringLiteral("The calendar store is not open"));
     if (!event)
@@ -393,11 +400,14 @@ bool CalendarDataProvider::changeEventIfUnchanged(const CalendarEventPtr& event,
                             : QStringLiteral("The appointment was changed since it was read"));
         }
     }
-    if (!changeInside(event, &error) || !change.commit(&error))
+    if (!changeInside(event, &error) || !change.commit(&error)) {
+        dropped_.clear();
         return fail(error);
+    }
     ++ownWrites_;
     adopt(event);
     emit eventChanged(event);
+    dropped_.clear();
     return true;
 }
 

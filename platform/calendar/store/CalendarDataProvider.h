@@ -98,6 +98,11 @@ class CalendarDataProvider : public QObject {
     // range keeps the stored ones it lacks; a master made plain loses its
     // series). Raises eventChanged once.
     bool changeEvent(const CalendarEventPtr& event);
+    // The exceptions that the change being notified took out of the store
+    // (a master made plain, or rewritten without them), as they were stored,
+    // also those this provider had not read: for whoever keeps copies of
+    // appointments by id. Read it inside eventChanged; empty otherwise.
+    const QList<CalendarEventPtr>& droppedExceptions() const { return dropped_; }
     // changeEvent for an editor that read the appointment earlier: `read`
     // is a copy (CalendarEvent::clone) taken when the editor read it. The
     // change is stored only while the store still holds what `read` shows:
@@ -194,6 +199,7 @@ class CalendarDataProvider : public QObject {
     bool open_ = false;
     QString lastError_;
     StoredSince conflict_ = StoredSince::Unchanged;
+    QList<CalendarEventPtr> dropped_;
     QStringList warnings_;
     EventLabels labels_;
     Schedules schedules_;

@@ -217,3 +217,72 @@ TEST(MovedAppointmentsShared, ADeletedSeriesNoticeNamesEveryExceptionItTook) {
     EXPECT_EQ(named, expected);
     EXPECT_TRUE(second.read(at(12, 1, 0), at(12, 31, 0)).isEmpty());
 }
+
+// A series changed without its exceptions (made plain, or given a pattern
+// that drops them) takes them out of the store, and its change notice names
+// every one, also one that another workstation stored unseen here; a change
+// that keeps them names none.
+TEST_P(MovedAppointments, AChangedSeriesNoticeNamesTheExceptionsItDropped) {
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "made plain" : "Tuesdays");
+        TempFolder folder;
+        Workstation first(GetParam(), folder);
+        auto series = reminded("Kiné", at(12, 7, 9)); // Mondays 7, 14 and 21 December
+        const auto pattern = series->createRecurrence();
+        pattern->PatternEndMethod = PatternEndByDate;
+        pattern->PatternEndDate = QDate(2026, 12, 21);
+        ASSERT_TRUE(first.provider.addEvent(series));
+        auto shown = first.read(at(12, 7, 0), at(12, 22, 0));
+        ASSERT_EQ(shown.size(), 3);
+        shown[0]->StartDateTime = at(12, 8, 9); // moved here
+        shown[0]->EndDateTime = at(12, 8, 9, 30);
+        ASSERT_TRUE(first.provider.changeEvent(shown[0]));
+        const int movedHere = shown[0]->EventID;
+        const CalendarEventPtr master = shown[1]->recurrencePattern()->masterEvent();
+        ASSERT_TRUE(master);
+
+        QList<int> named;
+        int notices = 0;
+        QObject::connect(&first.provider, &CalendarDataProvider::eventChanged,
+                         [&](const CalendarEventPtr&) {
+                             ++notices;
+                             named.clear();
+                             for (const CalendarEventPtr& e : first.provider.droppedExceptions())
+                                 named << e->EventID;
+                         });
+        // One more week, the exception kept.
+        master->recurrencePattern()->PatternEndDate = QDate(2026, 12, 28);
+        ASSERT_TRUE(first.provider.changeEvent(master)) << first.provider.lastError().toStdString();
+        EXPECT_EQ(notices, 1);
+        EXPECT_TRUE(named.isEmpty());
+
+        Workstation second(GetParam(), folder);
+        auto theirs = second.read(at(12, 14, 0), at(12, 15, 0));
+        ASSERT_EQ(theirs.size(), 1);
+        theirs[0]->StartDateTime = at(12, 15, 11); // moved there, unseen here
+        theirs[0]->EndDateTime = at(12, 15, 11, 30);
+        ASSERT_TRUE(second.provider.changeEvent(theirs[0]));
+        const int movedThere = theirs[0]->EventID;
+
+        if (plain) {
+            master->removeRecurrence();
+        } else {
+            const auto p = master->recurrencePattern();
+            p->Options.dayMask = 1 << 2; // Tuesdays
+            p->PatternStartDate = QDate(2026, 12, 8);
+            p->removeAllExceptions();
+            master->updateRecurrence(p);
+        }
+        ASSERT_TRUE(first.provider.changeEvent(master)) << first.provider.lastError().toStdString();
+        EXPECT_EQ(notices, 2);
+        std::sort(named.begin(), named.end());
+        QList<int> expected{movedHere, movedThere};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(named, expected);
+        EXPECT_TRUE(first.provider.droppedExceptions().isEmpty()) << "outside the notice";
+        const auto left = second.read(at(12, 1, 0), at(12, 31, 0));
+        EXPECT_EQ(left.size(), plain ? 1 : 3);
+        for (const CalendarEventPtr& e : left)
+            EXPECT_TRUE(e->EventID != movedHere && e->EventID != movedThere);
+    }
+}
