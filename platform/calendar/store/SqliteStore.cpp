@@ -432,14 +432,42 @@ qint64 SqliteStore::insertedId(const QString& table, const QString& key) {
 // every exception of them, and links them.
 void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
                                const QVariantList& arguments, WallClockValues& times) {
-    jet::Statement patterns = db_.prepare(patternSelect() + patternFilter);
-    jet::Statement events = db_.prepare(seriesEventsSQL(patternFilter));
-    attachSeries(masters, patterns, events, arguments, times);
+    jet::Statement patternRows = db_.prepare(patternSelect() + patternFilter);
+    jet::Statement eventRows = db_.prepare(seriesEventsSQL(patternFilter));
+    const QHash<int, RecurrencePatternPtr> patterns = readPatterns(patternRows, arguments, times);
+    if (patterns.isEmpty())
+        return;
+    // Only the masters and exceptions of those patterns.
+    linkSeriesEvents(masters, patterns, eventRows, arguments, times);
 }
 
-void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, jet::Statement& patternRows,
-                               jet::Statement& eventRows, const QVariantList& arguments,
-                               WallClockValues& times) {
+// The series that pass SeriesFilter (bound `filter`) with the exceptions
+// the range needs: each pattern read holds only those.
+void SqliteStore::readSeries(QList<CalendarEventPtr>& masters, const QVariantList& filter,
+                             const QDateTime& from, const QDateTime& to, WallClockValues& times) {
+    const QHash<int, RecurrencePatternPtr> patterns = readPatterns(range_->patterns, filter, times);
+    if (patterns.isEmpty())
+        return;
+    QDate firstDay;
+    for (const RecurrencePatternPtr& pattern : patterns) {
+        const QDate first = exceptionDays(*pattern, from, to).first;
+        if (!firstDay.isValid() || first < firstDay)
+            firstDay = first;
+    }
+    QVariantList arguments = filter + filter;
+    arguments << text::toOleDate(firstDay) << text::toOleDate(to.date().addDays(2));
+    // The moved occurrences that meet the range, bound as in the filter (its
+    // last five values).
+    arguments << filter.mid(filter.size() - 5);
+    linkSeriesEvents(masters, patterns, range_->events, arguments, times);
+    for (const RecurrencePatternPtr& pattern : patterns)
+        pattern->holdExceptionsOf(from, to);
+}
+
+// The patterns of the rows (bound `arguments`), by their ID.
+QHash<int, RecurrencePatternPtr> SqliteStore::readPatterns(jet::Statement& patternRows,
+                                                           const QVariantList& arguments,
+                                                           WallClockValues& times) {
     QHash<int, RecurrencePatternPtr> patterns;
     for (int i = 0; i < arguments.size(); ++i)
         patternRows.bind(i + 1, arguments[i]);
@@ -451,59 +479,17 @@ void SqliteStore::attachSeries(QList<CalendarEventPtr>& masters, jet::Statement&
         patterns.insert(pattern->RecurrencePatternID, pattern);
     }
     patternRows.reset();
-    if (patterns.isEmpty())
-        return;
-    // Only the masters and exceptions of those patterns.
-    for (int i = 0; i < arguments.size(); ++i)
-        eventRows.bind(i + 1, arguments[i]);
-    while (eventRows.step()) {
-        StatementValues row(eventRows, times);
-        const RecurrencePatternPtr pattern =
-            patterns.value(row.toInt(EventColumn::RecurrencePatternID));
-        if (!pattern)
-            continue;
-        QString warning;
-        CalendarEventPtr event = eventFromRow(row, &warning);
-        warn(warning);
-        if (event->RecurrenceState == RecurrenceMaster) {
-            event->attachPattern(pattern, true);
-            pattern->setMasterEvent(event);
-            masters.append(event);
-        } else if (pattern->masterEvent()) {
-            pattern->addException(event);
-        }
-    }
-    eventRows.reset();
+    return patterns;
 }
 
-// The series that pass SeriesFilter (bound `filter`) with the exceptions
-// the range needs: each pattern read holds only those.
-void SqliteStore::readSeries(QList<CalendarEventPtr>& masters, const QVariantList& filter,
-                             const QDateTime& from, const QDateTime& to, WallClockValues& times) {
-    jet::Statement& patternRows = range_->patterns;
-    QHash<int, RecurrencePatternPtr> patterns;
-    for (int i = 0; i < filter.size(); ++i)
-        patternRows.bind(i + 1, filter[i]);
-    QDate firstDay;
-    while (patternRows.step()) {
-        QString warning;
-        StatementValues row(patternRows, times);
-        RecurrencePatternPtr pattern = patternFromRow(row, &warning);
-        warn(warning);
-        const QDate first = exceptionDays(*pattern, from, to).first;
-        if (!firstDay.isValid() || first < firstDay)
-            firstDay = first;
-        patterns.insert(pattern->RecurrencePatternID, pattern);
-    }
-    patternRows.reset();
-    if (patterns.isEmpty())
-        return;
-    jet::Statement& eventRows = range_->events;
-    QVariantList arguments = filter + filter;
-    arguments << text::toOleDate(firstDay) << text::toOleDate(to.date().addDays(2));
-    // The moved occurrences that meet the range, bound as in the filter (its
-    // last five values).
-    arguments << filter.mid(filter.size() - 5);
+// Links the masters and exceptions of the rows (bound `arguments`) to their
+// patterns: a master takes its pattern and joins `masters`, an exception
+// joins the pattern of a master read, once even where the rows name it
+// twice. Rows of other patterns are passed over.
+void SqliteStore::linkSeriesEvents(QList<CalendarEventPtr>& masters,
+                                   const QHash<int, RecurrencePatternPtr>& patterns,
+                                   jet::Statement& eventRows, const QVariantList& arguments,
+                                   WallClockValues& times) {
     for (int i = 0; i < arguments.size(); ++i)
         eventRows.bind(i + 1, arguments[i]);
     QSet<int> seen;
@@ -526,8 +512,6 @@ void SqliteStore::readSeries(QList<CalendarEventPtr>& masters, const QVariantLis
         }
     }
     eventRows.reset();
-    for (const RecurrencePatternPtr& pattern : patterns)
-        pattern->holdExceptionsOf(from, to);
 }
 
 bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,

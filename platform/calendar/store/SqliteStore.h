@@ -40,6 +40,8 @@
 #include "platform/calendar/store/StoreColumns.h"
 #include "platform/jet/Database.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace cadrelle::calendar {
@@ -100,11 +102,15 @@ class SqliteStore : public StoreBackend {
     template <class F> bool guarded(QString* error, F&& work);
     void attachSeries(QList<CalendarEventPtr>& masters, const QString& patternFilter,
                       const QVariantList& arguments, WallClockValues& times);
-    void attachSeries(QList<CalendarEventPtr>& masters, jet::Statement& patterns,
-                      jet::Statement& events, const QVariantList& arguments,
-                      WallClockValues& times);
     void readSeries(QList<CalendarEventPtr>& masters, const QVariantList& filter,
                     const QDateTime& from, const QDateTime& to, WallClockValues& times);
+    QHash<int, RecurrencePatternPtr> readPatterns(jet::Statement& patternRows,
+                                                  const QVariantList& arguments,
+                                                  WallClockValues& times);
+    void linkSeriesEvents(QList<CalendarEventPtr>& masters,
+                          const QHash<int, RecurrencePatternPtr>& patterns,
+                          jet::Statement& eventRows, const QVariantList& arguments,
+                          WallClockValues& times);
     qint64 insertedId(const QString& table, const QString& key);
 
     QString path_;
