@@ -40,28 +40,20 @@ Store& openStore() {
     return *store();
 }
 
-// Runs f in one write transaction of the settings database, rolled back
-// when f throws; the whole waits at most one busy time-out for another
-// workstation. (A commit that fails has undone the transaction itself: the
-// rollback then does nothing and its reason stands.)
-template <class F> auto inWriteTransaction(jet::Database& db, F&& f) {
-    jet::BusyBudget budget(db);
-    db.beginTrans();
-    try {
-        auto result = f();
-        db.commitTrans();
-        return result;
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
+enum class Access { Read, Write };
 
-// Runs f in one read transaction: the rows it reads are one state of the
-// file, as one workstation's write left them.
-template <class F> auto inReadTransaction(jet::Database& db, F&& f) {
+// Runs f in one transaction of the settings database, rolled back when f
+// throws; the whole waits at most one busy time-out for another
+// workstation. In a read transaction, the rows f reads are one state of the
+// file, as one workstation's write left them. (A commit that fails has
+// undone the transaction itself: the rollback then does nothing and its
+// reason stands.)
+template <class F> auto inTransaction(jet::Database& db, Access access, F&& f) {
     jet::BusyBudget budget(db);
-    db.beginReadTrans();
+    if (access == Access::Write)
+        db.beginTrans();
+    else
+        db.beginReadTrans();
     try {
         auto result = f();
         db.commitTrans();
@@ -155,7 +147,7 @@ QString ReadConfigValue(const QString& section, const QString& item, const QStri
 
 void WriteConfigValue(const QString& section, const QString& item, const QString& value) {
     Store& s = openStore();
-    inWriteTransaction(s.db, [&] {
+    inTransaction(s.db, Access::Write, [&] {
         upsert(s, section, item, value);
         return 0;
     });
@@ -428,15 +420,15 @@ void SetReservationClock(std::function<QDateTime()> now) {
 
 QString SlotHeldAgainst(const QString& section, const QString& holder) {
     Store& s = openStore();
-    return inReadTransaction(s.db,
-                             [&] { return heldAgainst(s, section, holder, reservationNow()); });
+    return inTransaction(s.db, Access::Read,
+                         [&] { return heldAgainst(s, section, holder, reservationNow()); });
 }
 
 SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
     Store& s = openStore();
     const QDateTime now = reservationNow();
     const QString nowText = now.toString(Qt::ISODate);
-    return inWriteTransaction(s.db, [&] {
+    return inTransaction(s.db, Access::Write, [&] {
         SlotReservation result;
         try {
             s.insert.bind(1, section);
@@ -465,15 +457,15 @@ SlotReservation TryReserveSlot(const QString& section, const QString& holder) {
 
 qint64 ReleaseSlotReservations(const QString& holder) {
     Store& s = openStore();
-    return inWriteTransaction(s.db,
-                              [&] { return freeSections(s, sectionsToFree(s, holder, true)); });
+    return inTransaction(s.db, Access::Write,
+                         [&] { return freeSections(s, sectionsToFree(s, holder, true)); });
 }
 
 qint64 ClearLeftReservations(const QString& holder) {
     Store& s = openStore();
     // Read first: a start-up with nothing left writes nothing (and never
     // waits for another workstation's write).
-    const bool nothingLeft = inReadTransaction(s.db, [&] {
+    const bool nothingLeft = inTransaction(s.db, Access::Read, [&] {
         jet::Statement lone = s.db.prepare(QStringLiteral("SELECT count(*) ") + kLoneRows);
         for (int i = 0; i < kLoneRowsValues.size(); ++i)
             lone.bind(i + 1, kLoneRowsValues[i]);
@@ -481,7 +473,7 @@ qint64 ClearLeftReservations(const QString& holder) {
     });
     if (nothingLeft)
         return 0;
-    return inWriteTransaction(s.db, [&] {
+    return inTransaction(s.db, Access::Write, [&] {
         const qint64 released = freeSections(s, sectionsToFree(s, holder, false));
         run(s.db, QStringLiteral("DELETE ") + kLoneRows, kLoneRowsValues);
         return released;
