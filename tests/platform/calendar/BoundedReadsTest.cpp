@@ -8,7 +8,7 @@
 // series with its moved and deleted occurrences, occurrences moved outside
 // their series, and rows that older builds or other programs wrote: a time
 // in the hour the spring change skips, an end before the start.
-#include "SqlRowsHandler.h"
+#include "CalendarOnStore.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/Recurrence.h"
@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -41,12 +40,6 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0) {
 
 QString mdbConnection(const TempFolder& folder) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + folder.file("Events.mdb") + "';";
-}
-
-QString connectionOf(const QString& kind, const TempFolder& folder) {
-    if (kind == "xml")
-        return "Provider=XML;Data Source='" + folder.file("agenda.xml") + "';";
-    return mdbConnection(folder);
 }
 
 // Raw SQLite on a store file: what another program (or an older build)
@@ -84,19 +77,9 @@ class RawFile {
 
 // A calendar on a store of the kind under test ("mdb", "xml", or "custom":
 // the custom store with a handler that answers as the SQL stores do).
-struct Calendar {
-    Calendar(const QString& kind, const TempFolder& folder) {
-        if (kind == "custom") {
-            rows = std::make_unique<SqlRowsHandler>(provider, folder.file("calendar.db"));
-            provider.setConnectionString(SqlRowsHandler::connectionFor(folder.file("calendar.db")));
-            provider.setCustomHandler(rows.get());
-        } else {
-            provider.setConnectionString(connectionOf(kind, folder));
-        }
-        EXPECT_TRUE(provider.open() || provider.create()) << provider.lastError().toStdString();
-    }
-    CalendarDataProvider provider;
-    std::unique_ptr<SqlRowsHandler> rows;
+struct Calendar : CalendarOnStore {
+    Calendar(const QString& kind, const TempFolder& folder)
+        : CalendarOnStore(kind, folder.path()) {}
 };
 
 // Plain appointments written as another program or an older build writes

@@ -4,7 +4,7 @@
 // is never written over nor brought back: the change stores nothing and
 // says whether the appointment was changed or deleted, and the stored
 // version can be read back to start again from it.
-#include "SqlRowsHandler.h"
+#include "CalendarOnStore.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/RecurrencePattern.h"
@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-
-#include <memory>
 
 using namespace cadrelle::calendar;
 using cadrelle::testing::TempFolder;
@@ -29,22 +27,9 @@ QDateTime at(int day, int hour, int minute = 0) {
 const QDateTime kMarch = at(1, 0);
 const QDateTime kApril = QDateTime(QDate(2026, 4, 1), QTime(0, 0));
 
-struct Workstation {
-    Workstation(const QString& kind, const TempFolder& folder) {
-        if (kind == "mdb") {
-            connection =
-                "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + folder.file("Events.mdb") + "';";
-        } else if (kind == "xml") {
-            connection = "Provider=XML;Data Source='" + folder.file("agenda.xml") + "';";
-        } else {
-            connection = SqlRowsHandler::connectionFor(folder.file("calendar.db"));
-            rows = std::make_unique<SqlRowsHandler>(provider, folder.file("calendar.db"));
-        }
-        provider.setConnectionString(connection);
-        if (rows)
-            provider.setCustomHandler(rows.get());
-        EXPECT_TRUE(provider.open() || provider.create()) << provider.lastError().toStdString();
-    }
+struct Workstation : CalendarOnStore {
+    Workstation(const QString& kind, const TempFolder& folder)
+        : CalendarOnStore(kind, folder.path()) {}
     // The shown appointment of that subject starting at `start`.
     CalendarEventPtr find(const QString& subject, const QDateTime& start) {
         EXPECT_TRUE(provider.populate(kMarch, kApril)) << provider.lastError().toStdString();
@@ -81,9 +66,6 @@ struct Workstation {
         copy->Body = body;
         return provider.changeEventIfUnchanged(copy, read);
     }
-    QString connection;
-    CalendarDataProvider provider;
-    std::unique_ptr<SqlRowsHandler> rows;
 };
 
 CalendarEventPtr appointment(const QString& subject, const QDateTime& start) {

@@ -1,7 +1,7 @@
 // Moving an appointment on each kind of store: an occurrence moved outside
 // its series' dates is still read (shown and reminded), and a move or a new
 // reminder lead makes the reminder fall due again at the new time.
-#include "SqlRowsHandler.h"
+#include "CalendarOnStore.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/model/RecurrencePattern.h"
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 using namespace cadrelle::calendar;
 using cadrelle::testing::TempFolder;
@@ -25,23 +24,9 @@ QDateTime at(int month, int day, int hour, int minute = 0) {
 
 // One workstation on a store of the kind under test; a second one on the
 // same store is a restart.
-struct Workstation {
-    Workstation(const QString& kind, const TempFolder& folder) {
-        QString connection;
-        if (kind == "mdb") {
-            connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" +
-                         folder.file("Events.mdb") + "';";
-        } else if (kind == "xml") {
-            connection = "Provider=XML;Data Source='" + folder.file("agenda.xml") + "';";
-        } else {
-            connection = SqlRowsHandler::connectionFor(folder.file("calendar.db"));
-            rows = std::make_unique<SqlRowsHandler>(provider, folder.file("calendar.db"));
-        }
-        provider.setConnectionString(connection);
-        if (rows)
-            provider.setCustomHandler(rows.get());
-        EXPECT_TRUE(provider.open() || provider.create()) << provider.lastError().toStdString();
-    }
+struct Workstation : CalendarOnStore {
+    Workstation(const QString& kind, const TempFolder& folder)
+        : CalendarOnStore(kind, folder.path()) {}
     QList<CalendarEventPtr> read(const QDateTime& from, const QDateTime& to) {
         EXPECT_TRUE(provider.populate(from, to)) << provider.lastError().toStdString();
         return provider.events();
@@ -57,8 +42,6 @@ struct Workstation {
                         reminder->event()->StartDateTime.toString("dd/MM hh:mm");
         return list.join(", ").toStdString();
     }
-    CalendarDataProvider provider;
-    std::unique_ptr<SqlRowsHandler> rows;
 };
 
 CalendarEventPtr reminded(const QString& subject, const QDateTime& start) {
@@ -72,6 +55,36 @@ CalendarEventPtr reminded(const QString& subject, const QDateTime& start) {
 }
 
 class MovedAppointments : public testing::TestWithParam<const char*> {};
+
+// Mondays 7, 14 and 21 December at 09:00, stored through `w`, the first one
+// then moved to Tuesday 8th there. Sets the moved occurrence's ID and the
+// series' master.
+void storeMondaysOneMoved(Workstation& w, int& moved, CalendarEventPtr& master) {
+    auto series = reminded("Kiné", at(12, 7, 9));
+    const auto pattern = series->createRecurrence();
+    pattern->PatternEndMethod = PatternEndByDate;
+    pattern->PatternEndDate = QDate(2026, 12, 21);
+    ASSERT_TRUE(w.provider.addEvent(series));
+    auto shown = w.read(at(12, 7, 0), at(12, 22, 0));
+    ASSERT_EQ(shown.size(), 3);
+    shown[0]->StartDateTime = at(12, 8, 9);
+    shown[0]->EndDateTime = at(12, 8, 9, 30);
+    ASSERT_TRUE(w.provider.changeEvent(shown[0]));
+    moved = shown[0]->EventID;
+    master = shown[1]->recurrencePattern()->masterEvent();
+    ASSERT_TRUE(master);
+}
+
+// Another workstation moves the second Monday to Tuesday 15th, 11:00, unseen
+// by the first one. Sets its ID.
+void moveTheSecondMonday(Workstation& other, int& moved) {
+    auto theirs = other.read(at(12, 14, 0), at(12, 15, 0));
+    ASSERT_EQ(theirs.size(), 1);
+    theirs[0]->StartDateTime = at(12, 15, 11);
+    theirs[0]->EndDateTime = at(12, 15, 11, 30);
+    ASSERT_TRUE(other.provider.changeEvent(theirs[0]));
+    moved = theirs[0]->EventID;
+}
 
 } // namespace
 
@@ -180,27 +193,12 @@ TEST_P(MovedAppointments, AnExceptionInTheAutumnsRepeatedHourReplacesItsOccurren
 TEST(MovedAppointmentsShared, ADeletedSeriesNoticeNamesEveryExceptionItTook) {
     TempFolder folder;
     Workstation first("mdb", folder);
-    auto series = reminded("Kiné", at(12, 7, 9)); // Mondays 7, 14 and 21 December
-    const auto pattern = series->createRecurrence();
-    pattern->PatternEndMethod = PatternEndByDate;
-    pattern->PatternEndDate = QDate(2026, 12, 21);
-    ASSERT_TRUE(first.provider.addEvent(series));
-    auto shown = first.read(at(12, 7, 0), at(12, 22, 0));
-    ASSERT_EQ(shown.size(), 3);
-    shown[0]->StartDateTime = at(12, 8, 9); // moved here
-    shown[0]->EndDateTime = at(12, 8, 9, 30);
-    ASSERT_TRUE(first.provider.changeEvent(shown[0]));
-    const int movedHere = shown[0]->EventID;
-    const CalendarEventPtr master = shown[1]->recurrencePattern()->masterEvent();
-    ASSERT_TRUE(master);
-
+    int movedHere = 0;
+    CalendarEventPtr master;
+    ASSERT_NO_FATAL_FAILURE(storeMondaysOneMoved(first, movedHere, master));
     Workstation second("mdb", folder);
-    auto theirs = second.read(at(12, 14, 0), at(12, 15, 0));
-    ASSERT_EQ(theirs.size(), 1);
-    theirs[0]->StartDateTime = at(12, 15, 11); // moved there, unseen here
-    theirs[0]->EndDateTime = at(12, 15, 11, 30);
-    ASSERT_TRUE(second.provider.changeEvent(theirs[0]));
-    const int movedThere = theirs[0]->EventID;
+    int movedThere = 0;
+    ASSERT_NO_FATAL_FAILURE(moveTheSecondMonday(second, movedThere));
 
     QList<int> named;
     QObject::connect(&first.provider, &CalendarDataProvider::eventDeleted,
@@ -227,19 +225,9 @@ TEST_P(MovedAppointments, AChangedSeriesNoticeNamesTheExceptionsItDropped) {
         SCOPED_TRACE(plain ? "made plain" : "Tuesdays");
         TempFolder folder;
         Workstation first(GetParam(), folder);
-        auto series = reminded("Kiné", at(12, 7, 9)); // Mondays 7, 14 and 21 December
-        const auto pattern = series->createRecurrence();
-        pattern->PatternEndMethod = PatternEndByDate;
-        pattern->PatternEndDate = QDate(2026, 12, 21);
-        ASSERT_TRUE(first.provider.addEvent(series));
-        auto shown = first.read(at(12, 7, 0), at(12, 22, 0));
-        ASSERT_EQ(shown.size(), 3);
-        shown[0]->StartDateTime = at(12, 8, 9); // moved here
-        shown[0]->EndDateTime = at(12, 8, 9, 30);
-        ASSERT_TRUE(first.provider.changeEvent(shown[0]));
-        const int movedHere = shown[0]->EventID;
-        const CalendarEventPtr master = shown[1]->recurrencePattern()->masterEvent();
-        ASSERT_TRUE(master);
+        int movedHere = 0;
+        CalendarEventPtr master;
+        ASSERT_NO_FATAL_FAILURE(storeMondaysOneMoved(first, movedHere, master));
 
         QList<int> named;
         int notices = 0;
@@ -257,12 +245,8 @@ TEST_P(MovedAppointments, AChangedSeriesNoticeNamesTheExceptionsItDropped) {
         EXPECT_TRUE(named.isEmpty());
 
         Workstation second(GetParam(), folder);
-        auto theirs = second.read(at(12, 14, 0), at(12, 15, 0));
-        ASSERT_EQ(theirs.size(), 1);
-        theirs[0]->StartDateTime = at(12, 15, 11); // moved there, unseen here
-        theirs[0]->EndDateTime = at(12, 15, 11, 30);
-        ASSERT_TRUE(second.provider.changeEvent(theirs[0]));
-        const int movedThere = theirs[0]->EventID;
+        int movedThere = 0;
+        ASSERT_NO_FATAL_FAILURE(moveTheSecondMonday(second, movedThere));
 
         if (plain) {
             master->removeRecurrence();
