@@ -43,14 +43,24 @@ using namespace cadrelle;
 
 namespace {
 
-int reserve(const QString& programFolder, const QString& holder) {
+// Makes this process a workstation of the practice of `programFolder`, with
+// `holder` as its reservation holder, before its agenda starts.
+void joinPractice(const QString& programFolder, const QString& holder) {
     qputenv("CADRELLE_HOME", programFolder.toUtf8());
     settings::setUserSettingsFile(programFolder + QStringLiteral("peer-user.ini"));
-    ui::RecordingUi ui;
     appointments::setReservationHolder(holder);
     appointments::registerAppointmentWindows();
+}
+
+bool startAgenda(mainwindow::frmMain& w) {
+    return w.Initialize(testing::AgendaFolder::commandLine(QStringLiteral("1"))) && w.Load();
+}
+
+int reserve(const QString& programFolder, const QString& holder) {
+    joinPractice(programFolder, holder);
+    ui::RecordingUi ui;
     mainwindow::frmMain w;
-    if (!w.Initialize(testing::AgendaFolder::commandLine(QStringLiteral("1"))) || !w.Load())
+    if (!startAgenda(w))
         return 1;
     auto& dialog = static_cast<appointments::frmEditEvent&>(w.frmEditEvent());
     dialog.load();
@@ -83,13 +93,10 @@ int reserve(const QString& programFolder, const QString& holder) {
 }
 
 int open(const QString& programFolder, const QString& holder, const QDateTime& start) {
-    qputenv("CADRELLE_HOME", programFolder.toUtf8());
-    settings::setUserSettingsFile(programFolder + QStringLiteral("peer-user.ini"));
+    joinPractice(programFolder, holder);
     ui::RecordingUi ui;
-    appointments::setReservationHolder(holder);
-    appointments::registerAppointmentWindows();
     mainwindow::frmMain w;
-    if (!w.Initialize(testing::AgendaFolder::commandLine(QStringLiteral("1"))) || !w.Load())
+    if (!startAgenda(w))
         return 1;
     calendar::CalendarDataProvider& provider = *w.CalendarControl->dataProvider();
     const QDateTime day(start.date(), QTime(0, 0));

@@ -84,6 +84,24 @@ struct Case {
     QDate readUntil = QDate(2029, 12, 31); // the second process reads up to this day
 };
 
+// Marie DUPONT on kTuesday from 09:00 to 09:30, repeated `count` times
+// (RecurrenceDaily, RecurrenceWeekly...); not stored yet.
+calendar::CalendarEventPtr tuesdaySeries(calendar::CalendarDataProvider& provider, int type,
+                                         int count) {
+    auto master = provider.createEvent();
+    master->Subject = "DUPONT";
+    master->Body = QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§");
+    master->StartDateTime = QDateTime(kTuesday, QTime(9, 0));
+    master->EndDateTime = QDateTime(kTuesday, QTime(9, 30));
+    auto pattern = master->createRecurrence();
+    pattern->Options.type = type;
+    pattern->Options.interval = 1;
+    pattern->PatternEndMethod = calendar::PatternEndAfterCount;
+    pattern->PatternEndAfterOccurrences = count;
+    master->updateRecurrence(pattern);
+    return master;
+}
+
 // A daily series of 5 from kTuesday with one occurrence changed through the
 // appointment dialog (an exception, with its row in the patient base's
 // history). Returns its master; *exceptionId is the exception's id.
@@ -91,17 +109,7 @@ calendar::CalendarEventPtr seriesWithAnException(Practice& p, QString* exception
     p.addRule(3, QTime(8, 0), QTime(12, 0), 1, "Dr Martin", 0, 0x80FF80);
     p.showDay(kTuesday);
     calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
-    auto master = provider.createEvent();
-    master->Subject = "DUPONT";
-    master->Body = QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§");
-    master->StartDateTime = QDateTime(kTuesday, QTime(9, 0));
-    master->EndDateTime = QDateTime(kTuesday, QTime(9, 30));
-    auto pattern = master->createRecurrence();
-    pattern->Options.type = calendar::RecurrenceDaily;
-    pattern->Options.interval = 1;
-    pattern->PatternEndMethod = calendar::PatternEndAfterCount;
-    pattern->PatternEndAfterOccurrences = 5;
-    master->updateRecurrence(pattern);
+    auto master = tuesdaySeries(provider, calendar::RecurrenceDaily, 5);
     EXPECT_TRUE(provider.addEvent(master));
     p.window().CalendarControl->populate();
     calendar::CalendarEventPtr occurrence;
@@ -607,15 +615,7 @@ TEST(RecurrenceEditor, ExceptionsOutsideTheDaysShownAreAskedAboutAndKept) {
         Practice p;
         p.showDay(kTuesday);
         calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
-        auto master = provider.createEvent();
-        master->Subject = "DUPONT";
-        master->Body = QString::fromUtf8("DUPONT§Marie§12/03/1985§§§§§§§§§§§§");
-        master->StartDateTime = QDateTime(kTuesday, QTime(9, 0));
-        master->EndDateTime = QDateTime(kTuesday, QTime(9, 30));
-        auto pattern = master->createRecurrence();
-        pattern->PatternEndMethod = calendar::PatternEndAfterCount;
-        pattern->PatternEndAfterOccurrences = 10;
-        master->updateRecurrence(pattern);
+        auto master = tuesdaySeries(provider, calendar::RecurrenceWeekly, 10);
         ASSERT_TRUE(provider.addEvent(master));
         // Six weeks later, one occurrence an hour later.
         const QDate later = kTuesday.addDays(42);

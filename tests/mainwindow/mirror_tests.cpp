@@ -61,7 +61,8 @@ class Mirror : public ::testing::Test {
     calendar::CalendarDataProvider& provider() { return *w.CalendarControl->dataProvider(); }
     QString patients() const { return mainwindow::patientsDatabasePath(folder.patientFolder()); }
 
-    calendar::CalendarEventPtr add(const QDateTime& start, const QString& location = "Vaccin") {
+    // Jeanne DUPONT's appointment (patient 42) of 20 minutes, not stored yet.
+    calendar::CalendarEventPtr appointment(const QDateTime& start, const QString& location) {
         auto e = provider().createEvent();
         e->Subject = "DUPONT Jeanne";
         e->Location = location;
@@ -69,8 +70,32 @@ class Mirror : public ::testing::Test {
             QString::fromUtf8("DUPONT§Jeanne§§§§§§§§§17/12/2026 09:00:00§42§Agenda00000042§§");
         e->StartDateTime = start;
         e->EndDateTime = start.addSecs(1200);
+        return e;
+    }
+
+    calendar::CalendarEventPtr add(const QDateTime& start, const QString& location = "Vaccin") {
+        auto e = appointment(start, location);
         EXPECT_TRUE(provider().addEvent(e));
         return e;
+    }
+
+    // Her series of Mondays 7, 14 and 21 December at 09:00, stored; the 14th
+    // then moved to Tuesday 15th at 10:00 and the 21st deleted. `shown` is
+    // the read that did it: the first Monday, the moved one, the deleted one.
+    void addMondaysOneMovedOneDeleted(QList<calendar::CalendarEventPtr>& shown) {
+        auto series = appointment(QDateTime(QDate(2026, 12, 7), QTime(9, 0)), "Kiné");
+        const auto pattern = series->createRecurrence();
+        pattern->PatternEndMethod = calendar::PatternEndByDate;
+        pattern->PatternEndDate = QDate(2026, 12, 21);
+        ASSERT_TRUE(provider().addEvent(series)) << provider().lastError().toStdString();
+        ASSERT_TRUE(provider().populate(QDateTime(QDate(2026, 12, 7), QTime(0, 0)),
+                                        QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
+        shown = provider().events();
+        ASSERT_EQ(shown.size(), 3);
+        shown[1]->StartDateTime = QDateTime(QDate(2026, 12, 15), QTime(10, 0));
+        shown[1]->EndDateTime = shown[1]->StartDateTime.addSecs(1200);
+        ASSERT_TRUE(provider().changeEvent(shown[1])) << provider().lastError().toStdString();
+        ASSERT_TRUE(provider().deleteEvent(shown[2])) << provider().lastError().toStdString();
     }
 
     QList<Row> rows() const {
@@ -167,26 +192,8 @@ TEST_F(Mirror, DeleteRemovesTheRowAndLogs) {
 // it, whether the series is deleted through its master or one occurrence.
 TEST_F(Mirror, DeletingASeriesRemovesItsMovedOccurrences) {
     for (const bool throughOccurrence : {false, true}) {
-        // Mondays 7, 14 and 21 December, 09:00.
-        auto series = provider().createEvent();
-        series->Subject = "DUPONT Jeanne";
-        series->Location = "Kiné";
-        series->Body =
-            QString::fromUtf8("DUPONT§Jeanne§§§§§§§§§17/12/2026 09:00:00§42§Agenda00000042§§");
-        series->StartDateTime = QDateTime(QDate(2026, 12, 7), QTime(9, 0));
-        series->EndDateTime = series->StartDateTime.addSecs(1200);
-        const auto pattern = series->createRecurrence();
-        pattern->PatternEndMethod = calendar::PatternEndByDate;
-        pattern->PatternEndDate = QDate(2026, 12, 21);
-        ASSERT_TRUE(provider().addEvent(series)) << provider().lastError().toStdString();
-        ASSERT_TRUE(provider().populate(QDateTime(QDate(2026, 12, 7), QTime(0, 0)),
-                                        QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
-        const QList<calendar::CalendarEventPtr> shown = provider().events();
-        ASSERT_EQ(shown.size(), 3);
-        shown[1]->StartDateTime = QDateTime(QDate(2026, 12, 15), QTime(10, 0)); // moved
-        shown[1]->EndDateTime = shown[1]->StartDateTime.addSecs(1200);
-        ASSERT_TRUE(provider().changeEvent(shown[1])) << provider().lastError().toStdString();
-        ASSERT_TRUE(provider().deleteEvent(shown[2])) << provider().lastError().toStdString();
+        QList<calendar::CalendarEventPtr> shown;
+        ASSERT_NO_FATAL_FAILURE(addMondaysOneMovedOneDeleted(shown));
         QList<Row> r = rows();
         ASSERT_EQ(r.size(), 2) << throughOccurrence;
         EXPECT_EQ(r[1].id, shown[1]->EventID);
@@ -248,26 +255,8 @@ TEST_F(Mirror, ASeriesThatDropsItsMovedOccurrencesDropsTheirRows) {
     for (const Case& c : cases) {
         for (const bool editorCopy : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (editorCopy ? ", editor's copy" : ", live master"));
-            // Mondays 7, 14 and 21 December, 09:00.
-            auto series = provider().createEvent();
-            series->Subject = "DUPONT Jeanne";
-            series->Location = "Kiné";
-            series->Body =
-                QString::fromUtf8("DUPONT§Jeanne§§§§§§§§§17/12/2026 09:00:00§42§Agenda00000042§§");
-            series->StartDateTime = monday7;
-            series->EndDateTime = series->StartDateTime.addSecs(1200);
-            const auto pattern = series->createRecurrence();
-            pattern->PatternEndMethod = calendar::PatternEndByDate;
-            pattern->PatternEndDate = QDate(2026, 12, 21);
-            ASSERT_TRUE(provider().addEvent(series)) << provider().lastError().toStdString();
-            ASSERT_TRUE(provider().populate(QDateTime(QDate(2026, 12, 7), QTime(0, 0)),
-                                            QDateTime(QDate(2026, 12, 22), QTime(0, 0))));
-            const QList<calendar::CalendarEventPtr> shown = provider().events();
-            ASSERT_EQ(shown.size(), 3);
-            shown[1]->StartDateTime = QDateTime(QDate(2026, 12, 15), QTime(10, 0)); // moved
-            shown[1]->EndDateTime = shown[1]->StartDateTime.addSecs(1200);
-            ASSERT_TRUE(provider().changeEvent(shown[1])) << provider().lastError().toStdString();
-            ASSERT_TRUE(provider().deleteEvent(shown[2])) << provider().lastError().toStdString();
+            QList<calendar::CalendarEventPtr> shown;
+            ASSERT_NO_FATAL_FAILURE(addMondaysOneMovedOneDeleted(shown));
             const int moved = shown[1]->EventID;
             ASSERT_TRUE(rowOf(moved));
 

@@ -182,24 +182,19 @@ TEST_F(WebAppointment, EveryBoxShowsTheReadOnlyLook) {
             return w->isVisibleTo(dialog) && w->mapTo(dialog, QPoint(0, 0)).y() < dialog->height();
         };
         int boxes = 0, lists = 0;
-        for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
-            if (!shown(box) || qobject_cast<QComboBox*>(box->parentWidget()))
-                continue;
+        const auto expectReadOnlyLook = [&](auto* box) {
             ++boxes;
             EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
             EXPECT_EQ(box->palette().color(QPalette::Base).name().toStdString(),
                       face.name().toStdString())
                 << box->objectName().toStdString();
-        }
-        for (QPlainTextEdit* box : dialog->findChildren<QPlainTextEdit*>()) {
-            if (!shown(box))
-                continue;
-            ++boxes;
-            EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
-            EXPECT_EQ(box->palette().color(QPalette::Base).name().toStdString(),
-                      face.name().toStdString())
-                << box->objectName().toStdString();
-        }
+        };
+        for (QLineEdit* box : dialog->findChildren<QLineEdit*>())
+            if (shown(box) && !qobject_cast<QComboBox*>(box->parentWidget()))
+                expectReadOnlyLook(box);
+        for (QPlainTextEdit* box : dialog->findChildren<QPlainTextEdit*>())
+            if (shown(box))
+                expectReadOnlyLook(box);
         for (QComboBox* list : dialog->findChildren<QComboBox*>()) {
             if (!shown(list))
                 continue;
