@@ -98,6 +98,15 @@ class Mirror : public ::testing::Test {
         ASSERT_TRUE(provider().deleteEvent(shown[2])) << provider().lastError().toStdString();
     }
 
+    // Reads Monday 14 December from the calendar store as another
+    // workstation does.
+    void readMonday14Elsewhere(calendar::CalendarDataProvider& other) {
+        other.setConnectionString(provider().connectionString());
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(other.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                                   QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
+    }
+
     QList<Row> rows() const {
         QList<Row> out;
         jet::Database db = jet::Database::open(patients(), jet::OpenMode::ReadOnly);
@@ -349,10 +358,7 @@ TEST_F(Mirror, LockedPatientsDatabaseIsReportedAndTheNextChangeMirrors) {
     ASSERT_TRUE(locker.waitForFinished(10000));
 
     calendar::CalendarDataProvider other;
-    other.setConnectionString(provider().connectionString());
-    ASSERT_TRUE(other.open());
-    ASSERT_TRUE(other.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
-                               QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
+    ASSERT_NO_FATAL_FAILURE(readMonday14Elsewhere(other));
     ASSERT_EQ(other.events().size(), 1);
     EXPECT_EQ(other.events()[0]->Location, "Rappel");
 
@@ -385,10 +391,7 @@ TEST_F(Mirror, ALinkOrAFifoPlantedInTheLogFolderNeitherTakesTheLineNorStopsTheBo
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows()[0].id, e->EventID);
     calendar::CalendarDataProvider other;
-    other.setConnectionString(provider().connectionString());
-    ASSERT_TRUE(other.open());
-    ASSERT_TRUE(other.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
-                               QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
+    ASSERT_NO_FATAL_FAILURE(readMonday14Elsewhere(other));
     EXPECT_EQ(other.events().size(), 1);
     EXPECT_EQ(cadrelle::testing::readBytes(victim), "export PATH\n");
     EXPECT_EQ(cadrelle::testing::readBytes(shared), "SQLite format 3");
@@ -408,10 +411,7 @@ TEST_F(Mirror, AFifoInPlaceOfPatientsMdbIsSaidAtOnceAndTheBookingStands) {
         QFileInfo(path).fileName() + QString::fromUtf8(" ne peut pas être ouvert : ") + path))
         << w.StatusBar->currentMessage().toStdString();
     calendar::CalendarDataProvider other;
-    other.setConnectionString(provider().connectionString());
-    ASSERT_TRUE(other.open());
-    ASSERT_TRUE(other.populate(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
-                               QDateTime(QDate(2026, 12, 15), QTime(0, 0))));
+    ASSERT_NO_FATAL_FAILURE(readMonday14Elsewhere(other));
     ASSERT_EQ(other.events().size(), 1);
     EXPECT_EQ(other.events()[0]->EventID, e->EventID);
 }
