@@ -14,8 +14,11 @@
 //   nothing is stored (the calendar checks its drags, resizes and renames
 //   the same way), the calendar is re-read, and a box says that the
 //   appointment was changed (or deleted) on another workstation and what
-//   was not done. A deletion is not checked: it is the user's intent
-//   whatever the appointment became.
+//   was not done. A deletion from the pop-up menu, and a cut, likewise
+//   delete only what the calendar showed when the command was given: an
+//   appointment changed since on another workstation is not deleted (she
+//   acts again on what she now sees), one deleted there is not deleted
+//   twice, and the box says so.
 // - The hit test of the right click is taken where the calendar reports
 //   the click; the double click's at the mouse pointer.
 // - The appointment dialog, the chooser and the two reminder windows are
@@ -54,9 +57,13 @@ void showStoredElsewhere(calendar::StoredSince since, const QString& notDone) {
         ui::vbExclamation, QStringLiteral("Cadrelle"));
 }
 
-// What a drag, a resize or a rename in place did not do.
-QString notDoneText(const calendar::EditOperation& operation) {
+// What a drag, a resize, a rename in place or a cut did not do.
+QString notDoneText(const calendar::EditOperation& operation, calendar::StoredSince since) {
     switch (operation.kind) {
+    case calendar::EditOperation::DeleteSelected:
+        return since == calendar::StoredSince::Deleted
+                   ? QStringLiteral("il n'y a plus rien à couper.")
+                   : QStringLiteral("il n'a pas été coupé.");
     case calendar::EditOperation::DragCopy:
     case calendar::EditOperation::DragMove:
         return QStringLiteral("il n'a pas été déplacé.");
@@ -89,7 +96,7 @@ void frmMain::createAppointmentCommands() {
             &frmMain::onContextMenu);
     connect(CalendarControl, &calendar::CalendarControl::editNotStored, this,
             [](const calendar::EditOperation& operation, calendar::StoredSince since) {
-                showStoredElsewhere(since, notDoneText(operation));
+                showStoredElsewhere(since, notDoneText(operation, since));
             });
     connect(CalendarControl, &calendar::CalendarControl::dblClick, this, &frmMain::onDblClick);
     connect(reminders_.get(), &calendar::CalendarReminders::remindersNotice, this,
@@ -216,6 +223,13 @@ void frmMain::mnuDeleteEvent_Click() {
     CalendarEventPtr event = m_pMenuEvent;
     if (!event)
         return;
+    // What the calendar showed when the command was given: the question and
+    // the chooser may span a re-read that brings another workstation's
+    // change into the shown objects.
+    const calendar::RecurrencePatternPtr shownPattern = event->recurrencePattern();
+    const CalendarEventPtr shownMaster = shownPattern ? shownPattern->masterEvent() : nullptr;
+    const CalendarEventPtr read = event->clone();
+    const CalendarEventPtr masterRead = shownMaster ? shownMaster->clone() : nullptr;
     const int answer = ui::Ui::instance().msgBox(
         QStringLiteral("Êtes-vous sûr de vouloir supprimer ce Rendez-Vous ? "),
         ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion,
@@ -223,6 +237,7 @@ void frmMain::mnuDeleteEvent_Click() {
     if (answer != ui::vbYes)
         return;
     CalendarEventPtr target = event;
+    CalendarEventPtr targetRead = read;
     if (event->RecurrenceState == calendar::RecurrenceOccurrence ||
         event->RecurrenceState == calendar::RecurrenceException) {
         OccurrenceSeriesChooser& chooser = frmOccurrenceSeriesChooser();
@@ -233,16 +248,24 @@ void frmMain::mnuDeleteEvent_Click() {
         if (!chooser.m_bOK)
             return;
         if (!chooser.m_bOcurrence) {
-            const calendar::RecurrencePatternPtr pattern = event->recurrencePattern();
-            target = pattern ? pattern->masterEvent() : nullptr;
+            target = shownMaster;
+            targetRead = masterRead;
         }
     }
     calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
-    if (target && !provider.deleteEvent(target))
+    const bool deleted = !target || provider.deleteEventIfUnchanged(target, targetRead);
+    CalendarControl->populate();
+    if (deleted)
+        return;
+    const calendar::StoredSince since = provider.lastConflict();
+    if (since == calendar::StoredSince::Deleted)
+        showStoredElsewhere(since, QStringLiteral("il n'y a plus rien à supprimer."));
+    else if (since == calendar::StoredSince::Changed)
+        showStoredElsewhere(since, QStringLiteral("il n'a pas été supprimé."));
+    else
         ui::Ui::instance().msgBox(QStringLiteral("Le rendez-vous n'a pas pu être supprimé : ") +
                                       provider.lastError(),
                                   ui::vbExclamation, QStringLiteral("Cadrelle"));
-    CalendarControl->populate();
 }
 
 void frmMain::setMenuEventPresence(int busyStatus) {

@@ -560,3 +560,221 @@ TEST(EditConflict, AnOccurrenceDraggedFromAStaleCopyKeepsTheOtherWorkstationsCha
         EXPECT_EQ(ui.messages()[0].text.toStdString(), c.message);
     }
 }
+
+// The other workstation moves the appointment (or deletes it) after this
+// one began an action on it, and this calendar re-reads the store before
+// the action ends (the refresh, or any re-read). A drag, a resize, a
+// rename in place, a cut and the pop-up menu's deletion then still start
+// from what was shown when the action began: nothing is written or deleted
+// over the other's change, the calendar shows the store as it is, a
+// message says why, and a refused cut leaves nothing to paste. With
+// nothing changed elsewhere, the same re-read changes nothing: each action
+// is done, in silence.
+TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.showDay(kTuesday);
+    p.window().Timer1->stop(); // re-read only where the test says
+    calendar::CalendarControl& cal = *p.window().CalendarControl;
+    calendar::CalendarView& view = *cal.activeView();
+    calendar::CalendarDataProvider& provider = *cal.dataProvider();
+    waitForTheMonthRead(p);
+    int id = 0;
+    auto rectOf = [&] {
+        for (const calendar::ItemRect& item : view.geometry().items) {
+            const auto hit = cal.hitTest(item.rect.center());
+            if (hit.event && hit.event->EventID == id)
+                return item.rect;
+        }
+        return QRect();
+    };
+    // "hh:mm-hh:mm SUBJECT" of the appointments of that Tuesday as shown.
+    auto shown = [&] {
+        QStringList out;
+        for (const calendar::DisplayItem& item : view.laidOutItems())
+            if (item.start.date() == kTuesday)
+                out << item.start.toString("hh:mm") + "-" + item.end.toString("hh:mm") + " " +
+                           item.subject;
+        out.sort();
+        return out.join(", ").toStdString();
+    };
+    auto storedRows = [&] {
+        return Practice::sqlite(
+                   p.eventsPath(),
+                   "SELECT strftime('%H:%M', (StartDateTime - 25569) * 86400, 'unixepoch') "
+                   "|| '-' || strftime('%H:%M', (EndDateTime - 25569) * 86400, 'unixepoch') "
+                   "|| ' ' || Subject || ' ' || BusyStatus FROM Event "
+                   "WHERE Subject COLLATE BINARY <> 'REPERE' ORDER BY StartDateTime")
+            .toStdString();
+    };
+    // What happens while the action runs: set per case below.
+    std::function<void()> meanwhile;
+    // A drag from one point to another, the meanwhile once it has begun.
+    auto dragAcross = [&](const QPoint& from, const QPoint& to) {
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&view, from + QPoint(0, 10));
+        meanwhile();
+        QTest::mouseMove(&view, to);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    };
+    // Right-clicks the appointment and triggers "Supprimer" of its menu.
+    auto popupDelete = [&] {
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            if (QAction* a = p.window().menuItem(QStringLiteral("mnuDeleteEvent")))
+                a->trigger();
+            menu->close();
+        });
+        poll.start();
+        ct::rightClickAt(cal, rectOf().center());
+    };
+    // The questions before a deletion are answered Yes, the meanwhile
+    // happening while they are asked.
+    bool questionAsked = false;
+    auto isQuestion = [](const QString& text) {
+        return text.startsWith(QString::fromUtf8("Êtes"));
+    };
+    auto pasteAt15 = [&] {
+        ct::clickAt(cal, ct::cellPoint(cal, at(15)));
+        QCoreApplication::processEvents();
+        p.window().menuClick(QStringLiteral("mnuPaste"));
+    };
+
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        std::string stored;         // the store after it when nothing changed elsewhere
+        std::string notDone;        // the end of the message when something did
+        std::string notDoneDeleted; // the same when it was deleted ("": no message)
+    };
+    const QList<Action> actions{
+        {"drag", [&] { dragAcross(rectOf().center(), ct::cellPoint(cal, at(14))); },
+         "14:00-14:30 DUPONT 2", "il n'a pas été déplacé.", ""},
+        {"resize",
+         [&] {
+             const QRect r = rectOf();
+             dragAcross(QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
+         },
+         "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée.", ""},
+        {"F2 rename",
+         [&] {
+             ct::clickAt(cal, rectOf().center());
+             QTest::keyClick(&view, Qt::Key_F2);
+             auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
+             ASSERT_TRUE(editor && editor->isVisible());
+             meanwhile();
+             if (!editor->isVisible())
+                 return; // gone with its appointment
+             editor->setText("LEROY");
+             QTest::keyClick(editor, Qt::Key_Return);
+         },
+         "10:00-10:30 LEROY 2", "le changement n'a pas été enregistré.", ""},
+        {"cut and paste",
+         [&] {
+             ct::clickAt(cal, rectOf().center());
+             QCoreApplication::processEvents();
+             p.window().menuClick(QStringLiteral("mnuCut"));
+             ASSERT_TRUE(questionAsked);
+             pasteAt15();
+         },
+         "15:00-15:30 DUPONT 2", "il n'a pas été coupé.", "il n'y a plus rien à couper."},
+        {"pop-up delete",
+         [&] {
+             popupDelete();
+             ASSERT_TRUE(questionAsked);
+         },
+         "", "il n'a pas été supprimé.", "il n'y a plus rien à supprimer."},
+    };
+    enum class Elsewhere { Nothing, Moved, Deleted };
+    for (const Action& action : actions) {
+        // Nothing elsewhere last: its cut fills the clipboard, which the
+        // refused cuts must leave empty.
+        for (const Elsewhere elsewhere :
+             {Elsewhere::Moved, Elsewhere::Deleted, Elsewhere::Nothing}) {
+            SCOPED_TRACE(std::string(action.name) + " across " +
+                         (elsewhere == Elsewhere::Nothing ? "a re-read"
+                          : elsewhere == Elsewhere::Moved ? "a move elsewhere and a re-read"
+                                                          : "a deletion elsewhere and a re-read"));
+            // DUPONT alone at 10:00 that Tuesday, shown "occupé" (2).
+            cal.populate();
+            const QList<calendar::CalendarEventPtr> held = provider.events();
+            for (const auto& old : held) {
+                if (old->StartDateTime.date() == kTuesday) {
+                    ASSERT_TRUE(provider.deleteEvent(old));
+                }
+            }
+            auto e = p.addEvent(at(10), 30, QString::fromUtf8("DUPONT§Jean§01/02/1970§"));
+            e->BusyStatus = 2;
+            ASSERT_TRUE(provider.changeEvent(e));
+            cal.populate();
+            id = e->EventID;
+            ASSERT_EQ(shown(), "10:00-10:30 DUPONT");
+
+            meanwhile = [&] {
+                if (elsewhere == Elsewhere::Moved)
+                    other(p, {"move", "DUPONT", "2026-03-17T16:00"});
+                else if (elsewhere == Elsewhere::Deleted)
+                    other(p, {"delete", "DUPONT"});
+                cal.populate();
+            };
+            ui.clear();
+            questionAsked = false;
+            std::vector<std::string> shownAtMessage;
+            ui.onMessage([&](const ui::RecordingUi::Call& call) {
+                if (isQuestion(call.text)) {
+                    questionAsked = true;
+                    meanwhile();
+                    return int(ui::vbYes);
+                }
+                shownAtMessage.push_back(shown());
+                return 0;
+            });
+            QSignalSpy changes(&provider, &calendar::CalendarDataProvider::eventChanged);
+            QSignalSpy deletions(&provider, &calendar::CalendarDataProvider::eventDeleted);
+            action.run();
+            ui.onMessage(nullptr);
+            QStringList said;
+            for (const auto& m : ui.messages())
+                if (!isQuestion(m.text))
+                    said << m.text;
+
+            if (elsewhere == Elsewhere::Nothing) {
+                EXPECT_EQ(storedRows(), action.stored);
+                EXPECT_EQ(shown(), action.stored.substr(0, action.stored.rfind(' ')));
+                EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+                continue;
+            }
+            const std::string now = elsewhere == Elsewhere::Moved ? "16:00-16:30 DUPONT" : "";
+            EXPECT_EQ(storedRows(), elsewhere == Elsewhere::Moved ? now + " 2" : "")
+                << "the other workstation's change stands, nothing is brought back";
+            EXPECT_EQ(changes.size(), 0);
+            EXPECT_EQ(deletions.size(), 0);
+            EXPECT_EQ(shown(), now);
+            const std::string notDone =
+                elsewhere == Elsewhere::Moved ? action.notDone : action.notDoneDeleted;
+            if (notDone.empty()) {
+                // The re-read took the appointment away under the mouse:
+                // the action ended with it.
+                EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+                continue;
+            }
+            if (said.size() != 1) {
+                ADD_FAILURE() << said.size() << " messages: " << said.join('\n').toStdString();
+                continue;
+            }
+            EXPECT_EQ(said[0].toStdString(),
+                      (elsewhere == Elsewhere::Moved
+                           ? "Ce rendez-vous a été modifié sur un autre poste : "
+                           : "Ce rendez-vous a été supprimé sur un autre poste : ") +
+                          notDone);
+            EXPECT_EQ(shownAtMessage, std::vector<std::string>{now})
+                << "the store re-read before the message";
+        }
+    }
+}

@@ -824,4 +824,54 @@ QDate CalendarDataProvider::adjacentEventDate(const QDate& from, int direction, 
     return {};
 }
 
+bool CalendarDataProvider::deleteEventIfUnchanged(const CalendarEventPtr& event,
+                                                  const CalendarEventPtr& read) {
+    conflict_ = StoredSince::Unchanged;
+    if (!read)
+        return deleteEvent(event);
+    if (!open_)
+        return fail(QStringLiteral("The calendar store is not open"));
+    if (!event)
+        return fail(QStringLiteral("No appointment to delete"));
+    QString error;
+    Change change(*backend_, &error);
+    if (!change.started())
+        return fail(error);
+    // Deleting a series takes every exception with it; an occurrence, that
+    // one alone.
+    const bool wholeSeries = event->RecurrenceState != RecurrenceOccurrence &&
+                             event->RecurrenceState != RecurrenceException;
+    StoredSince since = StoredSince::Unchanged;
+    if (!compareStored(*read, wholeSeries, since, nullptr, &error))
+        return fail(error);
+    if (since != StoredSince::Unchanged) {
+        conflict_ = since;
+        return fail(since == StoredSince::Deleted
+                        ? QStringLiteral("The appointment was deleted since it was read")
+                        : QStringLiteral("The appointment was changed since it was read"));
+    }
+    // The deletion joins this change; its notice waits until the change is
+    // in the store.
+    const bool wasBlocked = blockSignals(true);
+    const bool deleted = deleteEvent(event);
+    blockSignals(wasBlocked);
+    if (!deleted)
+        return false;
+    if (!change.commit(&error))
+        return fail(error);
+    emit eventDeleted(event);
+    return true;
+}
+
+bool CalendarDataProvider::deleteEventByUserIfUnchanged(const CalendarEventPtr& event,
+                                                        const CalendarEventPtr& read,
+                                                        int operation) {
+    conflict_ = StoredSince::Unchanged;
+    bool cancel = false;
+    emit beforeEditOperation(operation, {event}, cancel);
+    if (cancel)
+        return fail(QStringLiteral("Deletion cancelled"));
+    return deleteEventIfUnchanged(event, read);
+}
+
 } // namespace cadrelle::calendar

@@ -166,6 +166,21 @@ class CalendarDataProvider : public QObject {
     // re-read is not skipped for this provider's own write.
     void noteOwnWrite() { ++ownWrites_; }
 
+    // deleteEvent for a user who saw the appointment earlier: `read` is a
+    // copy (CalendarEvent::clone) taken when she gave the command. It is
+    // deleted only while the store still holds what `read` shows, checked
+    // as changeEventIfUnchanged checks (a series with every exception read;
+    // an occurrence with its series and its own exception); otherwise
+    // nothing is deleted, lastConflict() says Changed or Deleted (already
+    // gone), lastError() says so, and false is returned. Check and deletion
+    // are one change of the store; eventDeleted follows once it is stored.
+    // A null `read` deletes as deleteEvent does.
+    bool deleteEventIfUnchanged(const CalendarEventPtr& event, const CalendarEventPtr& read);
+    // The kit's own deletion (deleteEventsByUser) of one appointment, done
+    // as deleteEventIfUnchanged; lastConflict() is Unchanged when cancelled.
+    bool deleteEventByUserIfUnchanged(const CalendarEventPtr& event, const CalendarEventPtr& read,
+                                      int operation);
+
   signals:
     void eventAdded(const CalendarEventPtr& event);
     void eventChanged(const CalendarEventPtr& event);

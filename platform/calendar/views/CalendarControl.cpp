@@ -49,6 +49,7 @@ CalendarControl::CalendarControl(QWidget* parent)
             [this](ItemTextRequest& r) { emit getItemText(r, eventOfKey(r.key)); });
     connect(view_, &CalendarView::editOperationQuery, this,
             [this](EditOperation& op) { emit isEditOperationDisabled(op, eventOfKey(op.key)); });
+    connect(view_, &CalendarView::itemActionBegun, this, &CalendarControl::actionBegun);
     connect(view_, &CalendarView::editRequested, this, &CalendarControl::applyEdit);
     connect(view_, &CalendarView::adjacentAppointmentRequested, this, [this](int direction) {
         const QList<QDate> days = view_->shownDays();
@@ -375,12 +376,24 @@ void CalendarControl::applyEdit(const EditOperation& op) {
         target->addEvent(e);
         return;
     }
-    const CalendarEventPtr live = eventOfKey(op.key);
-    if (!live)
+    // The appointment as the user saw it when the action began: a re-read
+    // since (the refresh, another change shown) does not make another
+    // workstation's change its starting point.
+    CalendarEventPtr read;
+    CalendarDataProvider* owner = nullptr;
+    if (begun_.read && begun_.key == op.key) {
+        read = begun_.read;
+        owner = begun_.owner;
+    } else if (const CalendarEventPtr live = eventOfKey(op.key)) {
+        read = live->clone();
+        owner = providerOfKey(op.key);
+    }
+    begun_ = {};
+    if (!read || !owner)
         return;
     // A copy is changed and stored: the shown object changes only when the
     // store took the change.
-    CalendarEventPtr copy = live->clone();
+    CalendarEventPtr copy = read->clone();
     switch (op.kind) {
     case EditOperation::DragCopy:
     case EditOperation::DragMove:
@@ -397,10 +410,18 @@ void CalendarControl::applyEdit(const EditOperation& op) {
     case EditOperation::DeleteEvent:
         return; // the provider's own deletions do not come through the view
     }
-    CalendarDataProvider* owner = providerOfKey(op.key);
-    if (!owner || owner->changeEventIfUnchanged(copy, live->clone()))
+    if (owner->changeEventIfUnchanged(copy, read))
         return;
-    const StoredSince since = owner->lastConflict();
+    notStored(op, owner->lastConflict());
+}
+
+void CalendarControl::actionBegun(const ItemKey& key) {
+    begun_ = {};
+    if (const CalendarEventPtr live = eventOfKey(key))
+        begun_ = {key, live->clone(), providerOfKey(key)};
+}
+
+void CalendarControl::notStored(const EditOperation& op, StoredSince since) {
     if (since == StoredSince::Unchanged)
         return;
     // The view showed an older version: it shows the stored one before the
@@ -428,11 +449,23 @@ void CalendarControl::copy() {
 
 void CalendarControl::cut() {
     const CalendarEventPtr e = selectedEvent();
-    if (!e)
+    const ItemKey key = view_->selectedItem();
+    CalendarDataProvider* owner = providerOfKey(key);
+    if (!e || !owner)
         return;
-    clipboard_ = e->clone();
-    if (CalendarDataProvider* owner = providerOfKey(view_->selectedItem()))
-        owner->deleteEventsByUser({e}, EditOperationDeleteSelected);
+    // What is cut is the appointment as shown when the command was given:
+    // the question before the deletion may span a re-read. Only a cut that
+    // deleted it fills the clipboard, so a paste never brings back an
+    // appointment that was not taken away.
+    const CalendarEventPtr read = e->clone();
+    if (owner->deleteEventByUserIfUnchanged(e, read, EditOperationDeleteSelected)) {
+        clipboard_ = read;
+        return;
+    }
+    EditOperation op;
+    op.kind = EditOperation::DeleteSelected;
+    op.key = key;
+    notStored(op, owner->lastConflict());
 }
 
 void CalendarControl::paste() {

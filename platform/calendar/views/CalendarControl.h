@@ -6,12 +6,14 @@
 // raises exactly one changed notice), and offers cut, copy and paste of
 // appointments, the paint themes, and printing of the active view.
 //
-// A drag, a resize or a subject edit is stored only while the store still
-// holds the appointment as the view showed it (the provider's
-// changeEventIfUnchanged against the shown copy): another workstation may
-// have changed or deleted it since the last re-read. Then nothing is
-// written, the shown days are read again at once (a dragged appointment
-// shows where it is stored) and editNotStored says why.
+// A drag, a resize, a subject edit or a cut is stored only while the store
+// still holds the appointment as the view showed it when the user began
+// (the press of the drag or resize, the opening of the subject editor, the
+// cut command), whatever re-read came in between: another workstation may
+// have changed or deleted it since. Then nothing is written or deleted,
+// the shown days are read again at once (a dragged appointment shows where
+// it is stored) and editNotStored says why; a refused cut leaves the
+// clipboard as it was.
 //
 // Appointments are known by an ItemKey (event id and occurrence, see
 // ItemKey.h), never by a list position: the selection, an in-place edit, the
@@ -30,6 +32,7 @@
 #include "platform/calendar/views/PrintOptions.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -116,6 +119,10 @@ class CalendarControl : public QWidget {
     bool canCut() const;
     bool canCopy() const;
     bool canPaste() const;
+    // Deletes the selected appointment as the kit's deletion of the
+    // selection (asking first through beforeEditOperation) and keeps it for
+    // paste; nothing is deleted or kept when it changed in the store since
+    // it was shown (editNotStored).
     void cut();
     void copy();
     // Adds a copy of the clipboard appointment at the selection's start,
@@ -149,16 +156,21 @@ class CalendarControl : public QWidget {
     void viewChanged(); // shown days changed
     void isEditOperationDisabled(cadrelle::calendar::EditOperation& operation,
                                  const cadrelle::calendar::CalendarEventPtr& event);
-    // A drag, a resize or a subject edit that was not stored because the
-    // appointment was changed or deleted in the store since the view read
-    // it (since: Changed or Deleted). Raised after the view re-read the
+    // A drag, a resize or a subject edit that was not stored, or a cut
+    // (operation DeleteSelected) that deleted nothing, because the
+    // appointment was changed or deleted in the store since the action
+    // began (since: Changed or Deleted). Raised after the view re-read the
     // store, so that it shows the appointment as stored now.
     void editNotStored(const cadrelle::calendar::EditOperation& operation,
                        cadrelle::calendar::StoredSince since);
 
   private:
     void rebuildItems();
+    void actionBegun(const ItemKey& key);
     void applyEdit(const EditOperation& op);
+    // After a change or deletion that the store refused because it no
+    // longer held what was shown: re-reads, then raises editNotStored.
+    void notStored(const EditOperation& op, StoredSince since);
     void watch(CalendarDataProvider* provider);
     // Where new appointments of the selection go, and their schedule.
     CalendarDataProvider* targetProvider(int* scheduleId) const;
@@ -178,6 +190,13 @@ class CalendarControl : public QWidget {
     bool wideReadDue_ = false;
     bool wideTimerPending_ = false;
     CalendarEventPtr clipboard_;
+    // The appointment an action of the user (drag, resize, subject edit)
+    // starts from, copied when it began, and its provider.
+    struct Begun {
+        ItemKey key;
+        CalendarEventPtr read;
+        QPointer<CalendarDataProvider> owner;
+    } begun_;
     PrintOptions print_;
 };
 

@@ -578,6 +578,8 @@ void CalendarView::beginCreateInPlace(const QString& firstText) {
 }
 
 void CalendarView::openEditor(const ItemKey& key, const QString& text, const QRect& r) {
+    if (!key.isNull())
+        emit itemActionBegun(key);
     if (!editor_) {
         editor_ = new QLineEdit(this);
         editor_->setObjectName(QStringLiteral("calendarSubjectEditor"));

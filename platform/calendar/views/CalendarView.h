@@ -241,6 +241,10 @@ class CalendarView : public QWidget {
     void editOperationQuery(cadrelle::calendar::EditOperation& operation);
     // An edit that nobody cancelled: the owner applies it.
     void editRequested(const cadrelle::calendar::EditOperation& operation);
+    // The user begins an action on an appointment: a press of the left
+    // button on it (a drag or a resize may follow) or its subject editor
+    // opening. Its edit, if any, is offered later through editRequested.
+    void itemActionBegun(const cadrelle::calendar::ItemKey& key);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

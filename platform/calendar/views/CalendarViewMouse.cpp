@@ -91,6 +91,7 @@ void CalendarView::mousePressEvent(QMouseEvent* event) {
             drag_ = hit.code == HitEventStartEdge ? Drag::ResizeStart
                     : hit.code == HitEventEndEdge ? Drag::ResizeEnd
                                                   : Drag::Move;
+            emit itemActionBegun(hit.key);
         }
         return;
     }
