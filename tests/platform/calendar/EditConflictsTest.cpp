@@ -160,4 +160,63 @@ TEST_P(EditConflicts, ASeriesKeepsTheOccurrencesMovedOrDeletedElsewhere) {
                          "Kiné 31 08:00");
 }
 
+// A deletion from a copy read earlier deletes only what was read: an
+// appointment moved elsewhere since stays, one deleted elsewhere is not
+// deleted again; a series goes whole only while it holds what was read,
+// while one occurrence needs only its series and itself unchanged.
+TEST_P(EditConflicts, ADeletionFromAnOlderCopyDeletesOnlyWhatWasRead) {
+    TempFolder folder;
+    Workstation a(GetParam(), folder);
+    ASSERT_TRUE(a.provider.addEvent(appointment("Dupont", at(2, 10))));
+    ASSERT_TRUE(a.provider.addEvent(appointment("Martin", at(2, 11))));
+    ASSERT_TRUE(a.provider.addEvent(appointment("Petit", at(2, 12))));
+    auto series = appointment("Kiné", at(2, 9)); // Mondays from 2 March
+    series->createRecurrence();
+    ASSERT_TRUE(a.provider.addEvent(series));
+    const CalendarEventPtr dupont = a.find("Dupont", at(2, 10));
+    const CalendarEventPtr martin = a.find("Martin", at(2, 11));
+    const CalendarEventPtr petit = a.find("Petit", at(2, 12));
+    const CalendarEventPtr on16 = a.find("Kiné", at(16, 9));
+    ASSERT_TRUE(dupont && martin && petit && on16);
+    const CalendarEventPtr master = on16->recurrencePattern()->masterEvent();
+    ASSERT_TRUE(master);
+    struct Case {
+        CalendarEventPtr event;
+        CalendarEventPtr read;
+    };
+    const Case dupontCase{dupont, dupont->clone()}, martinCase{martin, martin->clone()},
+        petitCase{petit, petit->clone()}, on16Case{on16, on16->clone()},
+        seriesCase{master, master->clone()};
+
+    a.other({"moveat", "Dupont", "2026-03-02T10:00", "2026-03-04T14:00"});
+    a.other({"deleteat", "Martin", "2026-03-02T11:00"});
+    a.other({"moveat", "Kiné", "2026-03-09T09:00", "2026-03-10T15:00"});
+    int deletions = 0;
+    QObject::connect(&a.provider, &CalendarDataProvider::eventDeleted,
+                     [&](const CalendarEventPtr&) { ++deletions; });
+
+    const struct {
+        const char* name;
+        const Case& c;
+        bool deleted;
+        StoredSince since;
+    } cases[] = {
+        {"moved elsewhere", dupontCase, false, StoredSince::Changed},
+        {"deleted elsewhere", martinCase, false, StoredSince::Deleted},
+        {"series with an occurrence moved elsewhere", seriesCase, false, StoredSince::Changed},
+        {"untouched", petitCase, true, StoredSince::Unchanged},
+        {"another occurrence of that series", on16Case, true, StoredSince::Unchanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = deletions;
+        EXPECT_EQ(a.provider.deleteEventIfUnchanged(c.c.event, c.c.read), c.deleted)
+            << a.provider.lastError().toStdString();
+        EXPECT_EQ(a.provider.lastConflict(), c.since);
+        EXPECT_EQ(deletions - before, c.deleted ? 1 : 0) << "one notice per deletion";
+    }
+    EXPECT_EQ(a.march(), "Kiné 02 09:00, Dupont 04 14:00, Kiné 10 15:00, Kiné 23 09:00, "
+                         "Kiné 30 09:00");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, EditConflicts, testing::Values("mdb", "xml", "custom"));
