@@ -61,6 +61,10 @@ void CalendarKitDialogs::showEditEventDialog(const CalendarEventPtr& event) {
         return;
     EventDialog dialog(*provider, event, false, parent_);
     dialog.exec();
+    // Refused for another workstation's change: the calendar shows the
+    // appointment as stored now.
+    if (dialog.conflict() != StoredSince::Unchanged && calendar_)
+        calendar_->populate();
 }
 
 void CalendarKitDialogs::showTimeZoneDialog() {

@@ -72,8 +72,12 @@ EventDialog::EventDialog(CalendarDataProvider& provider, CalendarEventPtr event,
 
     connect(allDay_, &QCheckBox::toggled, this, &EventDialog::allDayToggled);
     connect(reminder_, &QCheckBox::toggled, reminderMinutes_, &QWidget::setEnabled);
-    if (event_)
+    if (event_) {
+        // What the user sees: the save checks the store against it.
+        if (!isNew_)
+            read_ = event_->clone();
         load(*event_);
+    }
 }
 
 void EventDialog::load(const CalendarEvent& event) {
@@ -135,10 +139,26 @@ void EventDialog::accept() {
     }
     if (!event_)
         return;
-    // An existing appointment changes only once the store has taken the copy.
-    CalendarEventPtr target = isNew_ ? event_ : event_->clone();
+    // An existing appointment changes only once the store has taken the
+    // copy, made from what the dialog showed: a re-read since may have put
+    // another workstation's change in the shown object.
+    CalendarEventPtr target = isNew_ ? event_ : read_->clone();
     store(*target);
-    const bool stored = isNew_ ? provider_.addEvent(target) : provider_.changeEvent(target);
+    const bool stored =
+        isNew_ ? provider_.addEvent(target) : provider_.changeEventIfUnchanged(target, read_);
+    if (!stored && !isNew_ && provider_.lastConflict() != StoredSince::Unchanged) {
+        ui::Ui::instance().msgBox(
+            (provider_.lastConflict() == StoredSince::Deleted
+                 ? QStringLiteral("Ce rendez-vous a été supprimé sur un autre poste depuis son "
+                                  "ouverture : ")
+                 : QStringLiteral("Ce rendez-vous a été modifié sur un autre poste depuis son "
+                                  "ouverture : ")) +
+                QStringLiteral("vos modifications n'ont pas été enregistrées."),
+            ui::vbExclamation, QStringLiteral("Rendez-vous"));
+        conflict_ = provider_.lastConflict();
+        QDialog::reject();
+        return;
+    }
     if (!stored) {
         ui::Ui::instance().msgBox(QStringLiteral("Le rendez-vous n'a pas pu être enregistré :\n") +
                                       provider_.lastError(),

@@ -9,14 +9,19 @@
 // OK checks the times (an end before the start is refused with a message
 // and the dialog stays open, nothing typed lost), then stores: a new
 // appointment through addEvent (one added notice), an existing one as a
-// changed copy through changeEvent (one changed notice; an occurrence
-// becomes an exception of its series). When the store refuses, its error is
+// changed copy through changeEventIfUnchanged (one changed notice; an
+// occurrence becomes an exception of its series), made from the copy read
+// when the dialog opened and stored only while the store still holds that
+// copy. When another workstation changed or deleted the appointment since,
+// nothing is written: a message says so and the dialog closes (rejected,
+// conflict() says which). When the store refuses otherwise, its error is
 // shown and the dialog stays open. Cancel stores nothing.
 //
 // All-day appointments are edited as whole days: the end shown is the last
 // day (the stored end is midnight after it).
 
 #include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
 
 #include <QDialog>
 
@@ -26,8 +31,6 @@ class QDateTimeEdit;
 class QLineEdit;
 
 namespace cadrelle::calendar {
-
-class CalendarDataProvider;
 
 class EventDialog : public QDialog {
     Q_OBJECT
@@ -42,6 +45,9 @@ class EventDialog : public QDialog {
     static constexpr const char* DayFormat = "dd/MM/yyyy";
 
     void accept() override;
+    // Why the last OK stored nothing: Changed or Deleted on another
+    // workstation, else Unchanged.
+    StoredSince conflict() const { return conflict_; }
 
   private:
     void load(const CalendarEvent& event);
@@ -51,7 +57,9 @@ class EventDialog : public QDialog {
 
     CalendarDataProvider& provider_;
     CalendarEventPtr event_;
+    CalendarEventPtr read_; // an existing appointment as the dialog read it
     bool isNew_;
+    StoredSince conflict_ = StoredSince::Unchanged;
     QLineEdit* subject_ = nullptr;
     QLineEdit* location_ = nullptr;
     QDateTimeEdit* start_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// A calendar control over a real XML store file in a temporary folder, with
-// the kit's dialogs object pointed at it.
+// A calendar control over a real store file in a temporary folder (XML, or
+// Events.mdb for kind "mdb"), with the kit's dialogs object pointed at it.
 
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
@@ -21,7 +21,9 @@ struct DialogsFixture {
     calendar::CalendarDataProvider* provider = nullptr;
     calendar::CalendarKitDialogs dialogs;
 
-    DialogsFixture() {
+    QString kind;
+
+    explicit DialogsFixture(const QString& storeKind = QStringLiteral("xml")) : kind(storeKind) {
         control.resize(700, 500);
         control.show();
         QCoreApplication::processEvents();
@@ -33,6 +35,8 @@ struct DialogsFixture {
         dialogs.setCalendar(&control);
     }
     QString connection() const {
+        if (kind == QLatin1String("mdb"))
+            return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + tmp.file("Events.mdb") + "';";
         return "Provider=XML;Data Source='" + tmp.file("events.xml") + "';";
     }
     // What another reader of the store file finds in December 2026.

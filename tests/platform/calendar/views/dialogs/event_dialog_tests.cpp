@@ -187,3 +187,79 @@ TEST(KitEventDialog, AStoreThatRefusesTheChangeIsReportedAndTheDialogStaysOpen) 
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(f.storedEvents().value(0)->Subject, "Martin Paul");
 }
+
+// Another workstation (a second provider on the same store file) moves or
+// deletes the appointment while the kit's dialog is open on it here, and
+// this calendar re-reads the store meanwhile. OK then writes nothing over
+// the other's change: a message says it was changed (or deleted) on
+// another workstation, the dialog closes and the calendar shows the stored
+// appointment. Nothing changed elsewhere, the same re-read lets OK store.
+class KitEventDialogConflict : public testing::TestWithParam<const char*> {};
+
+TEST_P(KitEventDialogConflict, AnEditNeverUndoesAnotherWorkstationsChange) {
+    enum class Elsewhere { Nothing, Moved, Deleted };
+    for (const Elsewhere elsewhere : {Elsewhere::Nothing, Elsewhere::Moved, Elsewhere::Deleted}) {
+        SCOPED_TRACE(elsewhere == Elsewhere::Nothing ? "nothing elsewhere"
+                     : elsewhere == Elsewhere::Moved ? "moved elsewhere"
+                                                     : "deleted elsewhere");
+        DialogsFixture f(QString::fromLatin1(GetParam()));
+        cadrelle::ui::RecordingUi ui;
+        f.add("Martin", at(15, 9), 30);
+        ASSERT_TRUE(f.control.populate());
+        const CalendarEventPtr shown = f.provider->events().value(0);
+        ASSERT_TRUE(shown);
+        CalendarDataProvider other;
+        ASSERT_TRUE(other.setConnectionString(f.connection()));
+        ASSERT_TRUE(other.open()) << other.lastError().toStdString();
+        QSignalSpy changed(f.provider, &CalendarDataProvider::eventChanged);
+        ModalDriver driver([&](QWidget* d) {
+            child<QLineEdit>(d, "txtSubject")->setText("Martin Paul");
+            ASSERT_TRUE(other.populate(at(1, 0), at(31, 0)));
+            const CalendarEventPtr there = other.events().value(0);
+            ASSERT_TRUE(there);
+            if (elsewhere == Elsewhere::Moved) {
+                there->StartDateTime = at(16, 14);
+                there->EndDateTime = at(16, 14, 30);
+                ASSERT_TRUE(other.changeEvent(there));
+            } else if (elsewhere == Elsewhere::Deleted) {
+                ASSERT_TRUE(other.deleteEvent(there));
+            }
+            f.control.populate(); // the refresh, while the dialog is open
+            click(d, "cmdOK");
+        });
+        f.dialogs.showEditEventDialog(shown);
+        ASSERT_TRUE(driver.acted());
+        const auto stored = f.storedEvents();
+        if (elsewhere == Elsewhere::Nothing) {
+            EXPECT_TRUE(ui.messages().empty());
+            EXPECT_EQ(changed.count(), 1);
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(stored[0]->Subject, "Martin Paul");
+            EXPECT_EQ(stored[0]->StartDateTime, at(15, 9));
+            continue;
+        }
+        EXPECT_EQ(changed.count(), 0);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text,
+                  QString::fromUtf8(elsewhere == Elsewhere::Moved
+                                        ? "Ce rendez-vous a été modifié sur un autre poste "
+                                          "depuis son ouverture : vos modifications n'ont pas "
+                                          "été enregistrées."
+                                        : "Ce rendez-vous a été supprimé sur un autre poste "
+                                          "depuis son ouverture : vos modifications n'ont pas "
+                                          "été enregistrées."));
+        const auto items = f.control.activeView()->items();
+        if (elsewhere == Elsewhere::Deleted) {
+            EXPECT_TRUE(stored.isEmpty()) << "nothing brought back";
+            EXPECT_TRUE(items.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0]->Subject, "Martin") << "the other's version stands";
+        EXPECT_EQ(stored[0]->StartDateTime, at(16, 14));
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].start, at(16, 14));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KitEventDialogConflict, testing::Values("xml", "mdb"));
