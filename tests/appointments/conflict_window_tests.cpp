@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -775,6 +776,82 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
                           notDone);
             EXPECT_EQ(shownAtMessage, std::vector<std::string>{now})
                 << "the store re-read before the message";
+        }
+    }
+}
+
+// "Supprimer" on an occurrence of a series, the other workstation moving
+// another occurrence of it while the question is asked, and this calendar
+// re-reading meanwhile: the whole series, chosen as it was shown, is not
+// deleted (the moved occurrence would go with it unseen); the occurrence
+// alone is, as nothing changed of it or of its series' pattern.
+TEST(EditConflict, ASeriesDeletedFromThePopUpMenuKeepsAnOccurrenceMovedMeanwhile) {
+    ui::RecordingUi ui;
+    Practice p;
+    p.showDay(kTuesday);
+    p.window().Timer1->stop();
+    calendar::CalendarControl& cal = *p.window().CalendarControl;
+    calendar::CalendarDataProvider& provider = *cal.dataProvider();
+    waitForTheMonthRead(p);
+    auto series = provider.createEvent();
+    series->Subject = "KINE";
+    series->StartDateTime = at(9);
+    series->EndDateTime = at(9, 30);
+    series->createRecurrence()->PatternEndMethod = calendar::PatternEndAfterCount;
+    series->recurrencePattern()->PatternEndAfterOccurrences = 3; // 17, 24 and 31 March
+    ASSERT_TRUE(provider.addEvent(series));
+    cal.populate();
+    const int master = series->EventID;
+
+    for (const bool wholeSeries : {true, false}) {
+        SCOPED_TRACE(wholeSeries ? "the series" : "the occurrence");
+        ui.clear();
+        ui.onMessage([&](const ui::RecordingUi::Call& call) {
+            if (!call.text.startsWith(QString::fromUtf8("Êtes")))
+                return 0;
+            other(p, {"moveat", "KINE", wholeSeries ? "2026-03-24T09:00" : "2026-03-31T09:00",
+                      wholeSeries ? "2026-03-25T15:00" : "2026-03-31T16:00"});
+            cal.populate();
+            return int(ui::vbYes);
+        });
+        ct::ModalScript chooser;
+        chooser.then([&](QWidget* w) {
+            qobject_cast<QRadioButton*>(ctl(w, wholeSeries ? "optSeries" : "optOccurrence"))
+                ->setChecked(true);
+            forms::click(ctl(w, "btnOK"));
+        });
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            p.window().menuItem(QStringLiteral("mnuDeleteEvent"))->trigger();
+            menu->close();
+        });
+        poll.start();
+        ct::rightClickAt(cal, ct::eventPoint(cal, master, at(9)));
+        ui.onMessage(nullptr);
+
+        QStringList said;
+        for (const auto& m : ui.messages())
+            if (!m.text.startsWith(QString::fromUtf8("Êtes")))
+                said << m.text;
+        // "dd hh:mm state deleted" of the series' rows.
+        const QString rows = Practice::sqlite(
+            p.eventsPath(),
+            "SELECT strftime('%d %H:%M', (StartDateTime - 25569) * 86400, 'unixepoch') || ' ' "
+            "|| RecurrenceState || ' ' || ISRecurrenceExceptionDeleted FROM Event WHERE Subject "
+            "COLLATE BINARY = 'KINE' ORDER BY StartDateTime, RecurrenceState");
+        if (wholeSeries) {
+            EXPECT_EQ(said, QStringList{QString::fromUtf8(
+                                "Ce rendez-vous a été modifié sur un autre poste : il n'a pas "
+                                "été supprimé.")});
+            EXPECT_EQ(rows, "17 09:00 1 0\n25 15:00 3 0");
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+            EXPECT_EQ(rows, "17 09:00 1 0\n17 09:00 3 -1\n25 15:00 3 0\n31 16:00 3 0");
         }
     }
 }
