@@ -7,7 +7,9 @@
 // appointment on the other is refused with the slot's warning naming the
 // holder. A drag, a resize, a rename in place or a waiting-room command
 // from a calendar that has not yet re-read the other's change stores
-// nothing either: the calendar re-reads the store and says so.
+// nothing either: the calendar re-reads the store and says so. Each action
+// keeps the version shown when it began across a re-read made before it
+// ends, and a cut or a deletion deletes only what was shown.
 #include "CalendarPoints.h"
 #include "ModalScript.h"
 #include "Practice.h"

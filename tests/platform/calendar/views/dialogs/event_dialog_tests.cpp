@@ -1,6 +1,7 @@
 // The kit's own appointment dialog over a real store: a new appointment on
 // the selection is stored once on OK, an edit is stored through one change,
-// Cancel stores nothing, and a bad end is refused without losing the input.
+// Cancel stores nothing, a bad end is refused without losing the input, and
+// an edit never writes over another workstation's change.
 #include "DialogsFixture.h"
 #include "ModalDriver.h"
 
