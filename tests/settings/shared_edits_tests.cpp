@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProcess>
 #include <QTest>
 
 using namespace cadrelle;
@@ -159,11 +160,16 @@ TEST_F(SharedEditsTest, TheSameColumnChangedElsewhereIsNotWrittenOverInSilence) 
     }
 }
 
+// Deleted by another workstation (another process) while in the editor.
 TEST_F(SharedEditsTest, ARuleDeletedElsewhereWhileInTheEditorIsNotWrittenAgain) {
     editMonday(
         [&] {
-            jet::Database b = other();
-            b.execute(QStringLiteral("DELETE FROM Regles WHERE Compteur = %1").arg(ruleNumber));
+            QProcess peer;
+            peer.start(
+                binFolder() + "/agenda_settings_peer",
+                {folder.dataFolder() + "Config.mdb", "--delete", QString::number(ruleNumber)});
+            ASSERT_TRUE(peer.waitForFinished(30000));
+            ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
         },
         [&](QWidget* editor) {
             type(editor, "MaskEdBox4", "13:00:00");
