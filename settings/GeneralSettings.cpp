@@ -30,32 +30,79 @@ std::uint32_t colourOf(const QString& text) {
     return static_cast<std::uint32_t>(text::valInt(text));
 }
 
+// The tab's keys, in writing order.
+struct Key {
+    QString section;
+    QString item;
+};
+
+QList<Key> generalKeys() {
+    QList<Key> keys;
+    for (const char* item : {"Debut", "Fin", "PauseDebut", "PauseFin"})
+        keys.append({QStringLiteral("Ouverture"), QString::fromLatin1(item)});
+    keys.append({QStringLiteral("RDV"), QStringLiteral("Duree")});
+    for (int n = 1; n <= 2; ++n)
+        for (const char* item : {"Nom", "Initiales"})
+            keys.append({practitionerSection(n), QString::fromLatin1(item)});
+    for (int n = 1; n <= 7; ++n)
+        for (const char* item : {"Type", "Couleur1", "Couleur2"})
+            keys.append({typeSection(n), QString::fromLatin1(item)});
+    return keys;
+}
+
+// Stands for a missing (or empty) value: no stored text holds a NUL.
+const QString kMissing = QString(QChar(u'\0')) + QStringLiteral("missing");
+
+std::optional<QString> storedText(const Key& k) {
+    const QString v = ReadConfigValue(k.section, k.item, kMissing);
+    return v == kMissing ? std::nullopt : std::optional<QString>(v);
+}
+
+// The texts written for s, in writing order ("" stands for a missing value).
+QStringList textsOf(const GeneralSettings& s) {
+    QStringList t{s.opening, s.closing, s.pauseStart, s.pauseEnd, s.duration};
+    for (int n = 1; n <= 2; ++n)
+        t << storedName(s.names[n - 1], n) << storedInitials(s.initials[n - 1], n);
+    for (int n = 1; n <= 7; ++n)
+        t << storedType(s.types[n - 1], n) << QString::number(s.colours1[n - 1])
+          << QString::number(s.colours2[n - 1]);
+    return t;
+}
+
 } // namespace
 
-GeneralSettings loadGeneralSettings() {
+GeneralSettings loadGeneralSettings(StoredGeneralTexts* stored) {
+    const QList<Key> keys = generalKeys();
+    StoredGeneralTexts texts;
+    jet::Database& db = foundation::ConfigDatabase();
+    db.beginReadTrans();
+    try {
+        for (const Key& k : keys)
+            texts.append(storedText(k));
+        db.commitTrans();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    auto text = [&texts](int i, const QString& def) { return texts[i].value_or(def); };
     GeneralSettings s;
-    s.opening = ReadConfigValue(QStringLiteral("Ouverture"), QStringLiteral("Debut"),
-                                QStringLiteral("08:00:00"));
-    s.closing = ReadConfigValue(QStringLiteral("Ouverture"), QStringLiteral("Fin"),
-                                QStringLiteral("20:00:00"));
-    s.pauseStart = ReadConfigValue(QStringLiteral("Ouverture"), QStringLiteral("PauseDebut"),
-                                   QStringLiteral("12:00:00"));
-    s.pauseEnd = ReadConfigValue(QStringLiteral("Ouverture"), QStringLiteral("PauseFin"),
-                                 QStringLiteral("14:00:00"));
+    s.opening = text(0, QStringLiteral("08:00:00"));
+    s.closing = text(1, QStringLiteral("20:00:00"));
+    s.pauseStart = text(2, QStringLiteral("12:00:00"));
+    s.pauseEnd = text(3, QStringLiteral("14:00:00"));
     for (int n = 1; n <= 2; ++n) {
-        s.names[n - 1] = ReadConfigValue(practitionerSection(n), QStringLiteral("Nom"), {});
-        s.initials[n - 1] =
-            ReadConfigValue(practitionerSection(n), QStringLiteral("Initiales"), {});
+        s.names[n - 1] = text(5 + (n - 1) * 2, {});
+        s.initials[n - 1] = text(6 + (n - 1) * 2, {});
     }
     const auto& defaults = foundation::program().AppointmentTypeNames;
     for (int n = 1; n <= 7; ++n) {
-        s.types[n - 1] = ReadConfigValue(typeSection(n), QStringLiteral("Type"),
-                                         defaults[static_cast<std::size_t>(n - 1)]);
-        s.colours1[n - 1] =
-            colourOf(ReadConfigValue(typeSection(n), QStringLiteral("Couleur1"), kWhite));
-        s.colours2[n - 1] =
-            colourOf(ReadConfigValue(typeSection(n), QStringLiteral("Couleur2"), kWhite));
+        const int at = 9 + (n - 1) * 3;
+        s.types[n - 1] = text(at, defaults[static_cast<std::size_t>(n - 1)]);
+        s.colours1[n - 1] = colourOf(text(at + 1, kWhite));
+        s.colours2[n - 1] = colourOf(text(at + 2, kWhite));
     }
+    if (stored)
+        *stored = texts;
     return s;
 }
 
@@ -71,37 +118,45 @@ QString storedType(const QString& box, int type) {
     return box.isEmpty() ? QStringLiteral("RDV Type ") + QString::number(type) : box;
 }
 
-void writeGeneralSettings(const GeneralSettings& s) {
+void writeGeneralSettings(const GeneralSettings& s, ShownGeneralSettings* shown) {
+    const QList<Key> keys = generalKeys();
+    const QStringList texts = textsOf(s);
+    const QStringList shownTexts = shown ? textsOf(shown->boxes) : QStringList();
+    StoredGeneralTexts nowStored = shown ? shown->stored : StoredGeneralTexts();
+    if (shown && nowStored.size() != keys.size())
+        nowStored = StoredGeneralTexts(keys.size());
+    auto asStored = [](const QString& t) {
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    };
     jet::Database& db = foundation::ConfigDatabase();
     db.beginTrans();
     try {
-        WriteConfigValue(QStringLiteral("Ouverture"), QStringLiteral("Debut"), s.opening);
-        WriteConfigValue(QStringLiteral("Ouverture"), QStringLiteral("Fin"), s.closing);
-        WriteConfigValue(QStringLiteral("Ouverture"), QStringLiteral("PauseDebut"), s.pauseStart);
-        WriteConfigValue(QStringLiteral("Ouverture"), QStringLiteral("PauseFin"), s.pauseEnd);
-        WriteConfigValue(QStringLiteral("RDV"), QStringLiteral("Duree"), s.duration);
-        for (int n = 1; n <= 2; ++n) {
-            WriteConfigValue(practitionerSection(n), QStringLiteral("Nom"),
-                             storedName(s.names[n - 1], n));
-            WriteConfigValue(practitionerSection(n), QStringLiteral("Initiales"),
-                             storedInitials(s.initials[n - 1], n));
-        }
-        for (int n = 1; n <= 7; ++n) {
-            WriteConfigValue(typeSection(n), QStringLiteral("Type"), storedType(s.types[n - 1], n));
-            WriteConfigValue(typeSection(n), QStringLiteral("Couleur1"),
-                             QString::number(s.colours1[n - 1]));
-            WriteConfigValue(typeSection(n), QStringLiteral("Couleur2"),
-                             QString::number(s.colours2[n - 1]));
+        for (int i = 0; i < keys.size(); ++i) {
+            const Key& k = keys[i];
+            if (shown && texts[i] == shownTexts[i]) {
+                // Not changed in the dialog: only what it showed in place
+                // of the stored text is written, while that text is still
+                // there.
+                if (asStored(texts[i]) == nowStored[i] || storedText(k) != nowStored[i])
+                    continue;
+            }
+            WriteConfigValue(k.section, k.item, texts[i]);
+            nowStored[i] = asStored(texts[i]);
         }
         db.commitTrans();
     } catch (...) {
         db.rollback();
         throw;
     }
+    if (shown) {
+        shown->boxes = s;
+        shown->stored = nowStored;
+    }
 }
 
-void SaveSettings(const GeneralSettings& s, calendar::CalendarControl& calendar) {
-    writeGeneralSettings(s);
+void SaveSettings(const GeneralSettings& s, calendar::CalendarControl& calendar,
+                  ShownGeneralSettings* shown) {
+    writeGeneralSettings(s, shown);
     const std::int32_t minutes = text::valInt(s.duration);
     foundation::program().DefaultDuration =
         static_cast<std::int16_t>(std::clamp<std::int32_t>(minutes, INT16_MIN, INT16_MAX));

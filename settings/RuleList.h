@@ -5,7 +5,9 @@
 // current row, and the bulk change of an end date.
 //
 // Each write is one short transaction of the storage layer (an addition,
-// an edit, the bulk statement), never held while a dialog is open. A write
+// an edit, the bulk statement), never held while a dialog is open. The
+// editor's change of a rule writes only the columns changed in it, after
+// checking in the same transaction that nobody else changed them. A write
 // that fails leaves nothing written and throws jet::JetError; the forms
 // tell the user with ruleWriteFailureText().
 
@@ -48,12 +50,43 @@ int addRule(forms::DataControl& data, const RuleRecord& rule);
 // nothing.
 void updateRule(forms::DataControl& data, const RuleRecord& rule);
 
+// What a rule edited in the editor became when written.
+enum class RuleWrite {
+    Written,  // the columns changed in the editor are stored
+    Conflict, // a column changed in the editor was changed elsewhere too
+    Deleted,  // the rule no longer exists
+};
+struct RuleWriteResult {
+    RuleWrite outcome = RuleWrite::Written;
+    // The rule as stored when it was checked (Written, Conflict).
+    RuleRecord stored;
+};
+
+// Writes to the rule numbered compteur the columns in which edited differs
+// from base (the rule as the editor opened on it), in one write
+// transaction of database that first reads the stored rule. A column that
+// another workstation changed meanwhile and the editor did not keeps its
+// stored value. When the rule is gone (Deleted), or a column changed in
+// the editor was also changed to another value in the store since base was
+// read (Conflict), nothing is written. Throws jet::JetError when the file
+// cannot be read or written (nothing written).
+RuleWriteResult updateRuleIfUnchanged(jet::Database& database, int compteur, const RuleRecord& base,
+                                      const RuleRecord& edited);
+// The rule to edit again after a conflict: the stored rule with the
+// editor's changes (edited against base) in the columns where the store
+// still holds base's value.
+RuleRecord mergedRule(const RuleRecord& stored, const RuleRecord& base, const RuleRecord& edited);
+
 // "UPDATE Regles SET DateFin = #new# WHERE DateFin = #old# ;" with the two
 // "yyyy/mm/dd" texts.
 QString endDateChangeStatement(const QString& oldDate, const QString& newDate);
 // Runs it on the database (one transaction); returns the rules changed.
 // Throws jet::JetError (Syntax) when a text is not a "yyyy/mm/dd" date.
 qint64 changeRuleEndDate(jet::Database& database, const QString& oldDate, const QString& newDate);
+
+// What the user is told when a rule changed in the editor was changed on
+// another workstation meanwhile (a question: take the stored rule again?).
+QString ruleConflictText();
 
 // What the user is told when a rule could not be written.
 QString ruleWriteFailureText(const jet::JetError& error);

@@ -35,6 +35,24 @@ QCheckBox* box(const Form& f, const char* name) {
     return f.control<QCheckBox>(QString::fromUtf8(name));
 }
 
+// The Agenda.ini keys that OK writes.
+const char* const kOptionKeys[8] = {"RemindersManEnabled",
+                                    "PrinterRDV",
+                                    "PrinterFormat",
+                                    "PrinterEntete",
+                                    "MarginL",
+                                    "MarginR",
+                                    "MAILS",
+                                    "SMS"};
+
+// Stands for a missing key: no value of the file holds a NUL.
+const QString kMissing = QString(QChar(u'\0')) + QStringLiteral("missing");
+
+std::optional<QString> storedText(const QString& agenda, const char* key) {
+    const QString v = foundation::ReadAgendaIni(agenda, QString::fromUtf8(key), kMissing);
+    return v == kMissing ? std::nullopt : std::optional<QString>(v);
+}
+
 } // namespace
 
 frmAdvancedOptions::frmAdvancedOptions(mainwindow::frmMain& main)
@@ -227,8 +245,14 @@ void frmAdvancedOptions::onLoad() {
     box(*this, "chkUseBuiltInDialogs")->setChecked(main_.g_bUseBuiltInCalendarDialogs);
 
     const QString agenda = foundation::program().AgendaName;
-    auto ini = [&agenda](const char* key, const QString& def) {
-        return foundation::ReadAgendaIni(agenda, QString::fromUtf8(key), def);
+    storedTexts_.clear();
+    for (const char* key : kOptionKeys)
+        storedTexts_.append(storedText(agenda, key));
+    auto ini = [this](const char* key, const QString& def) {
+        for (int i = 0; i < 8; ++i)
+            if (qstrcmp(kOptionKeys[i], key) == 0)
+                return storedTexts_[i].value_or(def);
+        return def;
     };
     auto* names = control<QComboBox>(QStringLiteral("Nom_Imprimante"));
     clearList(names);
@@ -254,6 +278,20 @@ void frmAdvancedOptions::onLoad() {
         box(*this, "Check2")
             ->setChecked(ini("SMS", QStringLiteral("Non")) == QStringLiteral("Oui"));
     }
+    shownTexts_ = optionTexts();
+}
+
+QStringList frmAdvancedOptions::optionTexts() const {
+    auto checked = [this](const char* name) { return box(*this, name)->isChecked(); };
+    auto yesNo = [](bool on) { return on ? QStringLiteral("Oui") : QStringLiteral("Non"); };
+    return {text::boolWord(checked("chkEnableReminders")),
+            comboText(control<QComboBox>(QStringLiteral("Nom_Imprimante"))),
+            comboText(control<QComboBox>(QStringLiteral("Fmt_Imp"))),
+            control<QLineEdit>(QStringLiteral("Text1"))->text(),
+            control<QLineEdit>(QStringLiteral("txtMarginL"))->text(),
+            control<QLineEdit>(QStringLiteral("txtMarginR"))->text(),
+            yesNo(checked("Check1")),
+            yesNo(checked("Check2"))};
 }
 
 void frmAdvancedOptions::remindersRule() {
@@ -311,10 +349,21 @@ void frmAdvancedOptions::ok() {
     if (main_.reminders())
         main_.reminders()->setMonitoring(reminders);
     const QString agenda = foundation::program().AgendaName;
-    auto write = [&agenda](const char* key, const QString& value) {
-        foundation::WriteAgendaIni(agenda, QString::fromUtf8(key), value);
+    const QStringList texts = optionTexts();
+    auto write = [&](const char* key) {
+        int i = 0;
+        while (qstrcmp(kOptionKeys[i], key) != 0)
+            ++i;
+        if (texts[i] == shownTexts_.value(i)) {
+            // Not changed here: only a value shown in place of the stored
+            // one, while the file still holds what was read.
+            if (std::optional<QString>(texts[i]) == storedTexts_.value(i) ||
+                storedText(agenda, key) != storedTexts_.value(i))
+                return;
+        }
+        foundation::WriteAgendaIni(agenda, QString::fromUtf8(key), texts[i]);
     };
-    write("RemindersManEnabled", text::boolWord(reminders));
+    write("RemindersManEnabled");
 
     const bool builtIn = checked("chkUseBuiltInDialogs");
     if (builtIn != main_.g_bUseBuiltInCalendarDialogs) {
@@ -332,15 +381,11 @@ void frmAdvancedOptions::ok() {
         }
     }
 
-    write("PrinterRDV", comboText(control<QComboBox>(QStringLiteral("Nom_Imprimante"))));
-    write("PrinterFormat", comboText(control<QComboBox>(QStringLiteral("Fmt_Imp"))));
-    write("PrinterEntete", control<QLineEdit>(QStringLiteral("Text1"))->text());
-    write("MarginL", control<QLineEdit>(QStringLiteral("txtMarginL"))->text());
-    write("MarginR", control<QLineEdit>(QStringLiteral("txtMarginR"))->text());
+    for (const char* key :
+         {"PrinterRDV", "PrinterFormat", "PrinterEntete", "MarginL", "MarginR", "MAILS", "SMS"})
+        write(key);
     const bool mails = checked("Check1");
     const bool sms = checked("Check2");
-    write("MAILS", mails ? QStringLiteral("Oui") : QStringLiteral("Non"));
-    write("SMS", sms ? QStringLiteral("Oui") : QStringLiteral("Non"));
     foundation::program().MailsEnabled = mails;
     foundation::program().SmsEnabled = sms;
 

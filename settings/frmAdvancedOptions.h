@@ -8,6 +8,13 @@
 // RemindersManEnabled, MAILS and SMS of Agenda.ini (section of the
 // agenda); "Retour" closes without applying or writing anything.
 //
+// Agenda.ini may be shared by the workstations (a shared program folder):
+// OK writes the keys whose values were changed in the dialog. A key the
+// dialog did not change is written only where the dialog showed another
+// value than the stored one (a missing key, a printer or format that is
+// not offered), and only while the file still holds what the dialog read:
+// what another workstation wrote meanwhile stays.
+//
 // Right of the initial 8055-twip width lie three frames seen only when the
 // window is widened: the calendar's in-place editing options (shown, but
 // OK sets them to fixed values: F2 on, the others off), the main window's
@@ -25,6 +32,10 @@
 // Counts in ModalFormsRunningCounter while it is open.
 
 #include "platform/forms/Form.h"
+
+#include <QStringList>
+
+#include <optional>
 
 namespace cadrelle::mainwindow {
 class frmMain;
@@ -57,8 +68,14 @@ class frmAdvancedOptions : public forms::Form {
     void remindersRule();
     void markRule();
     void ok();
+    // The texts OK writes for the keys, in the order of kOptionKeys.
+    QStringList optionTexts() const;
 
     mainwindow::frmMain& main_;
+    // The keys' texts as the dialog found them in Agenda.ini (nullopt:
+    // missing) and as its boxes gave them once filled.
+    QList<std::optional<QString>> storedTexts_;
+    QStringList shownTexts_;
     forms::OptionGroup* marks_ = nullptr;
 };
 

@@ -143,6 +143,8 @@ void frmSettings::onLoad() {
     }
     LoadSettings();
     loadCalendarTab();
+    // The duration list is filled with the calendar tab.
+    shown_.boxes = generalFromBoxes();
     // (the form base counts the dialog once this returns; the add-tooltip
     // values come last, as they always did)
     fillAddTooltip();

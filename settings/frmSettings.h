@@ -8,7 +8,8 @@
 // saves the general tab and re-reads the calendar; "Retour" closes.
 //
 // Writes: only OK and the four rule commands save the general tab (each
-// command first, so the rule editor finds the names it shows); the rule
+// command first, so the rule editor finds the names it shows), and a save
+// writes the values changed in the tab since it was filled or last saved; the rule
 // commands write to Regles at once, each write one short transaction; the
 // reset button of the calendar tab clears the calendar's always-show set
 // at once. Everything else is dropped by "Retour".
@@ -143,6 +144,10 @@ class frmSettings : public forms::Form {
     forms::OptionGroup* ruleDays_ = nullptr;
     forms::OptionGroup* tabOptions_ = nullptr; // OpDate(0), OpDate(1), Option1
     int chosenDay_ = 0;
+    // What the "Générale" tab showed when it was filled or last saved: a
+    // save writes what was changed since (another workstation may have
+    // stored the other values meanwhile).
+    ShownGeneralSettings shown_;
 };
 
 // Index of Option1 in the option group it shares with OpDate(0) and (1).

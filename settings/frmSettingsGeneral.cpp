@@ -106,7 +106,7 @@ void frmSettings::designGeneralTab(QWidget* page) {
 }
 
 void frmSettings::LoadSettings() {
-    const GeneralSettings s = loadGeneralSettings();
+    const GeneralSettings s = loadGeneralSettings(&shown_.stored);
     setComboText(control<QComboBox>(QStringLiteral("cbOuverture")), s.opening);
     setComboText(control<QComboBox>(QStringLiteral("cbFermeture")), s.closing);
     setComboText(control<QComboBox>(QStringLiteral("cbDebutPause")), s.pauseStart);
@@ -154,7 +154,7 @@ GeneralSettings frmSettings::generalFromBoxes() const {
 
 bool frmSettings::SaveSettings() {
     try {
-        settings::SaveSettings(generalFromBoxes(), *CalendarControl());
+        settings::SaveSettings(generalFromBoxes(), *CalendarControl(), &shown_);
         return true;
     } catch (const std::exception& e) {
         QString why = QString::fromUtf8(e.what());

@@ -230,22 +230,53 @@ void frmSettings::duplicateOrEdit(bool edit) {
     if (data1_->currentRow() < 0)
         return;
     const QVariant key = data1_->currentKey();
+    RuleRecord base;
     try {
-        CurrentRule() = readRule(*data1_);
+        base = readRule(*data1_);
     } catch (const jet::JetError&) {
         return;
     }
+    CurrentRule() = base;
     settingsValues().CurrentRuleExists = true;
-    ruleEditor().showModal(window());
-    if (!isLoaded() || text::valInt(CurrentRule().JourNumero) <= 0)
-        return;
-    try {
-        if (edit)
-            updateRule(*data1_, CurrentRule());
-        else
-            settings::addRule(*data1_, CurrentRule());
-    } catch (const std::exception& e) {
-        tellWriteFailure(e);
+    for (bool first = true;; first = false) {
+        ruleEditor().showModal(window());
+        if (!isLoaded())
+            return;
+        if (text::valInt(CurrentRule().JourNumero) <= 0) {
+            if (first)
+                return;
+            break; // given up after taking the stored rule again
+        }
+        if (!edit) {
+            try {
+                settings::addRule(*data1_, CurrentRule());
+            } catch (const std::exception& e) {
+                tellWriteFailure(e);
+            }
+            break;
+        }
+        // Only what was changed in the editor is written, and not over
+        // another workstation's change of the same column.
+        RuleWriteResult written;
+        try {
+            written = updateRuleIfUnchanged(data1_->database(), key.toInt(), base, CurrentRule());
+        } catch (const std::exception& e) {
+            tellWriteFailure(e);
+            break;
+        }
+        if (written.outcome == RuleWrite::Deleted) {
+            tellWriteFailure(jet::JetError(jet::ErrorKind::NoCurrentRecord, {}));
+            break;
+        }
+        if (written.outcome == RuleWrite::Written)
+            break;
+        const int answer = ui::Ui::instance().msgBox(
+            ruleConflictText(), ui::vbYesNo | ui::vbExclamation, QStringLiteral("Règle modifiée"));
+        if (answer != ui::vbYes)
+            break;
+        CurrentRule() = mergedRule(written.stored, base, CurrentRule());
+        settingsValues().CurrentRuleExists = true;
+        base = written.stored;
     }
     reload(data1_->recordSource());
     data1_->findKey(key);

@@ -5,8 +5,10 @@
 #include "platform/forms/Designer.h"
 #include "platform/text/Twips.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -42,6 +44,49 @@ void lockControls(QWidget* window) {
         list->setEnabled(false);
 }
 
+// A check box that shows its value and takes no change: the mouse, the
+// space bar and its access key do nothing, and a click given by the
+// program is undone at once. It stays enabled, so its text reads as
+// before; its box takes the read-only look of the text boxes. Values set
+// by the dialog itself (the appointment shown) still go through.
+class CheckBoxLock : public QObject {
+  public:
+    explicit CheckBoxLock(QCheckBox* box) : QObject(box) {
+        box->installEventFilter(this);
+        connect(box, &QAbstractButton::clicked, this,
+                [box](bool checked) { box->setChecked(!checked); });
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Shortcut:
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return key == Qt::Key_Space || key == Qt::Key_Select;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+void lockCheckBoxes(QWidget* window) {
+    const QColor readOnly = window->palette().color(QPalette::Window);
+    for (const char* name : {"chkPrivate", "chkMeeting", "chkAllDayEvent", "SSCheck1"})
+        if (auto* box = window->findChild<QCheckBox*>(QString::fromLatin1(name))) {
+            new CheckBoxLock(box);
+            QPalette p = box->palette();
+            p.setColor(QPalette::Base, readOnly);
+            box->setPalette(p);
+        }
+}
+
 // Digits, blanks, "." and "+" removed: 0 empty, 1 to 9 short, more complete.
 int digitsLength(const QString& number) {
     QString n = number;
@@ -61,6 +106,7 @@ void colourAsTelephone(QWidget* box) {
 
 void frmEditEventClient::design(forms::FormWindow& w) {
     frmEditEvent::design(w);
+    lockCheckBoxes(&w);
     if (auto* markup = control<QGroupBox>(QStringLiteral("frmMarkup")))
         markup->move(markup->x(), text::twipsToPixels(81900));
     for (const char* hidden : {"chkReminder", "cmbReminder", "Label1(2)", "Command1"})

@@ -11,8 +11,12 @@
 //   reservation as in the agenda program.
 // - Load: as in the agenda program, then every box and list is locked and
 //   looks it: text and masked boxes read-only on the window's colour (not
-//   an editable-looking white), lists disabled (check boxes, labels and
-//   buttons keep working).
+//   an editable-looking white), lists disabled (labels and buttons keep
+//   working). The check boxes ("Rendez-vous Privé", "Patient déjà vu en
+//   consultation", "Jour entier réservé", "Le rendez vous ne concerne pas
+//   un patient") show the stored values and take no change either: a
+//   click, the space bar or their access key changes nothing (so "Jour
+//   entier réservé" never hides the time boxes).
 // - Opening an appointment leaves the current patient (and the patient
 //   name of the calendar window) as it was; of the contact checks only the
 //   telephone's remains (1 to 9 digits red, more the window text's

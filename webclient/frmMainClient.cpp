@@ -17,11 +17,14 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace cadrelle::webclient {
 
@@ -34,6 +37,34 @@ namespace {
 QString localChangeText() {
     return QStringLiteral("Modification locale : elle n'est pas envoyée au cabinet.");
 }
+
+// What tells one file from the one that replaced it: a download unpacks a
+// new file in its place.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    off_t size = 0;
+
+    static FileStamp of(const QString& path) {
+        FileStamp s;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return s;
+        s.exists = true;
+        s.device = st.st_dev;
+        s.inode = st.st_ino;
+        s.modified = st.st_mtim;
+        s.size = st.st_size;
+        return s;
+    }
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               size == o.size;
+    }
+};
 
 } // namespace
 
@@ -56,6 +87,17 @@ frmMain::frmMain(QWidget* parent) : mainwindow::frmMain(parent) {
             action->setVisible(false);
     ZentaToolbar1->setButtonLook(12, QStringLiteral("Rafraichir..."), QStringLiteral("Rafraichir"));
     UpdateEditCommands();
+    // The notice stays while the local change is shown: a menu's status
+    // tips, which clear the bar, do not take it away.
+    connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty() && localChangeShown_)
+            StatusBar->showMessage(localChangeText());
+    });
+}
+
+void frmMain::showLocalChange() {
+    localChangeShown_ = true;
+    StatusBar->showMessage(localChangeText());
 }
 
 void frmMain::UpdateEditCommands() {
@@ -137,11 +179,11 @@ void frmMain::onContextMenu(const QPoint& viewPoint) {
 void frmMain::onRemindersNotice(int, const calendar::CalendarReminderPtr&) {}
 
 void frmMain::mirrorAddedOrChanged(const std::shared_ptr<calendar::CalendarEvent>&, int) {
-    StatusBar->showMessage(localChangeText());
+    showLocalChange();
 }
 
 void frmMain::mirrorDeleted(const std::shared_ptr<calendar::CalendarEvent>&) {
-    StatusBar->showMessage(localChangeText());
+    showLocalChange();
 }
 
 void frmMain::EditAppointment(CalendarEventPtr& ModEvent) {
@@ -215,9 +257,18 @@ void frmMain::RefreshFromServer() {
     step([] { foundation::CloseConfigDatabase(); });
     ui::Ui::instance().processEvents();
 
+    // The local changes live in the local copy: they are gone when the
+    // download replaced it, and still shown when it did not.
+    const QString events = text::resolvePath(p.DataFolder + QStringLiteral("Events.mdb"));
+    const FileStamp local = FileStamp::of(events);
     RefreshAction() = QStringLiteral("EVENTSREFRESH");
     if (runRefresh_)
         step([&] { runRefresh_(this); });
+    if (localChangeShown_ && !(FileStamp::of(events) == local)) {
+        localChangeShown_ = false;
+        if (StatusBar->currentMessage() == localChangeText())
+            StatusBar->clearMessage();
+    }
 
     const bool configOpen = foundation::OpenConfigDatabase(
         text::resolvePath(p.DataFolder + QStringLiteral("Config.mdb")));

@@ -19,7 +19,10 @@
 //   nothing (no Patients.mdb mirror, no activity log, CurrentSlotRule left
 //   alone); the change stays in the local copy, which "Rafraichir..."
 //   replaces, and the status bar says so: "Modification locale : elle
-//   n'est pas envoyée au cabinet." The reminders notice is ignored.
+//   n'est pas envoyée au cabinet." The notice stays exactly while a local
+//   change is shown: opening a menu does not take it away, and a
+//   "Rafraichir..." that replaced the local copy does. The reminders
+//   notice is ignored.
 // - Right click: on an appointment the appointment menu, whose only visible
 //   item is "&Ouvrir"; elsewhere nothing.
 // - EditAppointment opens the appointment as received, without the
@@ -89,9 +92,13 @@ class frmMain : public mainwindow::frmMain {
   private:
     bool openStore();
     void mnuDeleteEvent_Click();
+    // The local copy now differs from the practice's: says so.
+    void showLocalChange();
 
     std::function<void(QWidget*)> runRefresh_;
     bool unloaded_ = false;
+    // A change of the local copy is shown (until a download replaces it).
+    bool localChangeShown_ = false;
 };
 
 } // namespace cadrelle::webclient

@@ -171,6 +171,49 @@ TEST_F(WebAppointment, ShowsTheAppointmentReadOnlyWithRetourAlone) {
               1);
 }
 
+// The check boxes show the stored values and take no change: neither a
+// click, nor the space bar, nor their access key; "Jour entier réservé"
+// never hides the time boxes.
+TEST_F(WebAppointment, TheCheckBoxesShowTheStoredValuesAndTakeNoChange) {
+    for (bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "checked" : "unchecked");
+        appointment->IsPrivate = stored;
+        appointment->IsMeeting = stored;
+        appointment->IsAllDayEvent = stored;
+        if (stored) {
+            appointment->StartDateTime = QDateTime(QDate::currentDate(), QTime(0, 0));
+            appointment->EndDateTime = appointment->StartDateTime.addDays(1);
+        }
+        ASSERT_TRUE(window->CalendarControl->dataProvider()->changeEvent(appointment));
+        whileOpen([&](QWidget* dialog) {
+            auto* startTime = dialog->findChild<QWidget*>("cmbStartTime");
+            EXPECT_EQ(startTime->isVisibleTo(dialog), !stored);
+            for (const char* name : {"chkPrivate", "chkMeeting", "chkAllDayEvent"}) {
+                SCOPED_TRACE(name);
+                auto* box = dialog->findChild<QCheckBox*>(QString::fromLatin1(name));
+                ASSERT_TRUE(box);
+                EXPECT_EQ(box->isChecked(), stored);
+                QTest::mouseClick(box, Qt::LeftButton);
+                EXPECT_EQ(box->isChecked(), stored);
+                QTest::mouseDClick(box, Qt::LeftButton);
+                EXPECT_EQ(box->isChecked(), stored);
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Space);
+                EXPECT_EQ(box->isChecked(), stored);
+                forms::click(box); // as a click of the program's own helpers
+                EXPECT_EQ(box->isChecked(), stored);
+                EXPECT_EQ(startTime->isVisibleTo(dialog), !stored);
+            }
+            QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier); // "Rendez-vous &Privé"
+            QTest::keyClick(dialog, Qt::Key_J, Qt::AltModifier); // "&Jour entier réservé"
+            EXPECT_EQ(dialog->findChild<QCheckBox*>("chkPrivate")->isChecked(), stored);
+            EXPECT_EQ(dialog->findChild<QCheckBox*>("chkAllDayEvent")->isChecked(), stored);
+            EXPECT_EQ(startTime->isVisibleTo(dialog), !stored);
+        });
+        EXPECT_TRUE(ui.messages().empty());
+    }
+}
+
 // Boxes that ignore typing look so: every text box shown is read-only on
 // the window's colour, not on an editable-looking white, and every list is
 // disabled.

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -345,6 +346,41 @@ TEST_F(Window, ADragSaysItIsNotSentToThePractice) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// The notice of a local change stays while the change is shown: opening
+// a menu (whose items show their empty status tips) does not take it away.
+TEST_F(Window, TheLocalChangeNoticeStaysWhileAMenuIsOpen) {
+    const QString notice =
+        QStringLiteral("Modification locale : elle n'est pas envoyée au cabinet.");
+    EXPECT_TRUE(w->StatusBar->currentMessage().isEmpty());
+    CalendarEventPtr e = cal().dataProvider()->createEvent();
+    e->Subject = QStringLiteral("LOCAL Rendez-vous");
+    e->StartDateTime = QDateTime(QDate::currentDate(), QTime(6, 0));
+    e->EndDateTime = e->StartDateTime.addSecs(1800);
+    ASSERT_TRUE(cal().dataProvider()->addEvent(e));
+    ASSERT_EQ(w->StatusBar->currentMessage(), notice);
+
+    QMenuBar* bar = w->menuBar();
+    QAction* first = nullptr;
+    for (QAction* a : bar->actions())
+        if (!first && a->isVisible() && a->menu())
+            first = a;
+    ASSERT_TRUE(first);
+    bar->setActiveAction(first);
+    QCoreApplication::processEvents();
+    QMenu* menu = first->menu();
+    EXPECT_TRUE(menu->isVisible());
+    for (QAction* item : menu->actions())
+        if (item->isVisible() && !item->isSeparator()) {
+            menu->setActiveAction(item); // hovered: its status tip is shown
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w->StatusBar->currentMessage(), notice) << item->text().toStdString();
+        }
+    menu->close();
+    bar->setActiveAction(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->StatusBar->currentMessage(), notice);
+}
+
 TEST_F(Window, ViewButtonsBringTodayIntoView) {
     cal().activeView()->setAnchorDate(QDate::currentDate().addMonths(-3));
     w->ZentaToolbar1->clickButton(1);
@@ -497,6 +533,34 @@ TEST(Refresh, FailuresAreShownAndTheCalendarComesBackOnTheOldFiles) {
         EXPECT_EQ(o.world.clientSubjects(), stored);
         EXPECT_EQ(o.shownSubjects(), before);
         EXPECT_NO_THROW(foundation::ConfigDatabase());
+    }
+}
+
+// "Rafraichir" that brings the practice's agenda back undoes every local
+// change: the notice goes. One that fails leaves the local copy, and the
+// notice with it.
+TEST(Refresh, TheLocalChangeNoticeGoesExactlyWhenTheLocalCopyIsReplaced) {
+    const QString notice =
+        QStringLiteral("Modification locale : elle n'est pas envoyée au cabinet.");
+    for (bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "refreshed" : "server unreachable");
+        Online o;
+        calendar::CalendarDataProvider& provider = *o.w->CalendarControl->dataProvider();
+        CalendarEventPtr e = provider.createEvent();
+        e->Subject = QStringLiteral("LOCAL Rendez-vous");
+        e->StartDateTime = QDateTime(QDate::currentDate(), QTime(6, 30));
+        e->EndDateTime = e->StartDateTime.addSecs(1800);
+        ASSERT_TRUE(provider.addEvent(e));
+        ASSERT_EQ(o.w->StatusBar->currentMessage(), notice);
+        if (!reachable)
+            o.world.server.stopListening();
+        o.w->ZentaToolbar1->clickButton(12);
+        EXPECT_EQ(o.shownSubjects().contains(QStringLiteral("LOCAL Rendez-vous")), !reachable);
+        if (reachable)
+            EXPECT_TRUE(o.w->StatusBar->currentMessage().isEmpty())
+                << o.w->StatusBar->currentMessage().toStdString();
+        else
+            EXPECT_EQ(o.w->StatusBar->currentMessage(), notice);
     }
 }
 
