@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QStyle>
 #include <QToolButton>
 
@@ -35,6 +36,31 @@ QLabel* caption(QWidget* parent, const QString& text, const TwipsRect& at,
 }
 
 // A small picture button (the forms' Picture2): a magnifier.
+// A bound control's value as the form shows it.
+QVariant shownValue(const QWidget* control) {
+    if (auto* check = qobject_cast<const QCheckBox*>(control))
+        return check->isChecked();
+    return forms::textOf(control);
+}
+
+void showValue(QWidget* control, const QVariant& value) {
+    if (auto* check = qobject_cast<QCheckBox*>(control))
+        check->setChecked(value.toBool());
+    else
+        forms::setTextOf(control, value.toString());
+}
+
+// The window's controls bound to a column.
+QList<QWidget*> boundControls(const QWidget* window, const forms::DataBindings* bound) {
+    QList<QWidget*> out;
+    if (!window || !bound)
+        return out;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (!bound->fieldOf(w).isEmpty())
+            out.append(w);
+    return out;
+}
+
 QToolButton* pictureButton(QWidget* parent, const QString& name, const TwipsRect& at,
                            const QString& tip) {
     auto* b = new QToolButton(parent);
@@ -795,6 +821,110 @@ void IdentityForm::Vitale2_DblClick() {
     Onglets->move(0, 0);
     cardDismissed();
     window()->showNormal();
+}
+
+// --- the row as read, and what the user changed since ------------------------------
+
+void IdentityForm::takeLoadedState() {
+    readRow_.clear();
+    try {
+        if (data_Sign->hasRecordset() && data_Sign->currentRow() >= 0)
+            readRow_ = rowValues(data_Sign->recordset());
+    } catch (const jet::JetError&) {
+    }
+    shownAtLoad_.clear();
+    for (QWidget* w : boundControls(window(), bound_))
+        shownAtLoad_.insert(w, shownValue(w));
+    doctorAtLoad_ = doctorText();
+    declaredAtLoad_ = doctorDeclared();
+    maleAtLoad_ = shownMale();
+}
+
+QList<ColumnWrite> IdentityForm::columnWrites(bool withSex) const {
+    QSet<QString> typed;
+    for (QWidget* w : boundControls(window(), bound_))
+        if (shownValue(w) != shownAtLoad_.value(w))
+            typed.insert(bound_->fieldOf(w).toLower());
+    QList<ColumnWrite> out;
+    for (const auto& [field, value] : bound_->changedValues())
+        out.append({field, value, typed.contains(field.toLower())});
+    out.append({QStringLiteral("Sesam_Divers"), doctorText(), doctorText() != doctorAtLoad_});
+    out.append({QStringLiteral("Contrat"), doctorDeclared(), doctorDeclared() != declaredAtLoad_});
+    if (withSex)
+        out.append({QStringLiteral("Sexe"), shownMale(), shownMale() != maleAtLoad_});
+    return out;
+}
+
+jet::Recordset IdentityForm::storedRow(jet::Database& db) const {
+    const QVariant compteur = readRow_.value(QStringLiteral("compteur"));
+    if (!compteur.isValid())
+        throw jet::JetError(jet::ErrorKind::NoCurrentRecord,
+                            QStringLiteral("the form shows no patient row"));
+    jet::Recordset row =
+        db.openRecordset(QStringLiteral("SELECT * FROM Signaletiques WHERE Compteur = ") +
+                         QString::number(compteur.toLongLong()));
+    if (row.eof())
+        throw jet::JetError(jet::ErrorKind::NoCurrentRecord,
+                            QStringLiteral("the record was deleted by another user"));
+    return row;
+}
+
+IdentityForm::Typing IdentityForm::typing() const {
+    Typing t;
+    t.read = readRow_;
+    for (QWidget* w : boundControls(window(), bound_)) {
+        const QVariant now = shownValue(w);
+        if (now != shownAtLoad_.value(w))
+            t.bound.append({w, now});
+    }
+    t.doctor = doctorText() != doctorAtLoad_ || doctorDeclared() != declaredAtLoad_;
+    t.doctorOption = Option1->isChecked() ? 1 : Option2->isChecked() ? 2 : 4;
+    t.doctorName = txt_MTnom->text();
+    t.doctorFirstName = txt_MTprenom->text();
+    t.sex = shownMale() != maleAtLoad_;
+    t.male = shownMale();
+    return t;
+}
+
+bool IdentityForm::storedAsTyped(const Typing& typed, const QString& column) const {
+    const QString key = column.toLower();
+    return readRow_.value(key) == typed.read.value(key);
+}
+
+void IdentityForm::retype(const Typing& typed) {
+    if (typed.sex && storedAsTyped(typed, QStringLiteral("Sexe")))
+        showSex(typed.male);
+    if (typed.doctor && storedAsTyped(typed, QStringLiteral("Sesam_Divers")) &&
+        storedAsTyped(typed, QStringLiteral("Contrat"))) {
+        if (typed.doctorOption == 1) {
+            Option1->setChecked(true);
+            Option1_Click();
+            txt_MTnom->setText(typed.doctorName);
+            txt_MTprenom->setText(typed.doctorFirstName);
+        } else if (typed.doctorOption == 2) {
+            Option2->setChecked(true);
+            Option2_Click();
+        } else {
+            Option4->setChecked(true);
+            Option4_Click();
+        }
+    }
+    for (const auto& [control, value] : typed.bound)
+        if (control && storedAsTyped(typed, bound_->fieldOf(control)))
+            showValue(control, value);
+}
+
+bool IdentityForm::askReload() const {
+    ui::Ui::instance().setBusyCursor(false);
+    const int answer = ui::Ui::instance().msgBox(
+        QStringLiteral("Cette fiche patient a été modifiée sur un autre poste depuis son "
+                       "ouverture : vos modifications n'ont pas été enregistrées.\r\n\r\n"
+                       "Oui : recharger la fiche telle qu'elle est maintenant enregistrée ; vos "
+                       "saisies qui ne portent pas sur les mêmes informations y sont "
+                       "reportées.\r\n"
+                       "Non : abandonner vos modifications et fermer la fiche."),
+        ui::vbYesNo | ui::vbExclamation, QStringLiteral("Cadrelle"));
+    return answer != ui::vbNo;
 }
 
 void IdentityForm::dataError(const QString& text) {

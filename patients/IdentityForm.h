@@ -16,11 +16,15 @@
 //   personal and the professional address;
 // - the map page of the address (frmMaps);
 // - the note lines Text6 to Text8, yellow while they hold text;
-// - the card panel Vitale2, dismissed by a double click.
+// - the card panel Vitale2, dismissed by a double click;
+// - the save of a row that another workstation may have saved meanwhile:
+//   the row as read, what the user changed since, and the reload that
+//   shows her typing again (StoredRow.h).
 //
 // Controls carry the forms' names ("txtFields(10)", "DN", "Option2"...) as
 // object names. Each form builds its own windows from the pieces below.
 
+#include "patients/StoredRow.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/DataBindings.h"
 #include "platform/forms/DataControl.h"
@@ -41,6 +45,7 @@
 #include <QRadioButton>
 
 #include <cstdint>
+#include <utility>
 
 namespace cadrelle::patients {
 
@@ -131,6 +136,43 @@ class IdentityForm : public forms::Form {
     bool doctorDeclared() const;
     // "Data error event hit err:" and the error, then it is ignored.
     void dataError(const QString& text);
+
+    // --- the row as read, and what the user changed since ------------------
+    // Another workstation may save the same row while the form is open; a
+    // save writes what the user changed, checked against the stored row
+    // (StoredRow.h). Called once a loading has shown the row: keeps the row
+    // as read and the form's values then (what the loading set is not the
+    // user's).
+    void takeLoadedState();
+    // The columns a save of the shown row writes: the bound controls
+    // changed, the attending doctor (Sesam_Divers, Contrat) and, withSex,
+    // the sex shown (Sexe).
+    QList<ColumnWrite> columnWrites(bool withSex) const;
+    // The row read at loading, read again in db by its AutoNumber (inside
+    // the caller's write transaction). Throws jet::JetError
+    // (NoCurrentRecord) when another workstation deleted it.
+    jet::Recordset storedRow(jet::Database& db) const;
+    // What the user changed since the loading, and on which row.
+    struct Typing {
+        RowValues read;
+        QList<std::pair<QPointer<QWidget>, QVariant>> bound; // bound controls
+        bool doctor = false;
+        int doctorOption = 4; // 1, 2 or 4: Option1, Option2, Option4
+        QString doctorName, doctorFirstName;
+        bool sex = false;
+        bool male = false;
+    };
+    Typing typing() const;
+    // After a reload (its takeLoadedState() done): shows the typing again
+    // where the column it went to is stored as it was when it was typed.
+    void retype(const Typing& typed);
+    // Whether the stored row has column as typed's row had it.
+    bool storedAsTyped(const Typing& typed, const QString& column) const;
+    // Says that another workstation changed the file and asks: true to
+    // reload it, false to give up.
+    bool askReload() const;
+
+    RowValues readRow_; // the row as the form read it
     // A box of the notes lines: yellow while it holds text.
     void colourNoteLine(QLineEdit* box);
 
@@ -154,6 +196,11 @@ class IdentityForm : public forms::Form {
     QPointer<QWidget> Knobwell1, Vitale2, Btn_abandon, Btn_enregistrer;
     QPointer<QLabel> V2_Nom, V2_prenom, V2_secu;
     bool updating_ = false; // the form fills its own controls
+    // The form's values when the loading was done.
+    QHash<const QWidget*, QVariant> shownAtLoad_;
+    QString doctorAtLoad_;
+    bool declaredAtLoad_ = false;
+    bool maleAtLoad_ = false;
 
     // Hidden tabs.
     bool linkedVariant_ = false;

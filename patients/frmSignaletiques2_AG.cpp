@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QRegularExpressionValidator>
 
+#include <optional>
+
 namespace cadrelle::patients {
 
 namespace {
@@ -275,8 +277,23 @@ void LinkedIdentityForm::onLoad() {
                                   ui::vbExclamation, QStringLiteral("Cadrelle"));
         return;
     }
+    showRow(numero, false);
+    Onglets->setTabVisible(3, false);
+    Onglets->setTabVisible(4, false);
+    updating_ = false;
+    Onglets->setTab(1);
+    Onglets_Click(0);
+}
+
+void LinkedIdentityForm::showRow(std::int32_t numero, bool reloading) {
     LoadCurrentPatientFromRow(data_Sign->recordset());
     loaded_ = true;
+    if (reloading) {
+        EffacerAMC();
+        EffacerMutuelle();
+        SSIndexTab1->setTab(0);
+        amcChanged_ = false;
+    }
     QString photo;
     try {
         photo = data_Sign->value(QStringLiteral("Photo")).toString();
@@ -285,11 +302,13 @@ void LinkedIdentityForm::onLoad() {
     photoHeldBlock_ = !amcBlockParts(photo).isEmpty();
     if (!photo.isEmpty())
         GetAMC();
-    V2_Nom->setText(CurrentPatient().Nom);
-    V2_prenom->setText(CurrentPatient().Prenom);
-    V2_secu->setText(CurrentPatient().DateNaissance);
-    Vitale2->show();
-    Vitale2->raise();
+    if (!reloading) {
+        V2_Nom->setText(CurrentPatient().Nom);
+        V2_prenom->setText(CurrentPatient().Prenom);
+        V2_secu->setText(CurrentPatient().DateNaissance);
+        Vitale2->show();
+        Vitale2->raise();
+    }
     lblLabels(15)->setText(AgeText(DN->maskedText(), formsToday()));
     txt_MTnom->clear();
     txt_MTprenom->clear();
@@ -317,10 +336,42 @@ void LinkedIdentityForm::onLoad() {
     } catch (const jet::JetError&) {
     }
     showSex(male);
-    Onglets->setTabVisible(3, false);
-    Onglets->setTabVisible(4, false);
+    takeLoadedState();
+    amcAtLoad_ = amcItems();
+}
+
+void LinkedIdentityForm::reloadStored() {
+    const Typing typed = typing();
+    const QStringList itemsRead = amcAtLoad_;
+    const QStringList itemsTyped = amcItems();
+    updating_ = true;
+    QString failure;
+    try {
+        data_Sign->refresh();
+        if (data_Sign->recordCount() == 0)
+            failure = QStringLiteral("la base %1 n'a pas de patient numéro %2")
+                          .arg(basePath_)
+                          .arg(typed.read.value(QStringLiteral("numero")).toInt());
+    } catch (const jet::JetError& e) {
+        failure = e.userText();
+    }
+    if (!failure.isEmpty()) {
+        updating_ = false;
+        ui::Ui::instance().msgBox(QStringLiteral("La fiche du patient ne peut être ouverte : ") +
+                                      failure,
+                                  ui::vbExclamation, QStringLiteral("Cadrelle"));
+        Btn_abandon_Click();
+        return;
+    }
+    showRow(typed.read.value(QStringLiteral("numero")).toInt(), true);
     updating_ = false;
-    Onglets->setTab(1);
+    retype(typed);
+    // The insurance boxes typed again where the stored block holds what
+    // they held when they were typed.
+    for (int item = 0; item < kAmcItems && item < itemsTyped.size(); ++item)
+        if (itemsTyped[item] != itemsRead.value(item) &&
+            amcAtLoad_.value(item) == itemsRead.value(item))
+            forms::setTextOf(amcControls_[item], itemsTyped[item]);
     Onglets_Click(0);
 }
 
@@ -544,33 +595,50 @@ void LinkedIdentityForm::btn_enregistrer_Click() {
         QFileInfo(agendaPath).canonicalFilePath() == QFileInfo(db.path()).canonicalFilePath();
     const QString schema = sameFile ? QStringLiteral("main") : QStringLiteral("agenda");
     bool attached = false;
+    bool collided = false;
     try {
         if (writesBack() && !sameFile) {
             db.attach(schema, agendaPath);
             attached = true;
         }
         db.beginTrans();
-        // The linked row.
-        data_Sign->edit();
-        data_Sign->setValue(QStringLiteral("Sesam_Divers"), doctorText());
-        data_Sign->setValue(QStringLiteral("Contrat"), doctorDeclared());
-        if (photoHeldBlock_ || amcChanged_)
-            StockerAMC();
-        std::int32_t agendaNo = data_Sign->value(QStringLiteral("Agenda")).toInt();
-        data_Sign->update();
-        LoadCurrentPatientFromRow(data_Sign->recordset());
-        if (writesBack()) {
-            // The agenda row, then the back-link.
-            agendaNo = saveAgendaRow(db, schema);
-            data_Sign->edit();
-            data_Sign->setValue(QStringLiteral("Agenda"), agendaNo);
-            data_Sign->update();
+        // The linked row as now stored, checked and written in this one
+        // transaction: no other save comes in between. (Closed before the
+        // agenda base is detached, which a statement still open prevents.)
+        std::optional<jet::Recordset> stored = storedRow(db);
+        jet::Recordset& row = *stored;
+        QList<ColumnWrite> columns = columnWrites(false);
+        if (photoHeldBlock_ || amcChanged_) {
+            const QStringList items = amcItems();
+            columns.append({QStringLiteral("Photo"), storeAmcBlock(items), items != amcAtLoad_});
         }
-        db.commitTrans();
+        const StoredMerge merge = mergeWithStored(columns, readRow_, rowValues(row));
+        collided = !merge.collisions.isEmpty();
+        if (collided) {
+            db.rollback();
+        } else {
+            std::int32_t agendaNo = row.value(QStringLiteral("Agenda")).toInt();
+            if (!merge.writes.isEmpty()) {
+                row.edit();
+                for (const ColumnWrite& c : merge.writes)
+                    row.setValue(c.field, c.value);
+                row.update();
+            }
+            LoadCurrentPatientFromRow(row);
+            if (writesBack()) {
+                // The agenda row, then the back-link.
+                agendaNo = saveAgendaRow(db, schema);
+                row.edit();
+                row.setValue(QStringLiteral("Agenda"), agendaNo);
+                row.update();
+            }
+            db.commitTrans();
+            if (writesBack())
+                CurrentPatient().Numero = agendaNo;
+        }
+        stored.reset();
         if (attached)
             db.detach(schema);
-        if (writesBack())
-            CurrentPatient().Numero = agendaNo;
     } catch (const jet::JetError&) {
         try {
             if (db.transactionDepth() > 0)
@@ -589,6 +657,14 @@ void LinkedIdentityForm::btn_enregistrer_Click() {
         return;
     }
     bound_->setHold(false);
+    if (collided) {
+        // Another workstation changed what the user changed: nothing written.
+        if (askReload())
+            reloadStored();
+        else
+            Btn_abandon_Click();
+        return;
+    }
     unload();
 }
 

@@ -26,6 +26,16 @@
 // path + " est un fichier Access en lecture seule : rien n'a été
 // enregistré." and writes nothing.
 //
+// The linked row may be saved meanwhile on another workstation: the save
+// writes only the columns that differ from what the window read (the
+// doctor, the contract flag and the insurance block included) into the
+// row as now stored, so what the other workstation saved elsewhere in the
+// row stays, and the agenda base gets the row as saved. When the user
+// changed a column (or the insurance block) that was also changed there,
+// nothing is written in either base: a message says so and offers to
+// reload the file (what she typed shown again where it does not collide,
+// insurance box by box) or to give up (as abandon).
+//
 // The complementary-insurance block (19 boxes on the tab strip
 // SSIndexTab1) is kept in column Photo (IdentityRules.h); "|" and "§"
 // cannot be typed in its boxes. A Photo that holds no block is rewritten
@@ -84,11 +94,17 @@ class LinkedIdentityForm : public IdentityForm {
     // Stage 2: the agenda row in schema (attached name or "main"); the
     // agenda number.
     std::int32_t saveAgendaRow(jet::Database& db, const QString& schema);
+    // Shows the row data_Sign has read (numero: the folder number shown);
+    // reloading: read again after another workstation's change, the
+    // window left as it is.
+    void showRow(std::int32_t numero, bool reloading);
+    void reloadStored();
 
     QString basePath_;
     bool loaded_ = false; // a row is shown
     bool photoHeldBlock_ = false;
     bool amcChanged_ = false; // an insurance box was changed by the user
+    QStringList amcAtLoad_;   // the insurance items once loaded
     QPointer<forms::TabStrip> SSIndexTab1;
     QList<QPointer<QWidget>> amcControls_; // items 0 to 18
 };

@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <optional>
+
 namespace cadrelle::patients {
 
 namespace {
@@ -314,7 +316,7 @@ void AgendaIdentityForm::loadNew(bool withCurrentNames) {
     }
 }
 
-void AgendaIdentityForm::loadExisting(std::int32_t numero) {
+void AgendaIdentityForm::loadExisting(std::int32_t numero, bool reloading) {
     const QString n = QString::number(numero);
     Knobwell1->show();
     data_Sign->setOptions(0);
@@ -343,14 +345,16 @@ void AgendaIdentityForm::loadExisting(std::int32_t numero) {
     } catch (const jet::JetError& e) {
         dataError(e.userText());
     }
-    V2_Nom->setText(CurrentPatient().Nom);
-    V2_prenom->setText(CurrentPatient().Prenom);
-    V2_secu->setText(CurrentPatient().DateNaissance);
-    Vitale2->show();
-    Vitale2->raise();
-    body_->move(0, forms::toPixels({0, kCardHeight, 0, 0}).top());
-    window()->setClientSizeTwips(11040, kCardHeight + kBodyHeight);
-    window()->setWindowTitle(QStringLiteral("Signaletique"));
+    if (!reloading) {
+        V2_Nom->setText(CurrentPatient().Nom);
+        V2_prenom->setText(CurrentPatient().Prenom);
+        V2_secu->setText(CurrentPatient().DateNaissance);
+        Vitale2->show();
+        Vitale2->raise();
+        body_->move(0, forms::toPixels({0, kCardHeight, 0, 0}).top());
+        window()->setClientSizeTwips(11040, kCardHeight + kBodyHeight);
+        window()->setWindowTitle(QStringLiteral("Signaletique"));
+    }
     lblLabels(15)->setText(AgeText(DN->maskedText(), formsToday()));
     lblLabels(26)->setText(QStringLiteral("No dossier : ") +
                            QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')));
@@ -363,6 +367,21 @@ void AgendaIdentityForm::loadExisting(std::int32_t numero) {
     } catch (const jet::JetError&) {
     }
     showSex(male);
+    takeLoadedState();
+    shownRtf_ = HighEdit->rtf();
+}
+
+void AgendaIdentityForm::reloadStored() {
+    const Typing typed = typing();
+    const bool notesTyped = HighEdit->rtf() != shownRtf_;
+    const QByteArray typedRtf = HighEdit->rtf();
+    const QString notesRead = loadedNotes_;
+    updating_ = true;
+    loadExisting(typed.read.value(QStringLiteral("numero")).toInt(), true);
+    updating_ = false;
+    retype(typed);
+    if (notesTyped && loadedNotes_ == notesRead)
+        HighEdit->loadRtf(typedRtf);
 }
 
 void AgendaIdentityForm::onUnload() {
@@ -390,6 +409,8 @@ QString AgendaIdentityForm::noteText() const {
 void AgendaIdentityForm::btn_enregistrer_Click() {
     const bool adding = data_Sign->editMode() == jet::EditMode::AddNew;
     bound_->setHold(true); // what the user typed stays shown, whatever happens
+    bool collided = false;
+    std::optional<jet::Recordset> saved;
     try {
         jet::Database& db = data_Sign->database();
         db.beginTrans();
@@ -405,33 +426,31 @@ void AgendaIdentityForm::btn_enregistrer_Click() {
             data_Sign->update();
             data_Sign->moveLast(); // the row just added
         } else {
-            data_Sign->edit();
-            data_Sign->setValue(QStringLiteral("Base"), QStringLiteral("Agenda"));
-            data_Sign->setValue(QStringLiteral("Sesam_Divers"), doctorText());
-            data_Sign->setValue(QStringLiteral("Contrat"), doctorDeclared());
-            data_Sign->setValue(QStringLiteral("Sexe"), shownMale());
-            data_Sign->update();
-            numero = data_Sign->value(QStringLiteral("Numero")).toInt();
+            // The row as now stored, checked and written in this one
+            // transaction: no other save comes in between.
+            saved = storedRow(db);
+            QList<ColumnWrite> columns = columnWrites(true);
+            columns.append({QStringLiteral("Base"), QStringLiteral("Agenda"), false});
+            const StoredMerge merge = mergeWithStored(columns, readRow_, rowValues(*saved));
+            numero = saved->value(QStringLiteral("Numero")).toInt();
+            collided = !merge.collisions.isEmpty();
+            if (!collided && !merge.writes.isEmpty()) {
+                saved->edit();
+                for (const ColumnWrite& c : merge.writes)
+                    saved->setValue(c.field, c.value);
+                saved->update();
+            }
         }
         // Sauvetexte: the document and its plain text, in the same write.
-        if (HighEdit->text().isEmpty())
-            HighEdit->setText(QStringLiteral(" "));
-        jet::Recordset notes = db.openRecordset(QStringLiteral("SELECT * FROM Notes WHERE "
-                                                               "Numero = ") +
-                                                QString::number(numero));
-        if (notes.eof()) {
-            notes.addNew();
-            notes.setValue(QStringLiteral("Numero"), numero);
+        if (!collided)
+            collided = !writeNotes(db, numero, adding);
+        if (collided) {
+            db.rollback();
         } else {
-            notes.edit();
+            db.commitTrans();
+            if (adding)
+                newNumber_ = numero;
         }
-        notes.setValue(QStringLiteral("Texte"), noteText());
-        notes.setValue(QStringLiteral("Txt"), HighEdit->text());
-        notes.update();
-        notes.close();
-        db.commitTrans();
-        if (adding)
-            newNumber_ = numero;
     } catch (const jet::JetError& e) {
         try {
             if (data_Sign->hasRecordset() && data_Sign->database().transactionDepth() > 0)
@@ -448,9 +467,41 @@ void AgendaIdentityForm::btn_enregistrer_Click() {
         return;
     }
     bound_->setHold(false);
+    if (collided) {
+        // Another workstation changed what the user changed: nothing written.
+        if (askReload())
+            reloadStored();
+        else
+            Btn_abandon_Click();
+        return;
+    }
     data_Sign->setOptions(0);
-    LoadCurrentPatientFromRow(data_Sign->recordset());
+    LoadCurrentPatientFromRow(saved ? *saved : data_Sign->recordset());
     unload();
+}
+
+bool AgendaIdentityForm::writeNotes(jet::Database& db, std::int32_t numero, bool adding) {
+    jet::Recordset notes = db.openRecordset(QStringLiteral("SELECT * FROM Notes WHERE "
+                                                           "Numero = ") +
+                                            QString::number(numero));
+    const bool typed = adding || HighEdit->rtf() != shownRtf_;
+    if (notes.eof()) {
+        notes.addNew();
+        notes.setValue(QStringLiteral("Numero"), numero);
+    } else {
+        const QString stored = notes.value(QStringLiteral("Texte")).toString();
+        if (!typed)
+            return true; // the document as stored stays
+        if (stored != loadedNotes_ && stored != noteText())
+            return false; // changed here and on another workstation
+        notes.edit();
+    }
+    if (HighEdit->text().isEmpty())
+        HighEdit->setText(QStringLiteral(" "));
+    notes.setValue(QStringLiteral("Texte"), noteText());
+    notes.setValue(QStringLiteral("Txt"), HighEdit->text());
+    notes.update();
+    return true;
 }
 
 void AgendaIdentityForm::restoreAfterFailure(bool adding) {

@@ -15,12 +15,22 @@
 // Saving is one write transaction on the agenda base: a new patient's
 // number (NextPatientNumber of the row's AutoNumber, taken then), the row
 // with the controls that changed and the sex shown (Sexe true for "M",
-// false for "F", also when the box was left as it opened), and its Notes row (the document as RTF
-// and its plain text, " " when empty). After the commit CurrentPatient()
-// is loaded from the saved row and the window closes. When any step fails
-// nothing is written: "Cette fiche ne peut être crée : vérifiez votre
-// saisie" and the reason, and the window stays open with what was typed;
-// CurrentPatient() and PatientChoice() stay as they were.
+// false for "F", also when the box was left as it opened), and its Notes
+// row (the document as RTF and its plain text, " " when empty). After the
+// commit CurrentPatient() is loaded from the saved row and the window
+// closes. When any step fails nothing is written: "Cette fiche ne peut
+// être crée : vérifiez votre saisie" and the reason, and the window stays
+// open with what was typed; CurrentPatient() and PatientChoice() stay as
+// they were.
+//
+// An existing patient's file may be saved meanwhile on another
+// workstation: the save writes only the columns and the notes document
+// that differ from what the window read, into the row as now stored, so
+// what the other workstation saved elsewhere in the file stays
+// (StoredRow.h). When the user changed a column (or the document) that
+// was also changed there, nothing is written: a message says so and
+// offers to reload the file (what she typed shown again where it does not
+// collide) or to give up (as abandon).
 //
 // Abandon writes nothing, sets PatientChoice() to 0 and closes.
 
@@ -67,7 +77,15 @@ class AgendaIdentityForm : public IdentityForm {
     // The agenda row to open for the current patient, -1 for a new file.
     std::int32_t rowToOpen();
     void loadNew(bool withCurrentNames);
-    void loadExisting(std::int32_t numero);
+    // reloading: the file read again after another workstation's change,
+    // the window left as it is.
+    void loadExisting(std::int32_t numero, bool reloading = false);
+    void reloadStored();
+    // The notes document into the Notes row of numero, within the save's
+    // transaction; false (nothing written) when the user changed it and so
+    // did another workstation. A new patient, or a patient without a row,
+    // gets one.
+    bool writeNotes(jet::Database& db, std::int32_t numero, bool adding);
     // Puts the data control back as it was before a save that failed.
     void restoreAfterFailure(bool adding);
 
@@ -80,6 +98,7 @@ class AgendaIdentityForm : public IdentityForm {
     std::int32_t newNumber_ = 0;   // the last new file's number
     std::uint32_t lastColour_ = 0; // the colour last chosen in the dialog
     QString loadedNotes_;          // the document as it was read
+    QByteArray shownRtf_;          // the document as the loading showed it
 };
 
 AgendaIdentityForm& frmSignaletiques_AG();

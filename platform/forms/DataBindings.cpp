@@ -168,7 +168,13 @@ void DataBindings::fill() {
 void DataBindings::writeChanged() {
     if (!data_)
         return;
-    for (Binding& b : bindings_) {
+    for (const auto& [field, value] : changedValues())
+        data_->setValue(field, value);
+}
+
+QList<QPair<QString, QVariant>> DataBindings::changedValues() const {
+    QList<QPair<QString, QVariant>> out;
+    for (const Binding& b : bindings_) {
         QWidget* w = b.control;
         if (!w || b.kind == Kind::Label || b.kind == Kind::Memo)
             continue;
@@ -189,8 +195,9 @@ void DataBindings::writeChanged() {
         } else if (b.kind == Kind::Combo && now.toString().isEmpty()) {
             value = QVariant();
         }
-        data_->setValue(b.field, value);
+        out.append({b.field, value});
     }
+    return out;
 }
 
 } // namespace cadrelle::forms

@@ -78,6 +78,10 @@ class DataBindings : public QObject {
     // Puts the changed controls' values into the buffer now (update()
     // does it by itself).
     void writeChanged();
+    // The fields and values that writeChanged() would put into the buffer,
+    // in binding order (a field listed twice: the later value is the one
+    // written). For a caller that writes the row by itself.
+    QList<QPair<QString, QVariant>> changedValues() const;
 
     // The text a value shows as in a bound box or label.
     static QString displayText(const QVariant& value);

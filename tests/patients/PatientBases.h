@@ -20,6 +20,9 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
+inline void PrintTo(const QVariant& v, std::ostream* os) {
+    *os << (v.isValid() ? v.typeName() : "Null") << ':' << v.toString().toStdString();
+}
 QT_END_NAMESPACE
 
 namespace cadrelle::testing {
