@@ -1,8 +1,9 @@
 // The MySQL calendar store on a real MariaDB server: every column through a
 // round trip (also with ANSI_QUOTES and NO_BACKSLASH_ESCAPES), texts stored
 // byte for byte, patterns and exceptions, the requests' answers, reads
-// bounded by their days, failures of the server, and two agenda processes
-// sharing one store.
+// bounded by their days (an appointment on the days it overlaps, a series
+// with the exceptions of the range only), failures of the server, and two
+// agenda processes sharing one store.
 #include "databases/sqlstore/providerMySQL.h"
 
 #include "MariaDbTest.h"

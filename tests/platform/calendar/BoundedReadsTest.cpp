@@ -2,12 +2,14 @@
 // queries are served by indexes bounded on both sides (their plans), a file
 // made without those indexes gains them when opened, and on every store a
 // range read gives exactly what a read of the whole calendar shows in that
-// range: boundaries, midnight, daylight-saving days, long appointments
+// range and nothing else: boundaries, midnight (an appointment ending at
+// midnight is not on the next day), daylight-saving days, long appointments
 // (months, decades, a length changed by edits), series starting long
 // before the range, ended by a date, a count or never, twenty years of a
 // series with its moved and deleted occurrences, occurrences moved outside
 // their series, and rows that older builds or other programs wrote: a time
-// in the hour the spring change skips, an end before the start.
+// in the hour the spring change skips, an end before the start (also as
+// the store's only appointment).
 #include "CalendarOnStore.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
