@@ -106,3 +106,11 @@ ALTER TABLE CalendarEvents
     (IF(TIMESTAMPDIFF(SECOND, StartDateTime, EndDateTime) > 86400, EndDateTime, NULL))
     VIRTUAL INVISIBLE,
   ADD KEY idxLongEnd (RecurrenceState, LongEnd);
+
+-- idxExceptions, in place of idxRecurrence, finds the exceptions of a series
+-- by their original start, so that a read of a day or a month takes only the
+-- few it needs however many the series has gathered over the years. For
+-- tables made before it, run this statement alone (once).
+ALTER TABLE CalendarEvents
+  DROP KEY idxRecurrence,
+  ADD KEY idxExceptions (RecurrenceState, RecurrencePatternID, RExceptionStartTimeOrig);

@@ -111,3 +111,12 @@ ALTER TABLE CalendarEvents ADD LongEnd AS
   (CASE WHEN DATEDIFF_BIG(SECOND, StartDateTime, EndDateTime) > 86400 THEN EndDateTime END) PERSISTED;
 GO
 CREATE INDEX idxLongEnd ON CalendarEvents (RecurrenceState, LongEnd);
+
+-- idxExceptions, in place of idxRecurrence, finds the exceptions of a series
+-- by their original start, so that a read of a day or a month takes only the
+-- few it needs however many the series has gathered over the years. For
+-- tables made before it, run these two statements alone (once).
+GO
+DROP INDEX idxRecurrence ON CalendarEvents;
+GO
+CREATE INDEX idxExceptions ON CalendarEvents (RecurrenceState, RecurrencePatternID, RExceptionStartTimeOrig);

@@ -5,6 +5,7 @@
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -447,32 +448,7 @@ RecurrencePatternPtr SQLDataHelper::CreateRPatternFromRS(QSqlQuery& pRPatternRS,
     if (!pRPatternRS.isValid())
         return nullptr;
     try {
-        if (!calendar_)
-            throw std::runtime_error("no calendar is set");
-        const RowReader row(pRPatternRS);
-        const int id = row.integer(QStringLiteral("RecurrencePatternID"));
-        RecurrencePatternPtr p = calendar_->createPatternWithId(id);
-        if (!p)
-            throw std::runtime_error("the calendar refused pattern id " + std::to_string(id));
-        p->MasterEventID = row.integer(QStringLiteral("MasterEventID"));
-        p->EventStartTime = row.timeOfDay(QStringLiteral("EventStartTime"));
-        p->EventDuration = row.integer(QStringLiteral("EventDuration"));
-        p->PatternStartDate = row.dateTime(QStringLiteral("PatternStartDate")).date();
-        p->PatternEndMethod = row.integer(QStringLiteral("PatternEndMethod"));
-        if (p->PatternEndMethod == calendar::PatternEndByDate)
-            p->PatternEndDate = row.dateTime(QStringLiteral("PatternEndDate")).date();
-        else if (p->PatternEndMethod == calendar::PatternEndAfterCount)
-            p->PatternEndAfterOccurrences =
-                row.integer(QStringLiteral("PatternEndAfterOccurrences"));
-        p->Options =
-            calendar::RecurrenceOptions::fromWords({row.integer(QStringLiteral("OptionsData1")),
-                                                    row.integer(QStringLiteral("OptionsData2")),
-                                                    row.integer(QStringLiteral("OptionsData3")),
-                                                    row.integer(QStringLiteral("OptionsData4"))});
-        QString problem;
-        if (!p->customProperties.loadFromXml(row.text(QStringLiteral("CustomPropertiesXMLData")),
-                                             &problem))
-            throw std::runtime_error("unreadable custom properties: " + problem.toStdString());
+        RecurrencePatternPtr p = patternFromRow(pRPatternRS);
         ReadRPatternExceptions(p, pConnection);
         return p;
     } catch (const std::exception& failure) {
@@ -480,6 +456,46 @@ RecurrencePatternPtr SQLDataHelper::CreateRPatternFromRS(QSqlQuery& pRPatternRS,
                        QString::fromStdString(failure.what());
         return nullptr;
     }
+}
+
+RecurrencePatternPtr SQLDataHelper::CreateRPatternWithoutExceptionsFromRS(QSqlQuery& pRPatternRS) {
+    lastFailure_.clear();
+    if (!pRPatternRS.isValid())
+        return nullptr;
+    try {
+        return patternFromRow(pRPatternRS);
+    } catch (const std::exception& failure) {
+        lastFailure_ = QStringLiteral("CalendarRecurrencePatterns row skipped: ") +
+                       QString::fromStdString(failure.what());
+        return nullptr;
+    }
+}
+
+RecurrencePatternPtr SQLDataHelper::patternFromRow(QSqlQuery& pRPatternRS) {
+    if (!calendar_)
+        throw std::runtime_error("no calendar is set");
+    const RowReader row(pRPatternRS);
+    const int id = row.integer(QStringLiteral("RecurrencePatternID"));
+    RecurrencePatternPtr p = calendar_->createPatternWithId(id);
+    if (!p)
+        throw std::runtime_error("the calendar refused pattern id " + std::to_string(id));
+    p->MasterEventID = row.integer(QStringLiteral("MasterEventID"));
+    p->EventStartTime = row.timeOfDay(QStringLiteral("EventStartTime"));
+    p->EventDuration = row.integer(QStringLiteral("EventDuration"));
+    p->PatternStartDate = row.dateTime(QStringLiteral("PatternStartDate")).date();
+    p->PatternEndMethod = row.integer(QStringLiteral("PatternEndMethod"));
+    if (p->PatternEndMethod == calendar::PatternEndByDate)
+        p->PatternEndDate = row.dateTime(QStringLiteral("PatternEndDate")).date();
+    else if (p->PatternEndMethod == calendar::PatternEndAfterCount)
+        p->PatternEndAfterOccurrences = row.integer(QStringLiteral("PatternEndAfterOccurrences"));
+    p->Options = calendar::RecurrenceOptions::fromWords(
+        {row.integer(QStringLiteral("OptionsData1")), row.integer(QStringLiteral("OptionsData2")),
+         row.integer(QStringLiteral("OptionsData3")), row.integer(QStringLiteral("OptionsData4"))});
+    QString problem;
+    if (!p->customProperties.loadFromXml(row.text(QStringLiteral("CustomPropertiesXMLData")),
+                                         &problem))
+        throw std::runtime_error("unreadable custom properties: " + problem.toStdString());
+    return p;
 }
 
 bool SQLDataHelper::PutRPatternToRS(const RecurrencePattern& pRPattern, QSqlRecord& pRPatternRS) {
@@ -506,10 +522,21 @@ void SQLDataHelper::ReadRPatternExceptions(const RecurrencePatternPtr& pPattern,
                          QString::number(pPattern->RecurrencePatternID);
     if (!query.exec(text))
         throw std::runtime_error(query.lastError().text().toStdString());
-    while (query.next()) {
-        if (const CalendarEventPtr exception = CreateEventFromRS(query, true))
+    AddRPatternExceptions(pPattern, query);
+}
+
+void SQLDataHelper::AddRPatternExceptions(const RecurrencePatternPtr& pPattern,
+                                          QSqlQuery& pExceptionRS) {
+    QSet<int> added;
+    while (pExceptionRS.next()) {
+        const CalendarEventPtr exception = CreateEventFromRS(pExceptionRS, true);
+        if (exception && !added.contains(exception->EventID)) {
+            added.insert(exception->EventID);
             pPattern->addException(exception);
+        }
     }
+    if (pExceptionRS.lastError().isValid())
+        throw std::runtime_error(pExceptionRS.lastError().text().toStdString());
 }
 
 QString SQLDataHelper::MakeUpdateEventSQL(const CalendarEvent& pEvent) {

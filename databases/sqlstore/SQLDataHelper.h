@@ -117,6 +117,14 @@ class SQLDataHelper {
     // the query fails.
     void ReadRPatternExceptions(const calendar::RecurrencePatternPtr& pPattern,
                                 const QSqlDatabase& pConnection);
+    // A new pattern from the current row without its exceptions (for a read
+    // that chooses them, AddRPatternExceptions); null as CreateRPatternFromRS.
+    calendar::RecurrencePatternPtr CreateRPatternWithoutExceptionsFromRS(QSqlQuery& pRPatternRS);
+    // Adds the exception rows of an executed query to the pattern, each
+    // once; a row that gives no event is skipped. Throws std::runtime_error
+    // when the query fails.
+    void AddRPatternExceptions(const calendar::RecurrencePatternPtr& pPattern,
+                               QSqlQuery& pExceptionRS);
 
     // The texts of the stores, with their values as literals.
     static QString MakeUpdateEventSQL(const calendar::CalendarEvent& pEvent);
@@ -162,6 +170,8 @@ class SQLDataHelper {
 
   private:
     friend struct SQLDataHelperTestAccess;
+    // The pattern of the current row, without exceptions; throws.
+    calendar::RecurrencePatternPtr patternFromRow(QSqlQuery& row);
     // "0" + the number below 10, the number alone otherwise.
     static QString PadTwoDigits(int value);
 

@@ -1,6 +1,7 @@
 #include "databases/sqlstore/SqlCalendarProvider.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/ui/Ui.h"
@@ -25,6 +26,12 @@ QAtomicInt connectionCounter;
 
 // An appointment longer than this (LengthSeconds) is read by its end.
 constexpr qint64 LongSeconds = 86400;
+
+// A time as the store keeps it: the wall clock, never shifted.
+QDateTime wallClock(const QDateTime& time) {
+    const QTime t = time.time();
+    return QDateTime(time.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+}
 
 // Rolls back unless committed, so no transaction outlives a failed write.
 class Transaction {
@@ -178,22 +185,64 @@ QString SqlCalendarProvider::longestPlainSQL() {
         "SELECT MAX(LengthSeconds) FROM CalendarEvents WHERE RecurrenceState = 0");
 }
 
+namespace {
+
+// The rows of a state of at most a day that meet [first, last): by their
+// start from first less the look-back, bound the earliest start, last,
+// first, first. A row meets the range when it starts before the range
+// ends and ends after the range starts (one ending when the range starts
+// is not in it); a row without length, or ending before it starts, when it
+// starts in the range.
+QString ordinaryRows(int state) {
+    return QStringLiteral("RecurrenceState = %1 AND StartDateTime >= ? AND StartDateTime < ? AND "
+                          "(EndDateTime > ? OR (EndDateTime <= StartDateTime AND "
+                          "StartDateTime >= ?)) AND LengthSeconds <= 86400")
+        .arg(state);
+}
+
+// The rows of a state longer than a day that meet [first, last): by
+// LongEnd, or on tables made without it by their length; bound first, last.
+QString longRows(int state, bool byLongEnd) {
+    return (byLongEnd ? QStringLiteral("RecurrenceState = %1 AND LongEnd > ? AND StartDateTime < ?")
+                      : QStringLiteral("RecurrenceState = %1 AND LengthSeconds > 86400 AND "
+                                       "EndDateTime > ? AND StartDateTime < ?"))
+        .arg(state);
+}
+
+const QString SelectEvents = QStringLiteral("SELECT * FROM CalendarEvents WHERE ");
+
+} // namespace
+
 QString SqlCalendarProvider::rangePlainSQL() {
-    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
-                          "StartDateTime >= ? AND StartDateTime < ? AND (EndDateTime >= ? OR "
-                          "(EndDateTime < StartDateTime AND StartDateTime >= ?)) AND "
-                          "LengthSeconds <= 86400 ORDER BY EventID");
+    return SelectEvents + ordinaryRows(0) + QStringLiteral(" ORDER BY EventID");
 }
 
 QString SqlCalendarProvider::rangeLongPlainSQL() {
-    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
-                          "LongEnd >= ? AND StartDateTime < ? ORDER BY EventID");
+    return SelectEvents + longRows(0, true) + QStringLiteral(" ORDER BY EventID");
 }
 
 QString SqlCalendarProvider::rangeLongPlainByLengthSQL() {
-    return QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
-                          "LengthSeconds > 86400 AND EndDateTime >= ? AND StartDateTime < ? "
-                          "ORDER BY EventID");
+    return SelectEvents + longRows(0, false) + QStringLiteral(" ORDER BY EventID");
+}
+
+QString SqlCalendarProvider::rangeExceptionsSQL(bool byLongEnd) {
+    const QString ofSeries =
+        QStringLiteral("RecurrencePatternID = ? AND ISRecurrenceExceptionDeleted = 0 AND ");
+    return SelectEvents +
+           QStringLiteral(
+               "RecurrenceState = 3 AND RecurrencePatternID = ? AND "
+               "RExceptionStartTimeOrig >= ? AND RExceptionStartTimeOrig < ? UNION ALL ") +
+           SelectEvents + ofSeries + ordinaryRows(3) + QStringLiteral(" UNION ALL ") +
+           SelectEvents + ofSeries + longRows(3, byLongEnd);
+}
+
+QString SqlCalendarProvider::rangeExceptionsUnboundedSQL() {
+    return SelectEvents +
+           QStringLiteral("RecurrenceState = 3 AND RecurrencePatternID = ? AND "
+                          "((RExceptionStartTimeOrig >= ? AND RExceptionStartTimeOrig < ?) OR "
+                          "(ISRecurrenceExceptionDeleted = 0 AND StartDateTime < ? AND "
+                          "(EndDateTime > ? OR (EndDateTime <= StartDateTime AND "
+                          "StartDateTime >= ?))))");
 }
 
 QString SqlCalendarProvider::backwardsSQL() {
@@ -303,7 +352,8 @@ void SqlCalendarProvider::onRetrieveDayEvents(const QDate& day, QList<CalendarEv
         // them; longer ones by their end.
         const QVariant longest = scalar(longestPlainSQL());
         if (!longest.isNull()) {
-            const qint64 lookBack = std::min<qint64>(longest.toLongLong(), LongSeconds);
+            // Never forward: the longest may be a row ending before it starts.
+            const qint64 lookBack = std::clamp<qint64>(longest.toLongLong(), 0, LongSeconds);
             readBound(rangePlainSQL(), {first.addSecs(-lookBack - 1), last, first, first}, events);
             if (longest.toLongLong() > LongSeconds)
                 readBound(longEnds_ ? rangeLongPlainSQL() : rangeLongPlainByLengthSQL(),
@@ -382,6 +432,45 @@ void SqlCalendarProvider::onReadPattern(int patternId, RecurrencePatternPtr& pat
     pattern = m_pHelper.CreateRPatternFromRS(query, m_pConnection);
     if (!pattern)
         throw std::runtime_error(m_pHelper.lastFailure().toStdString());
+}
+
+void SqlCalendarProvider::onReadPatternForRange(int patternId, const QDateTime& from,
+                                                const QDateTime& to, RecurrencePatternPtr& pattern,
+                                                bool& answered) {
+    if (!m_bOpened)
+        return;
+    answered = true;
+    QSqlQuery row = prepare(
+        QStringLiteral("SELECT * FROM CalendarRecurrencePatterns WHERE RecurrencePatternID = ?"));
+    row.addBindValue(patternId);
+    run(row);
+    if (!row.next()) {
+        if (row.lastError().isValid())
+            fail(row.lastError());
+        return;
+    }
+    pattern = m_pHelper.CreateRPatternWithoutExceptionsFromRS(row);
+    row.finish();
+    if (!pattern)
+        throw std::runtime_error(m_pHelper.lastFailure().toStdString());
+    // Those whose original start is on the days the range's expansion walks
+    // through, and those that meet the range (the moved ones of at most a
+    // day from a day before it).
+    const auto [firstDay, lastDay] = calendar::exceptionDays(*pattern, from, to);
+    const QDateTime first = wallClock(from), last = wallClock(to);
+    QVariantList values = {patternId, QDateTime(firstDay, QTime(0, 0), Qt::UTC),
+                           QDateTime(lastDay.addDays(1), QTime(0, 0), Qt::UTC)};
+    if (bounded_)
+        values << patternId << first.addSecs(-LongSeconds) << last << first << first << patternId
+               << first << last;
+    else
+        values << last << first << first;
+    QSqlQuery rows =
+        prepare(bounded_ ? rangeExceptionsSQL(longEnds_) : rangeExceptionsUnboundedSQL());
+    for (const QVariant& value : values)
+        rows.addBindValue(value);
+    run(rows);
+    m_pHelper.AddRPatternExceptions(pattern, rows);
 }
 
 void SqlCalendarProvider::remove(const QString& text, bool& result) {

@@ -33,11 +33,18 @@
 //   SeriesEndDay of a pattern (the last day its occurrences may reach),
 //   both computed by the server and indexed. A day then reads the plain
 //   appointments of at most a day by their start, from the day less the
-//   longest of them to its end, and the longer ones by their end (LongEnd,
-//   the end of an appointment longer than a day, computed and indexed too;
-//   tables made before it find them by their length); the masters whose
-//   row spans the day; and the masters whose pattern spans it. One
-//   appointment of years thus never widens the read of the others. These
+//   longest of them (never from later than the day's start: a row ending
+//   before it starts looks back nothing) to its end, and the longer ones
+//   by their end (LongEnd, the end of an appointment longer than a day,
+//   computed and indexed too; tables made before it find them by their
+//   length); the masters whose row spans the day; and the masters whose
+//   pattern spans it. One appointment of years thus never widens the read
+//   of the others. An appointment is on a day it overlaps: it starts
+//   before the day ends and ends after the day starts (one without length,
+//   or ending before it starts, on the day it starts). A series read for a
+//   range (onReadPatternForRange) comes with the exceptions that range
+//   needs only, found by their original start (idxExceptions) or as the
+//   plain appointments are, however many the series has. These
 //   give the same events as the day text and seriesMastersSQL, which serve
 //   tables made without the columns (OpenDB looks). The upcoming request likewise reads the events
 //   due by the end of its period that start from UpcomingLookBackDays before its start (the
@@ -124,6 +131,15 @@ class SqlCalendarProvider : public calendar::CustomStoreHandler {
     // first, last; by LongEnd, or on tables made without it by their length.
     static QString rangeLongPlainSQL();
     static QString rangeLongPlainByLengthSQL();
+    // The exceptions of one series that a read of [first, last) needs (see
+    // onReadPatternForRange): bound the pattern, the first day to look at
+    // and the day after the last (at midnight); then the pattern, as
+    // rangePlainSQL with a day's look-back; then the pattern, first, last
+    // (by LongEnd when byLongEnd, else by length).
+    static QString rangeExceptionsSQL(bool byLongEnd);
+    // The same on tables without the read columns: bound the pattern, the
+    // two days as above, then last, first, first.
+    static QString rangeExceptionsUnboundedSQL();
     // Whether the tables have LongEnd.
     bool hasLongEnds() const { return longEnds_; }
     // Masters whose row meets [first, last): bound first, last.
@@ -145,6 +161,11 @@ class SqlCalendarProvider : public calendar::CustomStoreHandler {
     void onRetrieveDayEvents(const QDate& day, QList<calendar::CalendarEventPtr>& events) override;
     void onReadEvent(int eventId, calendar::CalendarEventPtr& event) override;
     void onReadPattern(int patternId, calendar::RecurrencePatternPtr& pattern) override;
+    // Always answered (while open): the pattern with the exceptions whose
+    // original start is on the days the range's expansion walks through
+    // (calendar::exceptionDays) and those not deleted that meet the range.
+    void onReadPatternForRange(int patternId, const QDateTime& from, const QDateTime& to,
+                               calendar::RecurrencePatternPtr& pattern, bool& answered) override;
     void onCreateEvent(const calendar::CalendarEventPtr& event, int& newEventId,
                        bool& result) override;
     void onUpdateEvent(const calendar::CalendarEventPtr& event, bool& result) override;

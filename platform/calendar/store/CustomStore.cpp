@@ -68,21 +68,23 @@ bool insidePattern(const CalendarEvent& exception, const RecurrencePattern& p) {
     return exception.StartDateTime >= firstStart(p) && exception.EndDateTime <= end;
 }
 
-// The span a master's row is written with (see the header).
-std::pair<QDateTime, QDateTime> seriesSpan(const CalendarEvent& master,
-                                           const RecurrencePattern& p) {
+// The span a master's row is written with (see the header), with the
+// exceptions of the pattern and the stored ones it lacks.
+std::pair<QDateTime, QDateTime> seriesSpan(const CalendarEvent& master, const RecurrencePattern& p,
+                                           const QList<CalendarEventPtr>& stored) {
     QDateTime from = std::min(master.StartDateTime, firstStart(p));
     const QDate last = lastPossibleDay(p);
     QDateTime to = last == LastDay ? QDateTime(LastDay, QTime(0, 0))
                                    : wallClockAdd(QDateTime(last, p.EventStartTime),
                                                   std::max(0, p.EventDuration));
     to = std::max(to, master.EndDateTime);
-    for (const CalendarEventPtr& exception : p.exceptions()) {
-        if (exception->RExceptionDeleted)
-            continue;
-        from = std::min(from, exception->StartDateTime);
-        to = std::max(to, exception->EndDateTime);
-    }
+    for (const QList<CalendarEventPtr>* exceptions : {&p.exceptions(), &stored})
+        for (const CalendarEventPtr& exception : *exceptions) {
+            if (exception->RExceptionDeleted)
+                continue;
+            from = std::min(from, exception->StartDateTime);
+            to = std::max(to, exception->EndDateTime);
+        }
     return {from, to};
 }
 
@@ -135,8 +137,10 @@ void CustomStore::close() {
 }
 
 // Turns the stored state carried in custom properties into a master with
-// its pattern.
-bool CustomStore::complete(const CalendarEventPtr& event, QString* error) {
+// its pattern: for the range [from, to) when given and the handler answers
+// that, else whole.
+bool CustomStore::complete(const CalendarEventPtr& event, QString* error, const QDateTime& from,
+                           const QDateTime& to) {
     const QVariant state = event->customProperties.value(StateProperty);
     const QVariant patternId = event->customProperties.value(PatternProperty);
     event->customProperties.remove(StateProperty);
@@ -147,11 +151,20 @@ bool CustomStore::complete(const CalendarEventPtr& event, QString* error) {
         return true;
     const int id = patternId.isValid() ? patternId.toInt() : knownMasters_.value(event->EventID);
     RecurrencePatternPtr pattern;
-    if (!request("read a recurrence pattern", error, [&] {
+    bool forRange = false;
+    if (from.isValid() && !request("read a recurrence pattern", error, [&] {
+            handler_->onReadPatternForRange(id, from, to, pattern, forRange);
+            return true;
+        }))
+        return false;
+    if (!forRange && !request("read a recurrence pattern", error, [&] {
+            pattern = nullptr;
             handler_->onReadPattern(id, pattern);
             return true;
         }))
         return false;
+    if (forRange && pattern)
+        pattern->holdExceptionsOf(from, to);
     if (!pattern) {
         event->RecurrenceState = RecurrenceNone;
         return true;
@@ -189,8 +202,11 @@ bool CustomStore::readRange(const QDateTime& from, const QDateTime& to,
             if (!event || seen.contains(event->EventID))
                 continue;
             seen.insert(event->EventID);
-            if (!complete(event, error))
+            if (!complete(event, error, from, to))
                 return false;
+            if (event->RecurrenceState != RecurrenceMaster &&
+                !overlapsRange(event->StartDateTime, event->EndDateTime, from, to))
+                continue;
             out.append(event);
         }
     }
@@ -234,8 +250,16 @@ bool CustomStore::writeEvent(const CalendarEvent& event, int* newId, QString* er
     CalendarEventPtr handle = std::const_pointer_cast<CalendarEvent>(event.shared_from_this());
     if (event.RecurrenceState == RecurrenceMaster && pattern &&
         pattern->PatternStartDate.isValid()) {
+        // A pattern read for a range lacks exceptions the row must still reach.
+        RecurrencePatternPtr stored;
+        if (!pattern->holdsAllExceptions() && !request("read a recurrence pattern", error, [&] {
+                handler_->onReadPattern(pattern->RecurrencePatternID, stored);
+                return true;
+            }))
+            return false;
         handle = event.clone();
-        std::tie(handle->StartDateTime, handle->EndDateTime) = seriesSpan(event, *pattern);
+        std::tie(handle->StartDateTime, handle->EndDateTime) =
+            seriesSpan(event, *pattern, stored ? stored->exceptions() : QList<CalendarEventPtr>());
     }
     int id = event.EventID;
     if (!request(newId ? "add an appointment" : "change an appointment", error, [&] {

@@ -4,18 +4,22 @@
 //
 // A re-read asks for the events of each day of the range (at most 366
 // days; a longer range is an error rather than thousands of requests) and
-// the pattern of each master it finds. The SQL stores' day query selects a
+// keeps those that overlap the range (a day's answer may hold one ending
+// when the day starts); and the pattern of each master it finds, for the
+// range when the handler answers that request (then with the exceptions
+// the range needs only), else whole. The SQL stores' day query selects a
 // row when its start day is on or before the day and its end day on or
 // after it; so that it finds a series on every day its occurrences can
 // meet, whoever wrote it and whenever, a master's row is written with the
 // span of its whole series: from its first occurrence (or an earlier
 // exception) to the end of its last possible occurrence (or a later
 // exception; 31 December 9999 for a series without end). Writing an
-// exception outside that span widens the master's row. Reading a master
-// gives it back its own times, those of its pattern's first day. The store
-// cannot tell whether another process changed it, so every re-read asks
-// again. Schedules and reminder state have no request: they live in memory
-// for the session.
+// exception outside that span widens the master's row; a master written
+// from a pattern read for a range counts the stored exceptions it lacks.
+// Reading a master gives it back its own times, those of its pattern's
+// first day. The store cannot tell whether another process changed it, so
+// every re-read asks again. Schedules and reminder state have no request:
+// they live in memory for the session.
 
 #include "platform/calendar/store/StoreBackend.h"
 
@@ -60,7 +64,8 @@ class CustomStore : public StoreBackend {
 
   private:
     bool ready(QString* error) const;
-    bool complete(const CalendarEventPtr& event, QString* error);
+    bool complete(const CalendarEventPtr& event, QString* error, const QDateTime& from = {},
+                  const QDateTime& to = {});
     bool writeEvent(const CalendarEvent& event, int* newId, QString* error);
     bool widenSeries(const CalendarEvent& exception, QString* error);
     template <class F> bool request(const char* what, QString* error, F&& call);

@@ -1,6 +1,7 @@
 #pragma once
 // The ten data requests of a "Provider=Custom;" store, answered by a handler
-// (the SQL Server and MySQL stores). The data provider raises them
+// (the SQL Server and MySQL stores), and one optional request that a
+// handler may leave unanswered. The data provider raises them
 // synchronously, one at a time, on the calling thread.
 //
 // Results: `result` starts false; a write counts as done only when the
@@ -33,6 +34,15 @@ class CustomStoreHandler {
     virtual void onReadEvent(int eventId, CalendarEventPtr& event) = 0;
     // The pattern with its exceptions (RecurrencePattern::addException).
     virtual void onReadPattern(int patternId, RecurrencePatternPtr& pattern) = 0;
+    // Optional: the pattern for a read of [from, to), with at least the
+    // exceptions that range needs (exceptionNeededFor, Recurrence.h), so
+    // that a read of a day does not take every exception of years of a
+    // series. A handler that answers sets `answered` (and leaves `pattern`
+    // null when there is no such pattern); one that leaves it false, as
+    // this default does, is asked onReadPattern instead.
+    virtual void onReadPatternForRange(int /*patternId*/, const QDateTime& /*from*/,
+                                       const QDateTime& /*to*/, RecurrencePatternPtr& /*pattern*/,
+                                       bool& /*answered*/) {}
     virtual void onCreateEvent(const CalendarEventPtr& event, int& newEventId, bool& result) = 0;
     virtual void onUpdateEvent(const CalendarEventPtr& event, bool& result) = 0;
     virtual void onDeleteEvent(const CalendarEventPtr& event, bool& result) = 0;

@@ -530,11 +530,12 @@ bool SqliteStore::readRange(const QDateTime& from, const QDateTime& to,
         const QVariant longestMoved = longest.isNull(1) ? QVariant() : longest.value(1);
         longest.reset();
         // The earliest start of an ordinary row that can still meet the
-        // range, a second early against rounding.
+        // range, a second early against rounding; never after the range
+        // start (the longest may end before it starts).
         const double fromDays = text::toOleDateTime(from);
         const auto earliest = [&](const QVariant& length) {
             return length.isValid()
-                       ? QVariant(fromDays - std::min(length.toDouble(), 1.0) - 1.0 / 86400)
+                       ? QVariant(fromDays - std::clamp(length.toDouble(), 0.0, 1.0) - 1.0 / 86400)
                        : QVariant();
         };
         if (longestPlain.isValid()) {

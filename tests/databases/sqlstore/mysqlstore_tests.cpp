@@ -1,8 +1,9 @@
 // The MySQL calendar store on a real MariaDB server: every column through a
 // round trip (also with ANSI_QUOTES and NO_BACKSLASH_ESCAPES), texts stored
 // byte for byte, patterns and exceptions, the requests' answers, reads
-// bounded by their days, failures of the server, and two agenda processes
-// sharing one store.
+// bounded by their days (an appointment on the days it overlaps, a series
+// with the exceptions of the range only), failures of the server, and two
+// agenda processes sharing one store.
 #include "databases/sqlstore/providerMySQL.h"
 
 #include "MariaDbTest.h"
@@ -971,6 +972,281 @@ TEST_F(MySqlBoundedReads, EveryStatementUsesAnIndex) {
             EXPECT_NE(plan.value(type).toString(), QStringLiteral("ALL"))
                 << plan.value(table).toString().toStdString() << " in " << sql.toStdString();
     }
+    // The exceptions of a series that a range needs, by their original start
+    // (idxExceptions) or meeting the range, as a read of 11 March binds them.
+    const int series = column(QStringLiteral("CalendarRecurrencePatterns"),
+                              QStringLiteral("MIN(RecurrencePatternID)"), QStringLiteral("1 = 1"))
+                           .toInt();
+    const QString id = QString::number(series);
+    const QStringList bound = {id,
+                               QStringLiteral("'2024-03-09 00:00:00'"),
+                               QStringLiteral("'2024-03-13 00:00:00'"),
+                               id,
+                               QStringLiteral("'2024-03-10 00:00:00'"),
+                               QStringLiteral("'2024-03-12 00:00:00'"),
+                               QStringLiteral("'2024-03-11 00:00:00'"),
+                               QStringLiteral("'2024-03-11 00:00:00'"),
+                               id,
+                               QStringLiteral("'2024-03-11 00:00:00'"),
+                               QStringLiteral("'2024-03-12 00:00:00'")};
+    for (const bool byLongEnd : {true, false}) {
+        QString sql;
+        int next = 0;
+        for (const QChar c : P::rangeExceptionsSQL(byLongEnd))
+            sql += c == QLatin1Char('?') ? bound[next++] : QString(c);
+        ASSERT_EQ(next, bound.size());
+        QSqlQuery plan(this->sql());
+        ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN ") + sql))
+            << plan.lastError().text().toStdString() << "\n"
+            << sql.toStdString();
+        const int type = plan.record().indexOf(QStringLiteral("type"));
+        const int table = plan.record().indexOf(QStringLiteral("table"));
+        const int key = plan.record().indexOf(QStringLiteral("key"));
+        QStringList keys;
+        while (plan.next()) {
+            if (plan.value(table).toString().startsWith(QLatin1Char('<')))
+                continue; // the union's result
+            EXPECT_NE(plan.value(type).toString(), QStringLiteral("ALL")) << sql.toStdString();
+            keys << plan.value(key).toString();
+        }
+        EXPECT_EQ(keys.value(0), QStringLiteral("idxExceptions")) << sql.toStdString();
+    }
+}
+
+// An appointment shows on the days it overlaps: one ending at midnight is
+// not on the next day, in the store's answer to a day's request and in the
+// calendar, on tables with the read columns (long appointments found by
+// LongEnd or by their length) and without them.
+TEST_F(MySqlStoreTest, AnAppointmentShowsOnlyOnTheDaysItOverlaps) {
+    const struct {
+        const char* subject;
+        QDateTime start, end;
+        QList<int> days; // of March 2024
+    } cases[] = {
+        {"jour entier", at(2024, 3, 9), at(2024, 3, 10), {9}},
+        {"trois jours entiers", at(2024, 3, 9), at(2024, 3, 12), {9, 10, 11}},
+        {"soirée", at(2024, 3, 9, 22), at(2024, 3, 10), {9}},
+        {"un jour et demi", at(2024, 3, 9, 12), at(2024, 3, 11), {9, 10}},
+        {"nuit", at(2024, 3, 9, 23), at(2024, 3, 10, 1), {9, 10}},
+        {"sans durée à minuit", at(2024, 3, 10), at(2024, 3, 10), {10}},
+        {"commence à minuit", at(2024, 3, 12), at(2024, 3, 12, 0, 30), {12}},
+    };
+    {
+        auto writer = attach();
+        for (const auto& c : cases) {
+            auto e = writer->calendar.createEvent();
+            e->Subject = QString::fromUtf8(c.subject);
+            e->StartDateTime = c.start;
+            e->EndDateTime = c.end;
+            e->IsAllDayEvent =
+                c.start.time() == QTime(0, 0) && c.end.time() == QTime(0, 0) && c.end > c.start;
+            ASSERT_TRUE(writer->calendar.addEvent(e)) << writer->calendar.lastError().toStdString();
+        }
+    }
+    const auto check = [&](const char* tables, bool answerToo) {
+        auto a = attach();
+        for (int day = 8; day <= 13; ++day) {
+            QStringList expected;
+            for (const auto& c : cases)
+                if (c.days.contains(day))
+                    expected << QString::fromUtf8(c.subject);
+            expected.sort();
+            QStringList shown = subjects(readDay(*a, QDate(2024, 3, day)));
+            shown.sort();
+            EXPECT_EQ(shown, expected) << tables << ", " << day << " March";
+            if (!answerToo)
+                continue;
+            QList<CalendarEventPtr> answer;
+            a->store.onRetrieveDayEvents(QDate(2024, 3, day), answer);
+            QStringList answered = subjects(answer);
+            answered.sort();
+            EXPECT_EQ(answered, expected) << tables << ", the answer for " << day << " March";
+        }
+        // A week and a month read take each once, and only those.
+        ASSERT_TRUE(a->calendar.populate(at(2024, 3, 10), at(2024, 3, 17)));
+        QStringList week = subjects(a->calendar.events());
+        week.sort();
+        EXPECT_EQ(week, QStringList({"commence à minuit", "nuit", "sans durée à minuit",
+                                     "trois jours entiers", "un jour et demi"}))
+            << tables;
+    };
+    check("with LongEnd", true);
+    exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LongEnd"));
+    check("without LongEnd", true);
+    exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LengthSeconds"));
+    exec(QStringLiteral("ALTER TABLE CalendarRecurrencePatterns DROP COLUMN SeriesEndDay"));
+    // The day text of such tables compares days only: the calendar keeps what
+    // overlaps.
+    check("without the read columns", false);
+}
+
+// A store whose only plain appointment ends before it starts (an older
+// build's row, or another program's): it shows on its start day, its week
+// and its month, never elsewhere.
+TEST_F(MySqlStoreTest, AnAppointmentEndingBeforeItStartsAloneShowsOnItsStartDay) {
+    insertRow({{QStringLiteral("Subject"), QStringLiteral("à l'envers")},
+               {QStringLiteral("StartDateTime"), at(2024, 3, 9, 8)},
+               {QStringLiteral("EndDateTime"), at(2024, 3, 8, 8)}});
+    for (const bool bounded : {true, false}) {
+        if (!bounded) {
+            exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LongEnd"));
+            exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LengthSeconds"));
+            exec(QStringLiteral("ALTER TABLE CalendarRecurrencePatterns DROP COLUMN SeriesEndDay"));
+        }
+        auto a = attach();
+        EXPECT_EQ(a->store.hasBoundedReads(), bounded);
+        const struct {
+            const char* name;
+            QDateTime from, to;
+            bool shows;
+        } ranges[] = {
+            {"its start day", at(2024, 3, 9), at(2024, 3, 10), true},
+            {"its week", at(2024, 3, 4), at(2024, 3, 11), true},
+            {"its month", at(2024, 3, 1), at(2024, 4, 1), true},
+            {"the day it ends", at(2024, 3, 8), at(2024, 3, 9), false},
+            {"the day after", at(2024, 3, 10), at(2024, 3, 11), false},
+        };
+        for (const auto& r : ranges) {
+            ASSERT_TRUE(a->calendar.populate(r.from, r.to))
+                << a->calendar.lastError().toStdString();
+            EXPECT_EQ(subjects(a->calendar.events()),
+                      r.shows ? QStringList{QStringLiteral("à l'envers")} : QStringList{})
+                << r.name << (bounded ? "" : ", tables without the read columns");
+        }
+    }
+}
+
+// A read of a day or a month takes only the exceptions of a long series that
+// it needs, and shows the same as before: occurrences moved by an hour or
+// deleted, one moved after the series' end, one moved into a block of three
+// days. A series changed from such a read keeps every exception, and its row
+// still reaches the occurrence moved far from it.
+TEST_F(MySqlStoreTest, ARangeReadTakesOnlyTheExceptionsOfTheRange) {
+    const QDate first(2022, 1, 3), last(2024, 12, 31);
+    int patternId = 0;
+    {
+        auto writer = attach();
+        auto master = writer->calendar.createEvent();
+        master->Subject = QStringLiteral("série");
+        master->StartDateTime = QDateTime(first, QTime(9, 0));
+        master->EndDateTime = QDateTime(first, QTime(9, 30));
+        const RecurrencePatternPtr p = master->createRecurrence();
+        p->Options.type = RecurrenceDaily;
+        p->PatternEndMethod = PatternEndByDate;
+        p->PatternEndDate = last;
+        ASSERT_TRUE(writer->calendar.addEvent(master))
+            << writer->calendar.lastError().toStdString();
+        patternId = p->RecurrencePatternID;
+        // Every occurrence but the last six moved by an hour, one in five of
+        // them deleted, as another workstation wrote them over the years.
+        exec(QStringLiteral(
+                 "INSERT INTO CalendarEvents (Subject, StartDateTime, EndDateTime, "
+                 "RecurrenceState, RecurrencePatternID, RExceptionStartTimeOrig, "
+                 "RExceptionEndTimeOrig, ISRecurrenceExceptionDeleted) SELECT 'déplacée', "
+                 "'2022-01-03 10:00:00' + INTERVAL seq DAY, '2022-01-03 10:30:00' + INTERVAL "
+                 "seq DAY, 3, %1, '2022-01-03 09:00:00' + INTERVAL seq DAY, '2022-01-03 "
+                 "09:30:00' + INTERVAL seq DAY, seq % 5 = 4 FROM seq_0_to_1087")
+                 .arg(patternId));
+        // Two of the last six moved far: after the series' end, and into a
+        // block of three days.
+        const auto move = [&](const QDate& day, const QDateTime& to, int minutes) {
+            CalendarEventPtr occurrence;
+            for (const CalendarEventPtr& e : readDay(*writer, day))
+                if (e->RecurrenceState == RecurrenceOccurrence)
+                    occurrence = e;
+            ASSERT_TRUE(occurrence) << day.toString(Qt::ISODate).toStdString();
+            occurrence->Subject = QStringLiteral("loin");
+            occurrence->StartDateTime = to;
+            occurrence->EndDateTime = to.addSecs(60 * minutes);
+            ASSERT_TRUE(writer->calendar.changeEvent(occurrence))
+                << writer->calendar.lastError().toStdString();
+        };
+        move(QDate(2024, 12, 27), at(2025, 3, 3, 15), 30);
+        move(QDate(2024, 12, 28), at(2025, 4, 1, 8), 3 * 1440);
+    }
+    const auto storedExceptions = [&] {
+        return column(QStringLiteral("CalendarEvents"), QStringLiteral("COUNT(*)"),
+                      QStringLiteral("RecurrenceState = 3"))
+            .toInt();
+    };
+    ASSERT_EQ(storedExceptions(), 1088 + 2);
+    // What a day shows: the occurrence moved by an hour, nothing when
+    // deleted, the series' own in its last days.
+    const auto expectedOn = [&](const QDate& day) {
+        const qint64 n = first.daysTo(day);
+        if (n < 0 || day > last)
+            return QStringList();
+        if (n >= 1088)
+            return QStringList{QStringLiteral("série 09:00")};
+        return n % 5 == 4 ? QStringList() : QStringList{QStringLiteral("déplacée 10:00")};
+    };
+    const auto shownOn = [](const QList<CalendarEventPtr>& events, const QDate& day) {
+        QStringList list;
+        for (const CalendarEventPtr& e : events)
+            if (e->StartDateTime.date() == day)
+                list << e->Subject + e->StartDateTime.toString(QStringLiteral(" hh:mm"));
+        return list;
+    };
+
+    const auto look = [&](const char* tables) {
+        auto a = attach();
+        for (const QDate& day : {QDate(2022, 1, 3), QDate(2023, 6, 14), QDate(2023, 6, 15),
+                                 QDate(2024, 2, 29), QDate(2024, 12, 26), QDate(2024, 12, 31)}) {
+            const QList<CalendarEventPtr> events = readDay(*a, day);
+            EXPECT_EQ(shownOn(events, day), expectedOn(day))
+                << tables << ", " << day.toString(Qt::ISODate).toStdString();
+            for (const CalendarEventPtr& e : events)
+                if (const RecurrencePatternPtr p = e->recurrencePattern()) {
+                    EXPECT_FALSE(p->holdsAllExceptions()) << tables;
+                    EXPECT_LE(p->exceptions().size(), 6) << tables;
+                }
+        }
+        ASSERT_TRUE(a->calendar.populate(at(2023, 6, 1), at(2023, 7, 1)));
+        for (QDate day(2023, 6, 1); day.month() == 6; day = day.addDays(1))
+            EXPECT_EQ(shownOn(a->calendar.events(), day), expectedOn(day))
+                << tables << ", the month, " << day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(subjects(readDay(*a, QDate(2025, 3, 3))), QStringList{QStringLiteral("loin")})
+            << tables;
+        EXPECT_EQ(subjects(readDay(*a, QDate(2025, 4, 2))), QStringList{QStringLiteral("loin")})
+            << tables;
+        EXPECT_TRUE(readDay(*a, QDate(2024, 12, 27)).isEmpty()) << tables;
+
+        // The store's answer for a day, by itself.
+        RecurrencePatternPtr p;
+        bool answered = false;
+        a->store.onReadPatternForRange(patternId, at(2023, 6, 15), at(2023, 6, 16), p, answered);
+        EXPECT_TRUE(answered);
+        ASSERT_TRUE(p);
+        QStringList originals;
+        for (const CalendarEventPtr& e : p->exceptions())
+            originals << e->RExceptionStartTimeOrig.toString(Qt::ISODate);
+        originals.sort();
+        EXPECT_EQ(originals,
+                  QStringList({"2023-06-13T09:00:00", "2023-06-14T09:00:00", "2023-06-15T09:00:00",
+                               "2023-06-16T09:00:00", "2023-06-17T09:00:00"}))
+            << tables;
+    };
+    look("with LongEnd");
+
+    // The series changed from a day's read.
+    {
+        auto a = attach();
+        CalendarEventPtr master;
+        for (const CalendarEventPtr& e : readDay(*a, QDate(2024, 12, 31)))
+            if (const RecurrencePatternPtr p = e->recurrencePattern())
+                master = p->masterEvent();
+        ASSERT_TRUE(master);
+        master->Location = QStringLiteral("Salle 2");
+        ASSERT_TRUE(a->calendar.changeEvent(master)) << a->calendar.lastError().toStdString();
+    }
+    EXPECT_EQ(storedExceptions(), 1088 + 2);
+    look("after a change of the series");
+
+    exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LongEnd"));
+    look("without LongEnd");
+    exec(QStringLiteral("ALTER TABLE CalendarEvents DROP COLUMN LengthSeconds"));
+    exec(QStringLiteral("ALTER TABLE CalendarRecurrencePatterns DROP COLUMN SeriesEndDay"));
+    look("without the read columns");
 }
 
 // A server of its own, stopped in the middle of the work.

@@ -1,7 +1,7 @@
 // The SQL calendar store's texts, checked against golden texts: literals,
 // the four write texts, the day and upcoming-reminder texts, the connection
 // text, the prepared twins the MySQL store executes, the SQL Server store's
-// statements, and the copies into a record.
+// statements, the range reads, and the copies into a record.
 #include "databases/sqlstore/SQLDataHelper.h"
 #include "databases/sqlstore/providerMySQL.h"
 #include "databases/sqlstore/providerSQLServer.h"
@@ -446,6 +446,47 @@ TEST(SqlTexts, SqlServerStatements) {
     EXPECT_EQ(providerSQLServer::boundValue(QVariant(42)), QVariant(42));
     const QDateTime when(QDate(2024, 5, 6), QTime(9, 0), Qt::UTC);
     EXPECT_EQ(providerSQLServer::boundValue(QVariant(when)), QVariant(when));
+}
+
+// The range reads both SQL stores execute (SQL Server as MariaDB, which
+// tests them live): an appointment meets a range when it starts before the
+// range ends and ends after it starts (one without length, or ending before
+// it starts, when it starts in it); a series' exceptions are those with
+// their original start on the days looked at, and those not deleted that
+// meet the range.
+TEST(SqlTexts, RangeReadStatements) {
+    using P = SqlCalendarProvider;
+    const QString ordinary =
+        QStringLiteral("RecurrenceState = %1 AND StartDateTime >= ? AND StartDateTime < ? AND "
+                       "(EndDateTime > ? OR (EndDateTime <= StartDateTime AND StartDateTime >= "
+                       "?)) AND LengthSeconds <= 86400");
+    EXPECT_EQ(P::rangePlainSQL(), QStringLiteral("SELECT * FROM CalendarEvents WHERE ") +
+                                      ordinary.arg(0) + QStringLiteral(" ORDER BY EventID"));
+    EXPECT_EQ(P::rangeLongPlainSQL(),
+              QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND LongEnd > "
+                             "? AND StartDateTime < ? ORDER BY EventID"));
+    EXPECT_EQ(P::rangeLongPlainByLengthSQL(),
+              QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 0 AND "
+                             "LengthSeconds > 86400 AND EndDateTime > ? AND StartDateTime < ? "
+                             "ORDER BY EventID"));
+    const QString byOriginal = QStringLiteral(
+        "SELECT * FROM CalendarEvents WHERE RecurrenceState = 3 AND RecurrencePatternID = ? AND "
+        "RExceptionStartTimeOrig >= ? AND RExceptionStartTimeOrig < ? UNION ALL ");
+    const QString meeting = QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrencePatternID "
+                                           "= ? AND ISRecurrenceExceptionDeleted = 0 AND ");
+    EXPECT_EQ(P::rangeExceptionsSQL(true),
+              byOriginal + meeting + ordinary.arg(3) + QStringLiteral(" UNION ALL ") + meeting +
+                  QStringLiteral("RecurrenceState = 3 AND LongEnd > ? AND StartDateTime < ?"));
+    EXPECT_EQ(P::rangeExceptionsSQL(false),
+              byOriginal + meeting + ordinary.arg(3) + QStringLiteral(" UNION ALL ") + meeting +
+                  QStringLiteral("RecurrenceState = 3 AND LengthSeconds > 86400 AND EndDateTime > "
+                                 "? AND StartDateTime < ?"));
+    EXPECT_EQ(P::rangeExceptionsUnboundedSQL(),
+              QStringLiteral("SELECT * FROM CalendarEvents WHERE RecurrenceState = 3 AND "
+                             "RecurrencePatternID = ? AND ((RExceptionStartTimeOrig >= ? AND "
+                             "RExceptionStartTimeOrig < ?) OR (ISRecurrenceExceptionDeleted = 0 "
+                             "AND StartDateTime < ? AND (EndDateTime > ? OR (EndDateTime <= "
+                             "StartDateTime AND StartDateTime >= ?))))"));
 }
 
 TEST(SqlRecords, CopiesFillTheColumnsAndSayWhenTheyStopShort) {

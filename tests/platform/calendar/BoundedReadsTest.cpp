@@ -2,12 +2,14 @@
 // queries are served by indexes bounded on both sides (their plans), a file
 // made without those indexes gains them when opened, and on every store a
 // range read gives exactly what a read of the whole calendar shows in that
-// range: boundaries, midnight, daylight-saving days, long appointments
+// range and nothing else: boundaries, midnight (an appointment ending at
+// midnight is not on the next day), daylight-saving days, long appointments
 // (months, decades, a length changed by edits), series starting long
 // before the range, ended by a date, a count or never, twenty years of a
 // series with its moved and deleted occurrences, occurrences moved outside
 // their series, and rows that older builds or other programs wrote: a time
-// in the hour the spring change skips, an end before the start.
+// in the hour the spring change skips, an end before the start (also as
+// the store's only appointment).
 #include "CalendarOnStore.h"
 
 #include "platform/calendar/model/CalendarEvent.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -110,6 +113,14 @@ void writeRaw(const QString& kind, const TempFolder& folder, const QList<RawRow>
                          .arg(r.id)
                          .arg(QString::fromUtf8(r.subject), QString::fromLatin1(r.start),
                               QString::fromLatin1(r.end));
+        if (!text.contains("</CadrelleCalendar>")) {
+            // An empty store's root element closes itself.
+            const qsizetype root = text.indexOf("<CadrelleCalendar");
+            ASSERT_GE(root, 0);
+            const qsizetype close = text.indexOf("/>", root);
+            ASSERT_GT(close, root);
+            text.replace(close, 2, ">\n</CadrelleCalendar>");
+        }
         const qsizetype end = text.lastIndexOf("</CadrelleCalendar>");
         ASSERT_GT(end, 0);
         text.insert(end, added);
@@ -163,6 +174,15 @@ void fill(CalendarDataProvider& provider, const QString& kind, const TempFolder&
     add(plain("printemps", at(2024, 3, 31, 1, 30), at(2024, 3, 31, 3, 30)));
     add(plain("automne", at(2024, 10, 27, 1, 30), at(2024, 10, 27, 3, 30)));
     add(plain("ordinaire", at(2024, 3, 13, 10), at(2024, 3, 13, 10, 20)));
+    // Ending at midnight: a whole day, three whole days, an evening.
+    for (const auto& [subject, start, end] :
+         {std::tuple{"jour entier", at(2024, 3, 9), at(2024, 3, 10)},
+          std::tuple{"trois jours entiers", at(2024, 3, 9), at(2024, 3, 12)},
+          std::tuple{"soirée", at(2024, 3, 9, 22), at(2024, 3, 10)}}) {
+        const CalendarEventPtr e = plain(subject, start, end);
+        e->IsAllDayEvent = start.time() == QTime(0, 0);
+        add(e);
+    }
     // An end typed with a wrong year, three years of all-day leave.
     add(plain("trente-six ans", at(2026, 12, 18, 9), at(2062, 12, 18, 9, 30)));
     const CalendarEventPtr leave = plain("congé de trois ans", at(2027, 1, 1), at(2030, 1, 1));
@@ -440,14 +460,45 @@ TEST_P(BoundedReads, ARangeReadShowsWhatTheWholeCalendarShowsThere) {
             EXPECT_TRUE(std::any_of(got.cbegin(), got.cend(),
                                     [&](const QString& s) { return s.startsWith(subject + " |"); }))
                 << name << ": " << subject.toStdString();
-        // Nothing outside the range is handed over either (the custom store
-        // hands over what its handler's requests of whole days give).
-        if (kind != "custom") {
-            EXPECT_EQ(reader.provider.events().size(), got.size()) << name;
-        }
+        // Nothing outside the range is handed over either.
+        EXPECT_EQ(reader.provider.events().size(), got.size()) << name;
     };
     for (const auto& r : ranges)
         check(r.name, r.from, r.to, r.mustShow);
+    // An appointment ending when a range starts is not in it.
+    const struct {
+        const char* name;
+        QDateTime from, to;
+        QStringList mustShow, mustNotShow;
+    } midnights[] = {
+        {"the day of a whole day",
+         at(2024, 3, 9),
+         at(2024, 3, 10),
+         {"jour entier", "trois jours entiers", "soirée"},
+         {}},
+        {"the day after a whole day",
+         at(2024, 3, 10),
+         at(2024, 3, 11),
+         {"trois jours entiers"},
+         {"jour entier", "soirée"}},
+        {"the day a three-day block ends at its start",
+         at(2024, 3, 12),
+         at(2024, 3, 13),
+         {},
+         {"trois jours entiers", "finit au début"}},
+        {"the day after an appointment ending at midnight",
+         at(2024, 3, 11),
+         at(2024, 3, 12),
+         {},
+         {"finit au début"}},
+        {"the week after them", at(2024, 3, 12), at(2024, 3, 19), {}, {"trois jours entiers"}},
+    };
+    for (const auto& r : midnights) {
+        check(r.name, r.from, r.to, r.mustShow);
+        for (const CalendarEventPtr& e : reader.provider.events())
+            EXPECT_FALSE(r.mustNotShow.contains(e->Subject))
+                << r.name << ": " << describe(*e).toStdString();
+    }
     if (testing::Test::HasFailure())
         return;
 
@@ -576,6 +627,37 @@ TEST_P(BoundedReads, ACountedSeriesIsReadUpToItsLastOccurrence) {
             found =
                 found || (e->Subject == master->Subject && e->StartDateTime.date() == dates.last());
         EXPECT_TRUE(found) << c.subject << " on " << from.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A store whose only plain appointment ends before it starts (written by an
+// older build or another program): the look-back of the reads is never
+// negative, and it shows on its start day, in its week and in its month.
+TEST_P(BoundedReads, AnAppointmentEndingBeforeItStartsAloneShowsOnItsStartDay) {
+    const QString kind = GetParam();
+    TempFolder folder;
+    { Calendar created(kind, folder); }
+    writeRaw(kind, folder, {{900003, "à l'envers", "2024-03-09T08:00:00", "2024-03-08T08:00:00"}});
+    Calendar reader(kind, folder);
+    const struct {
+        const char* name;
+        QDateTime from, to;
+        bool shows;
+    } ranges[] = {
+        {"its start day", at(2024, 3, 9), at(2024, 3, 10), true},
+        {"its morning", at(2024, 3, 9, 7), at(2024, 3, 9, 9), true},
+        {"its week", at(2024, 3, 4), at(2024, 3, 11), true},
+        {"its month", at(2024, 3, 1), at(2024, 4, 1), true},
+        {"the day it ends", at(2024, 3, 8), at(2024, 3, 9), false},
+        {"the day after", at(2024, 3, 10), at(2024, 3, 11), false},
+    };
+    for (const auto& r : ranges) {
+        ASSERT_TRUE(reader.provider.populate(r.from, r.to))
+            << reader.provider.lastError().toStdString();
+        QStringList subjects;
+        for (const CalendarEventPtr& e : reader.provider.events())
+            subjects << e->Subject;
+        EXPECT_EQ(subjects, r.shows ? QStringList{"à l'envers"} : QStringList{}) << r.name;
     }
 }
 

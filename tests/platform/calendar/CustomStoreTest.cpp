@@ -1,4 +1,5 @@
 #include "platform/calendar/model/CalendarEvent.h"
+#include "platform/calendar/model/Recurrence.h"
 #include "platform/calendar/model/RecurrencePattern.h"
 #include "platform/calendar/reminders/CalendarReminders.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
@@ -32,6 +33,8 @@ class RecordingHandler : public CustomStoreHandler {
     QStringList log;
     bool refuse = false;
     bool throwing = false;
+    // Whether it answers the optional read of a series for a range.
+    bool answersRanges = false;
 
     void onRetrieveDayEvents(const QDate& day, QList<CalendarEventPtr>& events) override {
         log << "day " + day.toString(Qt::ISODate);
@@ -49,17 +52,19 @@ class RecordingHandler : public CustomStoreHandler {
     }
     void onReadPattern(int id, RecurrencePatternPtr& pattern) override {
         log << QString("read pattern %1").arg(id);
-        if (!patterns_.contains(id))
+        readPattern(id, pattern, [](const CalendarEvent&) { return true; });
+    }
+    void onReadPatternForRange(int id, const QDateTime& from, const QDateTime& to,
+                               RecurrencePatternPtr& pattern, bool& answered) override {
+        if (!answersRanges)
             return;
-        pattern = provider_.createPatternWithId(id);
-        pattern->assignValues(*patterns_[id]);
-        for (const auto& row : events_)
-            if (row->RecurrenceState == RecurrenceException &&
-                patternOf_.value(row->EventID) == id) {
-                auto exception = provider_.createEventWithId(row->EventID);
-                exception->assignValues(*row);
-                pattern->addException(exception);
-            }
+        log << QString("read pattern %1 for %2 %3")
+                   .arg(id)
+                   .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+        readPattern(id, pattern, [&](const CalendarEvent& exception) {
+            return exceptionNeededFor(exception, *pattern, from, to);
+        });
+        answered = true;
     }
     void onCreateEvent(const CalendarEventPtr& event, int& newId, bool& result) override {
         log << "create event " + event->Subject;
@@ -115,6 +120,20 @@ class RecordingHandler : public CustomStoreHandler {
     }
 
   private:
+    template <class Needed>
+    void readPattern(int id, RecurrencePatternPtr& pattern, Needed&& needed) {
+        if (!patterns_.contains(id))
+            return;
+        pattern = provider_.createPatternWithId(id);
+        pattern->assignValues(*patterns_[id]);
+        for (const auto& row : events_)
+            if (row->RecurrenceState == RecurrenceException &&
+                patternOf_.value(row->EventID) == id && needed(*row)) {
+                auto exception = provider_.createEventWithId(row->EventID);
+                exception->assignValues(*row);
+                pattern->addException(exception);
+            }
+    }
     bool fails() {
         if (throwing)
             throw std::runtime_error("server gone");
@@ -209,6 +228,94 @@ TEST_F(CustomAgenda, EveryRequestReachesTheHandlerWithItsArguments) {
     EXPECT_EQ(text(handler.log), text(QStringList{"read event 2", "read pattern 1",
                                                   "delete event 2", "delete pattern 1"}));
     EXPECT_EQ(notices, 5);
+}
+
+// A handler that answers the read of a series for a range gives only the
+// exceptions the range needs; the series is still whole in the store, and a
+// change of the series read that way keeps its row reaching an occurrence
+// moved far from it.
+TEST_F(CustomAgenda, AHandlerThatReadsASeriesForARangeIsAskedForTheRange) {
+    ASSERT_TRUE(provider.open());
+    handler.answersRanges = true;
+    auto master = appointment("Série", 1);
+    const RecurrencePatternPtr pattern = master->createRecurrence();
+    pattern->Options.type = RecurrenceDaily;
+    pattern->PatternEndMethod = PatternEndByDate;
+    pattern->PatternEndDate = QDate(2026, 12, 12);
+    ASSERT_TRUE(provider.addEvent(master));
+    const auto occurrenceOn = [&](int day) {
+        EXPECT_TRUE(provider.populate(at(day, 0), at(day + 1, 0)));
+        for (const auto& e : provider.events())
+            if (e->Subject.startsWith("Série"))
+                return e;
+        return CalendarEventPtr();
+    };
+    // Each of the first ten days moved by an hour; the eleventh after the
+    // series' end, to the 30th.
+    for (int day = 1; day <= 11; ++day) {
+        const CalendarEventPtr e = occurrenceOn(day);
+        ASSERT_TRUE(e) << day;
+        e->Subject = QString("Série déplacée %1").arg(day);
+        e->StartDateTime = day == 11 ? at(30, 15) : e->StartDateTime.addSecs(3600);
+        e->EndDateTime = e->StartDateTime.addSecs(3600);
+        ASSERT_TRUE(provider.changeEvent(e)) << provider.lastError().toStdString();
+    }
+
+    handler.log.clear();
+    ASSERT_TRUE(provider.populate(at(5, 0), at(6, 0)));
+    EXPECT_EQ(text(handler.log),
+              text(QStringList{"day 2026-12-05",
+                               "read pattern 1 for 2026-12-05T00:00:00 2026-12-06T00:00:00"}));
+    ASSERT_EQ(provider.events().size(), 1);
+    EXPECT_EQ(provider.events()[0]->Subject, "Série déplacée 5");
+    EXPECT_EQ(provider.events()[0]->StartDateTime, at(5, 10));
+    const RecurrencePatternPtr read = provider.events()[0]->recurrencePattern();
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->holdsAllExceptions());
+    EXPECT_LT(read->exceptions().size(), 10);
+
+    // The series changed from that read: nothing of it is lost.
+    const CalendarEventPtr shownMaster = read->masterEvent();
+    ASSERT_TRUE(shownMaster);
+    shownMaster->Location = "Salle 2";
+    ASSERT_TRUE(provider.changeEvent(shownMaster)) << provider.lastError().toStdString();
+    const CalendarEventPtr far = occurrenceOn(30);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->Subject, "Série déplacée 11");
+    EXPECT_EQ(far->StartDateTime, at(30, 15));
+    for (int day : {2, 9}) {
+        const CalendarEventPtr e = occurrenceOn(day);
+        ASSERT_TRUE(e) << day;
+        EXPECT_EQ(e->Subject, QString("Série déplacée %1").arg(day));
+    }
+    ASSERT_TRUE(provider.populate(at(11, 0), at(12, 0)));
+    EXPECT_TRUE(provider.events().isEmpty());
+}
+
+// A handler that leaves that request unanswered (as every handler written
+// before it) is asked for the whole series, which then holds every exception.
+TEST_F(CustomAgenda, AHandlerThatLeavesTheRangeReadUnansweredGivesTheWholeSeries) {
+    ASSERT_TRUE(provider.open());
+    auto master = appointment("Série", 1);
+    master->createRecurrence()->Options.type = RecurrenceDaily;
+    ASSERT_TRUE(provider.addEvent(master));
+    for (int day : {2, 20}) {
+        ASSERT_TRUE(provider.populate(at(day, 0), at(day + 1, 0)));
+        ASSERT_EQ(provider.events().size(), 1);
+        const CalendarEventPtr e = provider.events()[0];
+        e->StartDateTime = e->StartDateTime.addSecs(3600);
+        e->EndDateTime = e->EndDateTime.addSecs(3600);
+        ASSERT_TRUE(provider.changeEvent(e)) << provider.lastError().toStdString();
+    }
+    handler.log.clear();
+    ASSERT_TRUE(provider.populate(at(2, 0), at(3, 0)));
+    EXPECT_EQ(text(handler.log), text(QStringList{"day 2026-12-02", "read pattern 1"}));
+    ASSERT_EQ(provider.events().size(), 1);
+    EXPECT_EQ(provider.events()[0]->StartDateTime, at(2, 10));
+    const RecurrencePatternPtr read = provider.events()[0]->recurrencePattern();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->holdsAllExceptions());
+    EXPECT_EQ(read->exceptions().size(), 2);
 }
 
 TEST_F(CustomAgenda, UpcomingRemindersAreAskedWithStartAndPeriod) {
