@@ -3,6 +3,7 @@
 #include "foundation/SlotRuleSnapshot.h"
 #include "foundation/modAPI.h"
 #include "foundation/modCadrelle.h"
+#include "platform/text/Processes.h"
 
 #include <QSysInfo>
 
@@ -222,20 +223,11 @@ QByteArray procFile(const QByteArray& path) {
     return content.trimmed();
 }
 
-// The start of process pid of this computer, in clock ticks since boot
-// (field 22 of its stat line; the fields are counted after the command
-// name's closing parenthesis, since the name may hold blanks and
-// parentheses); "" when no such process runs.
+// The start of process pid of this computer (see processStartTicks); ""
+// when no such process runs.
 QString processStart(qint64 pid) {
-    if (pid <= 0)
-        return {};
-    const QByteArray stat = procFile("/proc/" + QByteArray::number(pid) + "/stat");
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return {};
-    // After ") " come field 3 (state), 4, ...: field 22 is the 20th.
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+    const quint64 ticks = text::processStartTicks(pid);
+    return ticks ? QString::number(ticks) : QString();
 }
 
 struct ProcessRecord {

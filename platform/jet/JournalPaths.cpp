@@ -1,5 +1,7 @@
 #include "platform/jet/JournalPaths.h"
 
+#include "platform/text/Files.h"
+
 #include <QRegularExpression>
 
 #include <cstring>
@@ -22,11 +24,11 @@ const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63
 // Reads a whole regular file of at most `largest` bytes, without following
 // a link or blocking.
 bool readSmall(const QByteArray& path, qint64 largest, QByteArray* out) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = text::openSharedFile(AT_FDCWD, path.constData(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= largest;
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size <= largest;
     if (ok) {
         out->resize(qsizetype(st.st_size));
         qsizetype done = 0;
@@ -102,15 +104,14 @@ bool readSuperJournal(const QByteArray& path, QList<QByteArray>* journals) {
 }
 
 QByteArray superJournalOf(const QByteArray& journal) {
-    const int fd = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = text::openSharedFile(AT_FDCWD, journal.constData(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return {};
     QByteArray name;
     struct stat st;
     char first = 0;
     char tail[16];
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 16 &&
-        ::pread(fd, &first, 1, 0) == 1 && first != 0 &&
+    if (::fstat(fd, &st) == 0 && st.st_size >= 16 && ::pread(fd, &first, 1, 0) == 1 && first != 0 &&
         ::pread(fd, tail, 16, st.st_size - 16) == 16 &&
         std::memcmp(tail + 8, kJournalMagic, 8) == 0) {
         const quint32 length = bigEndian32(tail);
