@@ -136,8 +136,10 @@ QString SlotHeldAgainst(const QString& section, const QString& holder);
 // transaction. When the slot already has a reservation row, it is taken
 // over (holder, time and record rewritten) unless it stands against
 // holder as SlotHeldAgainst says; then the slot is refused and heldBy
-// names its holder. A row without a readable time (an older workstation's)
-// is never taken by age.
+// names its holder. A row without a time nor a record beside it (an older
+// workstation's) is never taken by age; one whose time cannot be read, is
+// more than the limit ahead of this clock, or is missing beside a record,
+// counts as expired.
 SlotReservation TryReserveSlot(const QString& section, const QString& holder);
 
 // Releases the slot reservations of holder that this process may free:
@@ -155,6 +157,7 @@ qint64 ReleaseSlotReservations(const QString& holder);
 // no process - and removes the times and records whose reservation is
 // gone. The rows of another run of the same holder that still runs on this
 // computer stay, and so do those of other computers (freed by age only).
+// Every holder's expired reservations (see TryReserveSlot) go too.
 // Writes nothing when there is nothing to remove. Returns the number of
 // reservations released.
 qint64 ClearLeftReservations(const QString& holder);
