@@ -121,8 +121,9 @@ struct SlotReservation {
 };
 
 // Whether a slot's reservation row stands against holder asking from this
-// process. It does not when the row names no one, when it is older than
-// the limit, or when it carries holder's own text and was taken by this
+// process. It does not when the row names no one, when it is expired
+// (older than the limit, or a time that cannot be trusted: see
+// TryReserveSlot), or when it carries holder's own text and was taken by this
 // process, by a process of this computer that no longer runs, or records
 // no process (an older build's row). It does when it names another holder,
 // or holder's text taken by another run that still runs on this computer,
