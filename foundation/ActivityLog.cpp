@@ -48,7 +48,8 @@ int openYearFolder(const QString& root, const QString& year) {
 // fails (the file is then cut back to its former length).
 bool appendLocked(int folderFd, const QString& name, const QByteArray& bytes) {
     // 0660 under the umask: the practice's group shares the log.
-    const int fd = ::openat(folderFd, QFile::encodeName(name).constData(), kFileFlags, 0660);
+    const int fd =
+        text::openSharedFile(folderFd, QFile::encodeName(name).constData(), kFileFlags, 0660);
     if (fd < 0)
         return false;
     struct stat st {};

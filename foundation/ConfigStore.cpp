@@ -3,6 +3,7 @@
 #include "foundation/SlotRuleSnapshot.h"
 #include "foundation/modAPI.h"
 #include "foundation/modCadrelle.h"
+#include "platform/text/Processes.h"
 
 #include <QSysInfo>
 
@@ -189,16 +190,32 @@ int reservationLimitHours(const QString& setting) {
                                                                   : kDefaultReservationLimitHours;
 }
 
-// Whether the reservation of section was taken longer ago than the limit.
-// A missing or unreadable time, or one ahead of this clock, is not.
-bool reservationExpired(Store& s, const QString& section, const QDateTime& now) {
-    const QDateTime taken =
-        QDateTime::fromString(readValue(s, section, kReservationTimeItem), Qt::ISODate);
+// Whether a reservation taken at time (its text; "" when missing) with
+// record beside it ("" when none) is expired: taken longer ago than the
+// limit, or a time that tells nothing - unreadable, more than the limit
+// ahead of this clock (a workstation whose clock runs days fast), or
+// missing beside a run's record (this build writes both at once: the row
+// is damaged). Such a row would hold its slot against everyone for ever.
+// A row with neither (an older build's) is not taken by age.
+bool expiredAt(const QString& time, const QString& record, int hours, const QDateTime& now) {
+    if (time.isEmpty())
+        return !record.isEmpty();
+    const QDateTime taken = QDateTime::fromString(time, Qt::ISODate);
     if (!taken.isValid())
-        return false;
-    const int hours =
-        reservationLimitHours(readValue(s, kReservationLimitSection, kReservationLimitItem));
-    return taken.secsTo(now) > qint64(hours) * 3600;
+        return true;
+    const qint64 age = taken.secsTo(now);
+    const qint64 limit = qint64(hours) * 3600;
+    return age > limit || -age > limit;
+}
+
+int reservationLimit(Store& s) {
+    return reservationLimitHours(readValue(s, kReservationLimitSection, kReservationLimitItem));
+}
+
+// Whether the reservation of section is expired (see expiredAt).
+bool reservationExpired(Store& s, const QString& section, const QDateTime& now) {
+    return expiredAt(readValue(s, section, kReservationTimeItem),
+                     readValue(s, section, kReservationProcessItem), reservationLimit(s), now);
 }
 
 // --- Which run of the program took a reservation ---
@@ -222,20 +239,11 @@ QByteArray procFile(const QByteArray& path) {
     return content.trimmed();
 }
 
-// The start of process pid of this computer, in clock ticks since boot
-// (field 22 of its stat line; the fields are counted after the command
-// name's closing parenthesis, since the name may hold blanks and
-// parentheses); "" when no such process runs.
+// The start of process pid of this computer (see processStartTicks); ""
+// when no such process runs.
 QString processStart(qint64 pid) {
-    if (pid <= 0)
-        return {};
-    const QByteArray stat = procFile("/proc/" + QByteArray::number(pid) + "/stat");
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return {};
-    // After ") " come field 3 (state), 4, ...: field 22 is the 20th.
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+    const quint64 ticks = text::processStartTicks(pid);
+    return ticks ? QString::number(ticks) : QString();
 }
 
 struct ProcessRecord {
@@ -374,6 +382,41 @@ QStringList sectionsToFree(Store& s, const QString& holder, bool ownToo) {
     return sections;
 }
 
+// The sections of every holder's reservations that are expired.
+QStringList expiredSections(Store& s, const QDateTime& now) {
+    QList<std::pair<QString, QString>> rows; // time, record
+    QStringList sections;
+    {
+        jet::Statement select = s.db.prepare(QStringLiteral(
+            "SELECT r.Section, (SELECT t.Valeur FROM Ini AS t WHERE t.Section = r.Section AND "
+            "t.Item = ?), (SELECT p.Valeur FROM Ini AS p WHERE p.Section = r.Section AND p.Item "
+            "= ?) FROM Ini AS r WHERE r.Item = ?"));
+        select.bind(1, kReservationTimeItem);
+        select.bind(2, kReservationProcessItem);
+        select.bind(3, kReservationItem);
+        while (select.step()) {
+            sections.append(select.text(0));
+            rows.append({select.text(1), select.text(2)});
+        }
+    }
+    const int hours = reservationLimit(s);
+    QStringList expired;
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        if (expiredAt(rows[i].first, rows[i].second, hours, now))
+            expired.append(sections[i]);
+    return expired;
+}
+
+// What a start-up frees: holder's rows left by runs that ended, and every
+// expired row.
+QStringList leftAtStart(Store& s, const QString& holder, const QDateTime& now) {
+    QStringList sections = sectionsToFree(s, holder, false);
+    for (const QString& section : expiredSections(s, now))
+        if (!sections.contains(section))
+            sections.append(section);
+    return sections;
+}
+
 // Deletes the reservations of sections, each with the time and record
 // beside it; the number of reservations deleted.
 qint64 freeSections(Store& s, const QStringList& sections) {
@@ -463,18 +506,19 @@ qint64 ReleaseSlotReservations(const QString& holder) {
 
 qint64 ClearLeftReservations(const QString& holder) {
     Store& s = openStore();
+    const QDateTime now = reservationNow();
     // Read first: a start-up with nothing left writes nothing (and never
     // waits for another workstation's write).
     const bool nothingLeft = inTransaction(s.db, Access::Read, [&] {
         jet::Statement lone = s.db.prepare(QStringLiteral("SELECT count(*) ") + kLoneRows);
         for (int i = 0; i < kLoneRowsValues.size(); ++i)
             lone.bind(i + 1, kLoneRowsValues[i]);
-        return lone.step() && lone.integer(0) == 0 && sectionsToFree(s, holder, false).isEmpty();
+        return lone.step() && lone.integer(0) == 0 && leftAtStart(s, holder, now).isEmpty();
     });
     if (nothingLeft)
         return 0;
     return inTransaction(s.db, Access::Write, [&] {
-        const qint64 released = freeSections(s, sectionsToFree(s, holder, false));
+        const qint64 released = freeSections(s, leftAtStart(s, holder, now));
         run(s.db, QStringLiteral("DELETE ") + kLoneRows, kLoneRowsValues);
         return released;
     });

@@ -121,8 +121,9 @@ struct SlotReservation {
 };
 
 // Whether a slot's reservation row stands against holder asking from this
-// process. It does not when the row names no one, when it is older than
-// the limit, or when it carries holder's own text and was taken by this
+// process. It does not when the row names no one, when it is expired
+// (older than the limit, or a time that cannot be trusted: see
+// TryReserveSlot), or when it carries holder's own text and was taken by this
 // process, by a process of this computer that no longer runs, or records
 // no process (an older build's row). It does when it names another holder,
 // or holder's text taken by another run that still runs on this computer,
@@ -136,8 +137,10 @@ QString SlotHeldAgainst(const QString& section, const QString& holder);
 // transaction. When the slot already has a reservation row, it is taken
 // over (holder, time and record rewritten) unless it stands against
 // holder as SlotHeldAgainst says; then the slot is refused and heldBy
-// names its holder. A row without a readable time (an older workstation's)
-// is never taken by age.
+// names its holder. A row without a time nor a record beside it (an older
+// workstation's) is never taken by age; one whose time cannot be read, is
+// more than the limit ahead of this clock, or is missing beside a record,
+// counts as expired.
 SlotReservation TryReserveSlot(const QString& section, const QString& holder);
 
 // Releases the slot reservations of holder that this process may free:
@@ -155,6 +158,7 @@ qint64 ReleaseSlotReservations(const QString& holder);
 // no process - and removes the times and records whose reservation is
 // gone. The rows of another run of the same holder that still runs on this
 // computer stay, and so do those of other computers (freed by age only).
+// Every holder's expired reservations (see TryReserveSlot) go too.
 // Writes nothing when there is nothing to remove. Returns the number of
 // reservations released.
 qint64 ClearLeftReservations(const QString& holder);

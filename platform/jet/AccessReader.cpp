@@ -3,6 +3,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/JetError.h"
 #include "platform/text/Files.h"
+#include "platform/text/Processes.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -69,27 +70,7 @@ constexpr qint64 kUnnamedFolderAge = 3600;
 // The start time of process pid (0 when it cannot be read); zombie set when
 // it has ended and waits for its parent.
 quint64 startTimeOf(pid_t pid, bool* zombie = nullptr) {
-    const QByteArray name = "/proc/" + QByteArray::number(pid) + "/stat";
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char buffer[1024];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    if (n <= 0)
-        return 0;
-    const QByteArray text(buffer, n);
-    // The program's name, in parentheses, may hold blanks: the fields
-    // counted from after it, the state first (field 3), the start time 22nd.
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    if (fields.size() < 20)
-        return 0;
-    if (zombie)
-        *zombie = fields[0] == "Z" || fields[0] == "X";
-    return fields[19].toULongLong();
+    return text::processStartTicks(pid, zombie);
 }
 
 // True while process pid, started at start, runs.
@@ -131,14 +112,11 @@ bool parseProcess(const QByteArray& text, char separator, pid_t* pid, quint64* s
 
 // True while the reader named in the folder (open as dir) runs.
 bool readerRuns(int dir) {
-    const int fd = ::openat(dir, kReaderRecord, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = text::openSharedFile(dir, kReaderRecord, O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    struct stat st;
     char buffer[64];
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
     pid_t pid = 0;
     quint64 start = 0;

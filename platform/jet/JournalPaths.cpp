@@ -1,7 +1,10 @@
 #include "platform/jet/JournalPaths.h"
 
+#include "platform/text/Files.h"
+
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -18,15 +21,18 @@ constexpr qint64 kLargest = 64 * 1024;
 // The end of a journal that points to a super-journal: the name, its length
 // and checksum (4 bytes each, big-endian), then these 8 bytes.
 const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// A commit note: its name, and the line it begins with.
+constexpr const char* kNoteSuffix = "-committed";
+constexpr const char* kNoteHead = "cadrelle commit note 1\n";
 
 // Reads a whole regular file of at most `largest` bytes, without following
 // a link or blocking.
 bool readSmall(const QByteArray& path, qint64 largest, QByteArray* out) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = text::openSharedFile(AT_FDCWD, path.constData(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= largest;
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size <= largest;
     if (ok) {
         out->resize(qsizetype(st.st_size));
         qsizetype done = 0;
@@ -83,11 +89,69 @@ bool regularFile(const QByteArray& path) {
            st.st_size > 0;
 }
 
+bool sameFile(const QByteArray& a, const QByteArray& b) {
+    struct stat sa, sb;
+    return !a.isEmpty() && !b.isEmpty() && ::stat(a.constData(), &sa) == 0 &&
+           ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 QByteArray superJournalBase(const QByteArray& fileName) {
     // "-mj", six hexadecimal digits, "9", two more.
     static const QRegularExpression name(QStringLiteral("^(.+)-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
     const QRegularExpressionMatch m = name.match(QString::fromUtf8(fileName));
     return m.hasMatch() ? m.captured(1).toUtf8() : QByteArray();
+}
+
+QByteArray commitNoteOf(const QByteArray& superJournal) {
+    return superJournal + kNoteSuffix;
+}
+
+QByteArray superJournalOfNote(const QByteArray& fileName) {
+    if (!fileName.endsWith(kNoteSuffix))
+        return {};
+    const QByteArray name = fileName.chopped(qsizetype(std::strlen(kNoteSuffix)));
+    return superJournalBase(name).isEmpty() ? QByteArray() : name;
+}
+
+bool writeCommitNote(const QByteArray& superJournal) {
+    QList<QByteArray> journals;
+    if (!readSuperJournal(superJournal, &journals))
+        return false;
+    QByteArray content = kNoteHead + superJournal + '\0';
+    for (const QByteArray& journal : journals)
+        content += journal + '\0';
+    const QByteArray note = commitNoteOf(superJournal);
+    const int fd = text::openSharedFile(AT_FDCWD, note.constData(),
+                                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0660);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        ::unlink(note.constData());
+    return ok;
+}
+
+bool readCommitNote(const QByteArray& path, QByteArray* superJournal, QList<QByteArray>* journals) {
+    QByteArray content;
+    if (!readSmall(path, kLargest, &content) || !content.startsWith(kNoteHead))
+        return false;
+    QList<QByteArray> entries = content.mid(qsizetype(std::strlen(kNoteHead))).split('\0');
+    entries.removeAll(QByteArray());
+    if (entries.isEmpty())
+        return false;
+    *superJournal = entries.takeFirst();
+    *journals = entries;
+    return true;
 }
 
 bool readSuperJournal(const QByteArray& path, QList<QByteArray>* journals) {
@@ -102,15 +166,14 @@ bool readSuperJournal(const QByteArray& path, QList<QByteArray>* journals) {
 }
 
 QByteArray superJournalOf(const QByteArray& journal) {
-    const int fd = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = text::openSharedFile(AT_FDCWD, journal.constData(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return {};
     QByteArray name;
     struct stat st;
     char first = 0;
     char tail[16];
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 16 &&
-        ::pread(fd, &first, 1, 0) == 1 && first != 0 &&
+    if (::fstat(fd, &st) == 0 && st.st_size >= 16 && ::pread(fd, &first, 1, 0) == 1 && first != 0 &&
         ::pread(fd, tail, 16, st.st_size - 16) == 16 &&
         std::memcmp(tail + 8, kJournalMagic, 8) == 0) {
         const quint32 length = bigEndian32(tail);
@@ -164,50 +227,45 @@ QByteArray PathChange::apply(const QByteArray& recorded) const {
 SuperJournalSearch findSuperJournal(const QByteArray& recorded, const QByteArray& journal,
                                     const QList<QByteArray>& extraFolders) {
     const QByteArray name = fileNameOf(recorded);
-    const QByteArray base = superJournalBase(name);
-    if (base.isEmpty())
+    if (superJournalBase(name).isEmpty())
         return {};
     const QList<QByteArray> folders =
         unique(QList<QByteArray>{folderOf(journal)} + extraFolders + openedDatabaseFolders());
-    const QByteArray journalName = fileNameOf(journal);
+    // Whether a list of the save, found in folder, names the journal
+    // examined through the change of path from the recorded folder there.
+    auto names = [&](const QByteArray& folder, const QList<QByteArray>& listed) {
+        const PathChange change(folderOf(recorded), folder);
+        for (const QByteArray& entry : listed)
+            if (sameFile(change.apply(entry), journal))
+                return true;
+        return false;
+    };
     for (const QByteArray& folder : folders) {
         const QByteArray candidate = folder + '/' + name;
         QList<QByteArray> listed;
-        if (!regularFile(candidate) || !readSuperJournal(candidate, &listed))
-            continue;
-        for (const QByteArray& entry : listed)
-            if (fileNameOf(entry) == journalName)
-                return {SuperJournalSearch::Found, candidate};
+        if (regularFile(candidate) && readSuperJournal(candidate, &listed) && names(folder, listed))
+            return {SuperJournalSearch::Found, candidate};
     }
-    // Its own folder, found: the main file is there, and so would it be.
-    const QByteArray recordedFolderName = fileNameOf(folderOf(recorded));
-    for (const QByteArray& folder : folders)
-        if (fileNameOf(folder) == recordedFolderName && regularFile(folder + '/' + base))
+    for (const QByteArray& folder : folders) {
+        QByteArray noted;
+        QList<QByteArray> listed;
+        if (readCommitNote(commitNoteOf(folder + '/' + name), &noted, &listed) &&
+            noted == recorded && names(folder, listed))
             return {SuperJournalSearch::Committed, {}};
+    }
     return {};
 }
 
-ListedSearch findListedJournal(const QByteArray& recorded, const PathChange& change,
-                               const QList<QByteArray>& folders) {
+ListedSearch findListedJournal(const QByteArray& recorded, const PathChange& change) {
     if (!recorded.endsWith("-journal"))
         return {};
     const QByteArray moved = change.apply(recorded);
-    if (!moved.isEmpty()) {
-        if (regularFile(moved))
-            return {ListedSearch::Found, moved};
-        if (folderExists(moved))
-            return {ListedSearch::Gone, {}};
-    }
-    const QList<QByteArray> all = unique(folders + openedDatabaseFolders());
-    const QByteArray name = fileNameOf(recorded);
-    for (const QByteArray& folder : all)
-        if (regularFile(folder + '/' + name))
-            return {ListedSearch::Found, folder + '/' + name};
-    const QByteArray recordedFolderName = fileNameOf(folderOf(recorded));
-    const QByteArray database = name.chopped(8);
-    for (const QByteArray& folder : all)
-        if (fileNameOf(folder) == recordedFolderName && regularFile(folder + '/' + database))
-            return {ListedSearch::Gone, {}};
+    if (moved.isEmpty())
+        return {};
+    if (regularFile(moved))
+        return {ListedSearch::Found, moved};
+    if (folderExists(moved))
+        return {ListedSearch::Gone, {}};
     return {};
 }
 

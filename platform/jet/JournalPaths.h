@@ -15,27 +15,32 @@
 //
 // The rules, used only when the recorded path is missing AND its folder is
 // not on this machine (a workstation that sees the same path keeps SQLite's
-// own rules, unchanged):
+// own rules, unchanged). Both bases of a linked save may have the same name
+// ("Patients.mdb", in two folders): nothing is placed by its name alone.
+// - The change of path is the one that takes the super-journal's recorded
+//   folder to the folder where it lies (less the trailing folder names
+//   they share: the writer's share root and ours).
 // - A super-journal is looked for under its own name in the folder of the
 //   journal that names it and in the folders of the databases this process
-//   has opened (the bases a save spans are opened together), never anywhere
-//   else; a candidate counts only if it is a regular file (not a link) that
-//   lists a journal of the examined journal's name. Found: the journal is
-//   rolled back, as on the writer's workstation.
-// - Not found, but one of those folders is the super-journal's own folder
-//   (it holds the transaction's main file, and its name is the recorded
-//   folder's name, as when the share is mounted elsewhere or a parent folder
-//   renamed): the super-journal was deleted, so the save was committed and
-//   the journal is discarded (SQLite's rule).
+//   has opened or been told of (the bases a save spans are opened
+//   together), never anywhere else; a candidate counts only if it is a
+//   regular file (not a link) that lists, through the change of path, the
+//   very journal examined. Found: the journal is rolled back, as on the
+//   writer's workstation.
+// - The commit of such a save leaves, just before it deletes the
+//   super-journal, a commit note beside it (its name followed by
+//   "-committed") that records the super-journal's path and its list; it
+//   goes once the save's journals are gone. A note found the same way
+//   (recording the very super-journal and, through the change of path, the
+//   journal examined), the super-journal being gone, tells that the save
+//   was committed: the journal is discarded (SQLite's rule). A super-journal
+//   still there always wins over a note.
 // - Otherwise this workstation cannot tell an interrupted save from a
 //   committed one: the file is refused, never opened half-saved (see
 //   ShareVfs.h).
-// - The journals a found super-journal lists are looked for the same way:
-//   through the change of path that found the super-journal (the recorded
-//   folder of the super-journal and the folder it was found in give the
-//   writer's share root and ours), else under their own name in the
-//   examined journal's folder, the super-journal's folder and the folders
-//   of opened databases. One that cannot be placed keeps the super-journal
+// - The journals a found super-journal lists are placed through that change
+//   of path only: there, or known gone when the folder they would be in is
+//   there without them. One that cannot be placed keeps the super-journal
 //   on disk: another file of the save may still need it.
 
 #include <QByteArray>
@@ -55,9 +60,24 @@ bool folderExists(const QByteArray& path);
 // file as missing).
 bool regularFile(const QByteArray& path);
 
+// Whether both paths name one existing file (links followed).
+bool sameFile(const QByteArray& a, const QByteArray& b);
+
 // The name of the main file of a super-journal's file name
 // ("patients.mdb" for "patients.mdb-mj0A1B2C93F"); empty for other names.
 QByteArray superJournalBase(const QByteArray& fileName);
+
+// The commit note of a super-journal: its path followed by "-committed".
+QByteArray commitNoteOf(const QByteArray& superJournal);
+// The super-journal's file name of a commit note's file name; empty for
+// other names.
+QByteArray superJournalOfNote(const QByteArray& fileName);
+// Writes the commit note of the super-journal at path (its own path and its
+// list, synced). False when it cannot be written.
+bool writeCommitNote(const QByteArray& superJournal);
+// A commit note's super-journal path and list, as recorded. False when the
+// file is not a regular file of at most 64 KiB, or not a note.
+bool readCommitNote(const QByteArray& path, QByteArray* superJournal, QList<QByteArray>* journals);
 
 // The journals a super-journal lists, as recorded. False when the file is
 // not a regular file (links refused) of at most 64 KiB, or unreadable.
@@ -93,8 +113,8 @@ struct SuperJournalSearch {
     QByteArray path; // Found: where it is
 };
 // The super-journal recorded (missing, its folder not here) by the journal
-// examined (its current path), searched in the journal's folder, the extra
-// folders and the folders of opened databases.
+// examined (its current path), searched with its commit note in the
+// journal's folder, the extra folders and the folders of opened databases.
 SuperJournalSearch findSuperJournal(const QByteArray& recorded, const QByteArray& journal,
                                     const QList<QByteArray>& extraFolders);
 
@@ -103,10 +123,8 @@ struct ListedSearch {
     QByteArray path; // Found: where it is
 };
 // A journal a super-journal lists (recorded path missing, its folder not
-// here): through change, else under its name in folders and the folders of
-// opened databases. Gone when the folder it would be in is known and it is
-// not there.
-ListedSearch findListedJournal(const QByteArray& recorded, const PathChange& change,
-                               const QList<QByteArray>& folders);
+// here), through change only. Gone when the folder it would be in is there
+// without it.
+ListedSearch findListedJournal(const QByteArray& recorded, const PathChange& change);
 
 } // namespace cadrelle::jet::detail

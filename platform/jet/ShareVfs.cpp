@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 namespace cadrelle::jet::detail {
 
@@ -41,6 +44,11 @@ struct ThreadState {
     OpenSuperJournal open;
     QList<QByteArray> extraFolders;
     std::optional<JournalRefusal> refusal;
+    QByteArray committing; // the super-journal of the commit under way
+    // The commit note of the last commit over several files, and the
+    // journals it lists: it goes with the last of them.
+    QByteArray note;
+    QList<QByteArray> noteJournals;
 };
 thread_local ThreadState state;
 
@@ -92,9 +100,7 @@ int shareAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
     if (folderExists(path))
         return rc;
     if (listed) {
-        const ListedSearch s = findListedJournal(
-            path, t.open.change,
-            QList<QByteArray>{folderOf(t.journal), folderOf(t.open.actual)} + t.extraFolders);
+        const ListedSearch s = findListedJournal(path, t.open.change);
         if (s.outcome == ListedSearch::Found) {
             t.open.found.insert(QByteArray(name), s.path);
             *out = 1;
@@ -132,6 +138,8 @@ int shareOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int
             t.journal = path;
             t.refusal.reset();
         }
+        if ((flags & SQLITE_OPEN_SUPER_JOURNAL) && (flags & SQLITE_OPEN_CREATE))
+            t.committing = path;
         // Read-only opens of this kind are the super-journal and the journals
         // it lists, after a roll-back (the super-journal of a commit is
         // created).
@@ -164,9 +172,39 @@ int shareDelete(sqlite3_vfs*, const char* name, int syncDir) {
         // not see: another file of the save still needs it.
         if (open.keep)
             return SQLITE_OK;
+        // The save was not committed: a note left beside it says nothing.
+        ::unlink(commitNoteOf(open.actual).constData());
         return base->xDelete(base, open.actual.constData(), syncDir);
     }
-    return base->xDelete(base, name, syncDir);
+    if (name && !t.committing.isEmpty() && t.committing == name) {
+        const QByteArray superJournal = std::exchange(t.committing, {});
+        // Deleted without syncing: a commit given up before any journal
+        // named it.
+        if (!syncDir)
+            return base->xDelete(base, name, syncDir);
+        // The commit: the note first, for the workstations that reach the
+        // share by another path and will not find the super-journal.
+        QList<QByteArray> journals;
+        const bool noted =
+            readSuperJournal(superJournal, &journals) && writeCommitNote(superJournal);
+        const int rc = base->xDelete(base, name, syncDir);
+        if (noted) {
+            t.note = commitNoteOf(superJournal);
+            t.noteJournals = journals;
+        }
+        return rc;
+    }
+    const int rc = base->xDelete(base, name, syncDir);
+    if (name && !t.note.isEmpty() && t.noteJournals.contains(QByteArray(name))) {
+        // No journal of the save left: nothing will look for the note.
+        if (std::none_of(t.noteJournals.begin(), t.noteJournals.end(),
+                         [](const QByteArray& journal) { return regularFile(journal); })) {
+            ::unlink(t.note.constData());
+            t.note.clear();
+            t.noteJournals.clear();
+        }
+    }
+    return rc;
 }
 
 int shareFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {

@@ -13,8 +13,11 @@
 // placed is left on disk. A journal whose super-journal this workstation
 // can neither find nor know to be committed makes the read fail
 // (SQLITE_IOERR_ACCESS) before anything is changed: the journal stays, and
-// journalRefusal() gives the reason. Any other name, and every name whose
-// folder exists here, goes to the default file system unchanged.
+// journalRefusal() gives the reason. The commit of a save over several
+// files writes its commit note just before it deletes the super-journal,
+// and removes it with the last journal of the save (see JournalPaths.h).
+// Any other name, and every name whose folder exists here, goes to the
+// default file system unchanged.
 
 #include <QString>
 

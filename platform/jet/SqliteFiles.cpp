@@ -1,8 +1,9 @@
 #include "platform/jet/SqliteFiles.h"
 
+#include "platform/text/Files.h"
+
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -14,34 +15,16 @@ namespace cadrelle::jet::detail {
 
 namespace {
 
-using OpenCall = int (*)(const char*, int, int);
-
-// SQLite's own open, called by ours.
-OpenCall systemOpen = nullptr;
-
-bool allowed(const char* path, const struct stat& st) {
-    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+bool allowed(const char* path, unsigned mode) {
+    if (S_ISDIR(mode))
         return true;
     // SQLite seeds its random numbers from there.
-    return S_ISCHR(st.st_mode) && std::strcmp(path, "/dev/urandom") == 0;
+    return S_ISCHR(mode) && std::strcmp(path, "/dev/urandom") == 0;
 }
 
+// In place of SQLite's own open (which is open(2) itself).
 int openRegular(const char* path, int flags, int mode) {
-    const int fd = systemOpen(path, flags | O_NONBLOCK, mode);
-    if (fd < 0)
-        return fd;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && allowed(path, st)) {
-        if ((flags & O_NONBLOCK) == 0) {
-            const int now = ::fcntl(fd, F_GETFL);
-            if (now != -1)
-                ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
-        }
-        return fd;
-    }
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
+    return text::openSharedFile(AT_FDCWD, path, flags, unsigned(mode), allowed);
 }
 
 } // namespace
@@ -52,8 +35,7 @@ void openRegularFilesOnly() {
         sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
         if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
             return;
-        systemOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
-        if (systemOpen)
+        if (vfs->xGetSystemCall(vfs, "open"))
             vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openRegular));
     });
 }

@@ -47,16 +47,16 @@ bool settle(const QByteArray& database, const QString& superJournalFolder) {
     return free;
 }
 
-// The files a super-journal of this folder names, from this workstation.
+// The files a super-journal (or a commit note) of this folder names, from
+// this workstation: through the one change of path that takes the
+// super-journal's recorded folder to this folder, never by name alone.
 class Located {
   public:
-    Located(const QByteArray& folder, const QList<QByteArray>& listed,
-            const QByteArray& mainJournal)
-        : folder_(folder) {
-        // Its main file is beside it: the change of path from the writer's.
-        for (const QByteArray& entry : listed)
-            if (fileNameOf(entry) == mainJournal && !folderExists(entry))
-                change_ = PathChange(folderOf(entry), folder);
+    // recordedFolder: the super-journal's folder as the writer saw it
+    // (empty when unknown).
+    Located(const QByteArray& folder, const QByteArray& recordedFolder) {
+        if (!recordedFolder.isEmpty() && recordedFolder != folder)
+            change_ = PathChange(recordedFolder, folder);
     }
     // A journal: where it is, or empty when it is gone; unknown() once one
     // could not be placed.
@@ -65,28 +65,41 @@ class Located {
             return recorded;
         if (folderExists(recorded))
             return {};
-        const ListedSearch s = findListedJournal(recorded, change_, {folder_});
+        const ListedSearch s = findListedJournal(recorded, change_);
         unknown_ = unknown_ || s.outcome == ListedSearch::Unknown;
         return s.path;
     }
-    // A database: as named, through the change of path, or under its own
-    // name in this folder; empty when none is there.
+    // A database: as named, or through the change of path; empty when none
+    // is there.
     QByteArray database(const QByteArray& recorded) const {
         if (exists(recorded))
             return recorded;
         const QByteArray moved = change_.apply(recorded);
-        if (regularFile(moved))
-            return moved;
-        const QByteArray beside = folder_ + '/' + fileNameOf(recorded);
-        return exists(beside) ? beside : QByteArray();
+        return regularFile(moved) ? moved : QByteArray();
     }
     bool unknown() const { return unknown_; }
 
   private:
-    QByteArray folder_;
     PathChange change_;
     bool unknown_ = false;
 };
+
+// The folder of a super-journal of this folder as its writer recorded it:
+// from the journal of its main file, beside it, when that journal names
+// it; else from its list, whose first journal is the main file's (SQLite
+// lists the files in their order on the connection, the main file first,
+// and a save of the layer always writes its main file); empty when that
+// cannot be told.
+QByteArray recordedFolderOf(const QByteArray& here, const QByteArray& name,
+                            const QList<QByteArray>& listed) {
+    const QByteArray mainJournal = superJournalBase(name) + "-journal";
+    const QByteArray pointed = superJournalOf(here + '/' + mainJournal);
+    if (fileNameOf(pointed) == name)
+        return folderOf(pointed);
+    if (!listed.isEmpty() && fileNameOf(listed.first()) == mainJournal)
+        return folderOf(listed.first());
+    return {};
+}
 
 } // namespace
 
@@ -96,15 +109,29 @@ int removeStaleSuperJournals(const QString& folder) {
     int removed = 0;
     const QStringList names = dir.entryList(QStringList{QStringLiteral("*-mj*")},
                                             QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QByteArray base = superJournalBase(QFile::encodeName(name));
-        if (base.isEmpty())
-            continue;
-        const QByteArray path = here + '/' + QFile::encodeName(name);
+    for (const QString& fileName : names) {
+        const QByteArray encoded = QFile::encodeName(fileName);
+        const QByteArray path = here + '/' + encoded;
+        // A super-journal, or the commit note of one that is gone (while
+        // the super-journal is there, it alone tells).
+        QByteArray name = superJournalOfNote(encoded);
+        const bool note = !name.isEmpty();
+        QByteArray recordedFolder, pointsTo;
         QList<QByteArray> journals;
-        if (!readSuperJournal(path, &journals))
-            continue;
-        Located located(here, journals, base + "-journal");
+        if (note) {
+            QByteArray recorded;
+            if (exists(here + '/' + name) || !readCommitNote(path, &recorded, &journals))
+                continue;
+            recordedFolder = folderOf(recorded);
+            pointsTo = recorded;
+        } else {
+            name = encoded;
+            if (superJournalBase(name).isEmpty() || !readSuperJournal(path, &journals))
+                continue;
+            recordedFolder = recordedFolderOf(here, name, journals);
+        }
+        Located located(here, recordedFolder);
+        const QByteArray base = superJournalBase(name);
         // The journals of the transaction, and the main file's own (the main
         // file is always beside its super-journal; while a live transaction
         // has not written its list yet, the main file is the one it writes).
@@ -124,14 +151,24 @@ int removeStaleSuperJournals(const QString& folder) {
             continue;
         // SQLite's own rule: a super-journal is left over once no journal
         // it names that would be rolled back points back to it. One that
-        // this workstation cannot place keeps it.
+        // this workstation cannot place keeps it; so does a journal that
+        // still points to the super-journal of a note.
         bool needed = false;
         for (const QByteArray& journal : journals) {
             const QByteArray there = located.journal(journal);
-            if (!there.isEmpty() && fileNameOf(superJournalOf(there)) == QFile::encodeName(name))
+            if (there.isEmpty())
+                continue;
+            const QByteArray pointed = superJournalOf(there);
+            if (note ? pointed == pointsTo : fileNameOf(pointed) == name)
                 needed = true;
         }
-        if (!needed && !located.unknown() && ::unlink(path.constData()) == 0)
+        if (needed || located.unknown())
+            continue;
+        // A super-journal that goes was never committed: its note, if the
+        // commit got that far, says nothing true.
+        if (!note)
+            ::unlink(commitNoteOf(path).constData());
+        if (::unlink(path.constData()) == 0)
             ++removed;
     }
     return removed;

@@ -17,9 +17,13 @@ namespace cadrelle::jet::detail {
 // super-journal is kept. Then SQLite's own rule: it is left over once no
 // journal it names that SQLite would roll back points back to it. Files
 // named by a workstation that reaches the share by another path are looked
-// for as JournalPaths.h says, and one that cannot be placed from here keeps
-// the super-journal. Links and other odd files are left alone. Returns how
-// many were removed.
+// for as JournalPaths.h says, through the change of path from the
+// super-journal's recorded folder (told by its main file's journal, else
+// by its list, which names the main file's journal first); one that cannot
+// be placed from here keeps the super-journal. A commit note goes the same
+// way once no journal points to its super-journal (and never while the
+// super-journal is there); a super-journal that goes takes its note along.
+// Links and other odd files are left alone. Returns how many were removed.
 int removeStaleSuperJournals(const QString& folder);
 
 // The same, once per folder for the life of the process: at the first

@@ -122,22 +122,34 @@ unsigned sharedFileMode() {
     return kSharedFileMode & ~currentUmask();
 }
 
+int openSharedFile(int at, const char* path, int flags, unsigned mode,
+                   bool (*alsoAccepted)(const char* path, unsigned fileMode)) {
+    const int fd = ::openat(at, path, flags | O_NONBLOCK | O_CLOEXEC, mode_t(mode));
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 ||
+        !(S_ISREG(st.st_mode) || (alsoAccepted && alsoAccepted(path, st.st_mode)))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        const int now = ::fcntl(fd, F_GETFL);
+        if (now != -1)
+            ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 int openRegularFile(const QString& path, int flags, QString* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openSharedFile(AT_FDCWD, QFile::encodeName(path).constData(), flags);
     if (fd < 0) {
         const int e = errno;
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(e));
+            *error = e == EINVAL ? QStringLiteral("not a regular file")
+                                 : QString::fromLocal8Bit(std::strerror(e));
         errno = e;
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (error)
-            *error = QStringLiteral("not a regular file");
-        errno = EINVAL;
-        return -1;
     }
     return fd;
 }

@@ -56,14 +56,21 @@ unsigned currentUmask();
 // moved into place).
 unsigned sharedFileMode();
 
-// Opens the file at path with the open() flags given (O_RDONLY, O_RDWR...)
-// without ever waiting: any account of the practice can plant a FIFO in a
-// shared folder, and a plain open of one waits for its other end, for ever.
-// O_NONBLOCK and O_CLOEXEC are added (they change nothing for a regular
-// file), and anything that is not a regular file (FIFO, device, socket,
-// folder) is closed again and refused. Returns the descriptor, or -1 with
-// errno set (EINVAL for a file that is not a regular one) and *error, when
-// given, saying why in English.
+// The one open of a file in a shared folder, which every other such open
+// calls: any account of the practice can plant a FIFO there, and a plain
+// open of one waits for its other end, for ever. Opens path (relative to
+// the folder open as `at`, or AT_FDCWD) with the open() flags given and
+// mode (for O_CREAT), O_NONBLOCK and O_CLOEXEC added, then keeps only a
+// regular file - or a file that alsoAccepted, when given, accepts from its
+// path and st_mode; anything else (FIFO, device, socket, folder) is closed
+// again. O_NONBLOCK is taken off again unless flags asked for it. Links are
+// followed unless flags hold O_NOFOLLOW. Returns the descriptor, or -1 with
+// errno set (EINVAL for a file of a kind refused).
+int openSharedFile(int at, const char* path, int flags, unsigned mode = 0,
+                   bool (*alsoAccepted)(const char* path, unsigned fileMode) = nullptr);
+
+// openSharedFile(AT_FDCWD, path, flags) for a regular file; on failure,
+// *error, when given, says why in English.
 int openRegularFile(const QString& path, int flags, QString* error = nullptr);
 
 // openRegularFile(file.fileName(), O_RDONLY) handed to the file, which then

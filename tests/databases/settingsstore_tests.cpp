@@ -147,8 +147,8 @@ QString utcText(const QDateTime& t) {
 
 // The time a reservation was taken is written beside it, in UTC; a
 // reservation older than the limit (Ini [RDV] "DureeMaxReservation",
-// hours, 12 by default) is free for anyone; a row without a readable time
-// (written by an older workstation) keeps its holder.
+// hours, 12 by default) is free for anyone; a row without a time (written
+// by an older workstation) keeps its holder.
 TEST_F(SettingsStore, AReservationOlderThanTheLimitIsFreeForAnyone) {
     SetReservationClock([] { return kNow; });
     const QString slot = "15/03/2024 08:30:00";
@@ -169,8 +169,8 @@ TEST_F(SettingsStore, AReservationOlderThanTheLimitIsFreeForAnyone) {
         {"half an hour is no whole number of hours", "0.5", "2026-03-17T08:20:00Z", false},
         {"a limit of 0 is the default", "0", "2026-03-17T07:00:00Z", false},
         {"an unreadable limit is the default", "jamais", "2026-03-16T20:00:00Z", true},
-        {"an unreadable time", nullptr, "hier", false},
-        {"a time ahead of this clock", nullptr, "2026-03-18T09:00:00Z", false},
+        {"an unreadable time", nullptr, "hier", true},
+        {"a day ahead of this clock", nullptr, "2026-03-18T09:00:00Z", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +189,69 @@ TEST_F(SettingsStore, AReservationOlderThanTheLimitIsFreeForAnyone) {
         else
             EXPECT_EQ(r.heldBy, "PC1 - jean");
     }
+    SetReservationClock({});
+}
+
+// A row whose time cannot be read (damaged), or is ahead of this clock by
+// more than the limit (a workstation whose clock runs days fast), or that
+// has its run beside it but no time, would hold its slot against everyone
+// for ever: it counts as expired, taken by anyone and freed at any
+// workstation's start. A time ahead within the limit, and a live run's
+// row, stay as they are.
+TEST_F(SettingsStore, ARowWithoutAReadableOrLikelyTimeBlocksNoSlotForGood) {
+    SetReservationClock([] { return kNow; });
+    struct Case {
+        const char* name;
+        const char* limit; // null: no setting (12 hours)
+        QString taken;     // "": no time beside the row
+        bool record;       // a run recorded beside it (another computer's)
+        bool expired;
+    };
+    const Case cases[] = {
+        {"an unreadable time", nullptr, "hier", true, true},
+        {"an unreadable time, older build", nullptr, "31/02/2026 25:00", false, true},
+        {"three days ahead", nullptr, utcText(kNow.addDays(3)), true, true},
+        {"a minute past the limit ahead", nullptr, utcText(kNow.addSecs(12 * 3600 + 60)), true,
+         true},
+        {"two hours ahead, limit one hour", "1", utcText(kNow.addSecs(2 * 3600)), true, true},
+        {"a run but no time", nullptr, QString(), true, true},
+        {"a minute within the limit ahead", nullptr, utcText(kNow.addSecs(12 * 3600 - 60)), true,
+         false},
+        {"taken now", nullptr, utcText(kNow), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool atStart : {false, true}) {
+            DeleteConfigValuesLike("*"); // every row
+            const QString slot = "15/03/2024 08:30:00";
+            WriteConfigValue(slot, kReservationItem, "PC1 - jean");
+            if (!c.taken.isEmpty())
+                WriteConfigValue(slot, kReservationTimeItem, c.taken);
+            if (c.record)
+                WriteConfigValue(slot, kReservationProcessItem,
+                                 "pid=4242;start=17;boot=b;host=AUTRE-POSTE");
+            if (c.limit)
+                WriteConfigValue("RDV", "DureeMaxReservation", c.limit);
+            if (atStart) {
+                // Another workstation starts.
+                EXPECT_EQ(ClearLeftReservations("PC3 - paul"), c.expired ? 1 : 0);
+                EXPECT_EQ(iniRows(QStringLiteral("Section = '%1'").arg(slot)),
+                          c.expired ? 0 : 1 + int(!c.taken.isEmpty()) + int(c.record));
+            } else {
+                EXPECT_EQ(SlotHeldAgainst(slot, "PC2 - marie"), c.expired ? "" : "PC1 - jean");
+                EXPECT_EQ(TryReserveSlot(slot, "PC2 - marie").reserved, c.expired);
+            }
+        }
+    }
+
+    // A live run of this computer keeps its row at every start, its time
+    // being within the limit.
+    DeleteConfigValuesLike("*");
+    ASSERT_TRUE(TryReserveSlot("live", "PC1 - jean").reserved);
+    EXPECT_EQ(ClearLeftReservations("PC3 - paul"), 0);
+    EXPECT_EQ(ClearLeftReservations("PC1 - jean"), 0);
+    EXPECT_EQ(SlotHeldAgainst("live", "PC2 - marie"), "PC1 - jean");
+    EXPECT_FALSE(TryReserveSlot("live", "PC2 - marie").reserved);
     SetReservationClock({});
 }
 

@@ -12,10 +12,12 @@
 //                                       Access file; says "rows N" (their number),
 //                                       or "error KIND FRENCH" after a JetError
 //   jet_worker open PATH                open the file for writing, read it, close it
-//   jet_worker linked-saves PATH OTHER  saves over both files without end, as the
+//   jet_worker linked-saves PATH OTHER [pages]
+//                                       saves over both files without end, as the
 //                                       linked identity form saves: OTHER attached,
 //                                       the counter of table Ini raised in both in
-//                                       one transaction; says "saving" first
+//                                       one transaction (with "pages", several pages
+//                                       of each rewritten too); says "saving" first
 //   jet_worker linked-save-killed PATH OTHER POINT
 //                                       one such save, killed (SIGKILL) inside its
 //                                       commit at POINT: other-write (the first write
@@ -23,7 +25,9 @@
 //                                       super-delete (just before the super-journal
 //                                       goes: both written, nothing committed),
 //                                       journal-delete (just after it went: committed,
-//                                       both journals still there)
+//                                       both journals still there),
+//                                       other-journal-delete (committed, OTHER's
+//                                       journal alone left); none: not killed
 //   jet_worker open-linked PATH OTHER   opens PATH, attaches OTHER, reads the counter
 //                                       of both; says "opened A B"
 //
@@ -42,6 +46,7 @@
 #include <cstdio>
 #include <cstring>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cadrelle::jet;
@@ -67,15 +72,23 @@ TableDef settingsTable() {
 // anything (the layer's own wraps it in turn).
 struct KillPoint {
     sqlite3_vfs* base = nullptr;
-    QByteArray point;       // other-write, super-delete, journal-delete
-    QByteArray otherName;   // the file name of OTHER
-    QByteArray journalName; // the file name of PATH's journal
+    QByteArray point;   // see linked-save-killed above
+    QByteArray other;   // OTHER
+    QByteArray journal; // PATH's journal
     bool armed = false;
 } killer;
 
 QByteArray fileName(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return QByteArray(slash ? slash + 1 : path);
+}
+
+// Whether two paths name one file (both bases may have the same name, in
+// two folders).
+bool sameFile(const char* a, const QByteArray& b) {
+    struct stat sa, sb;
+    return a && ::stat(a, &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 struct KillFile {
@@ -151,8 +164,8 @@ const sqlite3_io_methods killMethods = {1,
 int killOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* k = reinterpret_cast<KillFile*>(f);
     k->real = reinterpret_cast<sqlite3_file*>(k + 1);
-    k->watched = name && (flags & SQLITE_OPEN_MAIN_DB) && fileName(name) == killer.otherName &&
-                 killer.point == "other-write";
+    k->watched = name && (flags & SQLITE_OPEN_MAIN_DB) && killer.point == "other-write" &&
+                 sameFile(name, killer.other);
     const int rc = killer.base->xOpen(killer.base, name, k->real, flags, outFlags);
     f->pMethods = k->real->pMethods ? &killMethods : nullptr;
     return rc;
@@ -162,7 +175,10 @@ int killDelete(sqlite3_vfs*, const char* name, int syncDir) {
     const QByteArray file = fileName(name);
     if (killer.armed && killer.point == "super-delete" && file.contains("-mj"))
         ::raise(SIGKILL);
-    if (killer.armed && killer.point == "journal-delete" && file == killer.journalName)
+    if (killer.armed && killer.point == "journal-delete" && sameFile(name, killer.journal))
+        ::raise(SIGKILL);
+    if (killer.armed && killer.point == "other-journal-delete" &&
+        sameFile(name, killer.other + "-journal"))
         ::raise(SIGKILL);
     return killer.base->xDelete(killer.base, name, syncDir);
 }
@@ -191,8 +207,8 @@ void installKiller(const QString& point, const QString& path, const QString& oth
     static sqlite3_vfs vfs;
     killer.base = sqlite3_vfs_find(nullptr);
     killer.point = point.toUtf8();
-    killer.otherName = fileName(QFile::encodeName(other).constData());
-    killer.journalName = fileName(QFile::encodeName(path).constData()) + "-journal";
+    killer.other = QFile::encodeName(other);
+    killer.journal = QFile::encodeName(path) + "-journal";
     vfs.iVersion = 1;
     vfs.szOsFile = int(sizeof(KillFile)) + killer.base->szOsFile;
     vfs.mxPathname = killer.base->mxPathname;
@@ -277,12 +293,33 @@ int main(int argc, char** argv) {
         } else if (mode == "linked-saves") {
             Database db = Database::open(path);
             db.attach("agenda", args.value(3));
+            // "pages": each save also rewrites 60 rows of 250 characters in
+            // each file, several pages of each.
+            const bool pages = args.value(4) == "pages";
+            if (pages) {
+                db.beginTrans();
+                for (const char* table : {"Ini", "[agenda].Ini"})
+                    for (int i = 0; i < 60; ++i)
+                        db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Section, Item, "
+                                                  "Valeur) VALUES ('Page', '%2', '')")
+                                       .arg(QLatin1String(table))
+                                       .arg(i));
+                db.commitTrans();
+            }
             say("saving");
-            for (;;) {
+            for (int n = 0;; ++n) {
                 db.beginTrans();
                 db.execute("UPDATE Ini SET Valeur = Valeur + 1 WHERE Section = 'Compteur'");
+                if (pages)
+                    db.execute(QStringLiteral("UPDATE Ini SET Valeur = '%1' WHERE Section = 'Page'")
+                                   .arg(QString(250, QChar(u'a' + n % 26))));
                 db.execute("UPDATE [agenda].Ini SET Valeur = Valeur + 1 WHERE Section = "
                            "'Compteur'");
+                if (pages)
+                    db.execute(
+                        QStringLiteral("UPDATE [agenda].Ini SET Valeur = '%1' WHERE Section = "
+                                       "'Page'")
+                            .arg(QString(250, QChar(u'a' + n % 26))));
                 db.commitTrans();
             }
         } else if (mode == "linked-save-killed") {
