@@ -108,12 +108,16 @@ QString activityLogLine(const QString& agendaName, const ActivityEntry& entry, i
 }
 
 int appendActivityLog(const QString& logFolder, const QString& agendaName,
-                      const ActivityEntry& entry, int action) {
+                      const ActivityEntry& entry, int action, QString* problem) {
+    if (problem)
+        problem->clear();
     if (logFolder.isEmpty())
         return -1;
     const QByteArray bytes =
         text::toCp1252(activityLogLine(agendaName, entry, action) + QStringLiteral("\r\n"));
     const QString root = EnsureBackslash(logFolder);
+    QString yearFolder; // the last one tried, and whether it could not be opened
+    bool folderRefused = false;
     for (int n = 0; n <= kLastFileNumber; ++n) {
         // Date taken anew for every file: a retry may cross midnight.
         const QDate today = QDate::currentDate();
@@ -124,7 +128,9 @@ int appendActivityLog(const QString& logFolder, const QString& agendaName,
             // Shows as a failed open below, and the numbering goes on.
         }
         const int folder = openYearFolder(text::resolvePath(root), yearName);
-        if (folder < 0)
+        yearFolder = text::joinPath(root, yearName);
+        folderRefused = folder < 0;
+        if (folderRefused)
             continue;
         const bool written = appendLocked(folder,
                                           text::formatCompactDate(today) + u'_' +
@@ -134,12 +140,21 @@ int appendActivityLog(const QString& logFolder, const QString& agendaName,
         if (written)
             return n;
     }
+    // Never lost in silence: the caller says why.
+    if (problem)
+        *problem = QStringLiteral("La ligne du journal d'activité n'est pas écrite : ") +
+                   (folderRefused ? QStringLiteral("le dossier %1 ne peut pas être ouvert.")
+                                  : QStringLiteral("aucun fichier du jour ne peut être écrit dans "
+                                                   "le dossier %1."))
+                       .arg(yearFolder);
     return -1;
 }
 
-void WriteActivityLog(const ActivityEntry& entry, int action) {
+QString WriteActivityLog(const ActivityEntry& entry, int action) {
     const ProgramValues& p = program();
-    appendActivityLog(p.LogFolder, p.AgendaName, entry, action);
+    QString problem;
+    appendActivityLog(p.LogFolder, p.AgendaName, entry, action, &problem);
+    return problem;
 }
 
 } // namespace cadrelle::foundation

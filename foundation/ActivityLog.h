@@ -49,12 +49,16 @@ QString activityLogLine(const QString& agendaName, const ActivityEntry& entry, i
 // 200) that can be opened and locked under logFolder (with "/" added) and
 // the current year; the year folder is created when missing. Returns the
 // number of the file written, or -1 when the log folder is empty (nothing is
-// created) or all 201 files failed (the line is lost).
+// created) or all 201 files failed (the line is lost). *problem, when
+// given, says in French why a line was lost (the year folder that cannot be
+// opened, a link planted in its place among others, or no file of the day
+// that can be written), and is emptied otherwise.
 int appendActivityLog(const QString& logFolder, const QString& agendaName,
-                      const ActivityEntry& entry, int action);
+                      const ActivityEntry& entry, int action, QString* problem = nullptr);
 
 // The program's entry point: appendActivityLog with program().LogFolder and
-// program().AgendaName. Reports nothing.
-void WriteActivityLog(const ActivityEntry& entry, int action);
+// program().AgendaName. Returns why the line was lost, in French; empty
+// when it was written or no log is kept.
+QString WriteActivityLog(const ActivityEntry& entry, int action);
 
 } // namespace cadrelle::foundation

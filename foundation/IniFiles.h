@@ -27,6 +27,13 @@ bool WriteIniValue(const QString& section, const QString& key, const QString& va
 // Path of Agenda.ini: the program folder + "Agenda.ini".
 QString agendaIniPath();
 
+// What keeps Agenda.ini from being read, in French and naming the file:
+// something stands at its name that is no file that can be opened (a
+// folder, a FIFO, a device, a link that leads nowhere or round in a loop, a
+// file the user may not read). Empty when it opens, and when nothing is
+// there at all (its reads then give their defaults).
+QString agendaIniProblem();
+
 // ReadIniValue and WriteIniValue on Agenda.ini.
 QString ReadAgendaIni(const QString& section, const QString& key, const QString& defaultValue);
 bool WriteAgendaIni(const QString& section, const QString& key, const QString& value);

@@ -49,31 +49,32 @@ template <typename Work> void inTransaction(jet::Database& db, Work work) {
 void writeMirrorRow(const QString& databasePath, const MirrorRow& row,
                     const QList<std::int32_t>& dropped) {
     jet::Database db = jet::Database::open(databasePath);
-    inTransaction(db, [&] {
-        for (std::int32_t id : dropped)
-            if (id != row.id)
-                db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") +
-                           QString::number(id));
-        jet::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Events WHERE ID = ") +
-                                             QString::number(row.id));
-        if (rs.recordCount() == 1) {
-            rs.edit();
-        } else {
-            rs.addNew();
-            rs.setValue(QStringLiteral("ID"), row.id);
-        }
-        rs.setValue(QStringLiteral("Numero"), row.numero);
-        rs.setValue(QStringLiteral("DateRv"), row.dateRv);
-        rs.setValue(QStringLiteral("HeureRV"), row.heureRv);
-        rs.setValue(QStringLiteral("DateModif"), row.dateModif);
-        rs.setValue(QStringLiteral("Praticien"), row.praticien);
-        rs.setValue(QStringLiteral("Motif"), row.motif);
-        rs.setValue(QStringLiteral("DatePrise"),
-                    row.datePrise.isValid() ? QVariant(row.datePrise) : QVariant());
-        rs.update();
-        rs.close();
-    });
+    inTransaction(db, [&] { writeMirrorRowIn(db, row, dropped); });
     db.close();
+}
+
+void writeMirrorRowIn(jet::Database& db, const MirrorRow& row, const QList<std::int32_t>& dropped) {
+    for (std::int32_t id : dropped)
+        if (id != row.id)
+            db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") + QString::number(id));
+    jet::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Events WHERE ID = ") +
+                                         QString::number(row.id));
+    if (rs.recordCount() == 1) {
+        rs.edit();
+    } else {
+        rs.addNew();
+        rs.setValue(QStringLiteral("ID"), row.id);
+    }
+    rs.setValue(QStringLiteral("Numero"), row.numero);
+    rs.setValue(QStringLiteral("DateRv"), row.dateRv);
+    rs.setValue(QStringLiteral("HeureRV"), row.heureRv);
+    rs.setValue(QStringLiteral("DateModif"), row.dateModif);
+    rs.setValue(QStringLiteral("Praticien"), row.praticien);
+    rs.setValue(QStringLiteral("Motif"), row.motif);
+    rs.setValue(QStringLiteral("DatePrise"),
+                row.datePrise.isValid() ? QVariant(row.datePrise) : QVariant());
+    rs.update();
+    rs.close();
 }
 
 void deleteMirrorRow(const QString& databasePath, std::int32_t id) {
@@ -82,11 +83,13 @@ void deleteMirrorRow(const QString& databasePath, std::int32_t id) {
 
 void deleteMirrorRows(const QString& databasePath, const QList<std::int32_t>& ids) {
     jet::Database db = jet::Database::open(databasePath);
-    inTransaction(db, [&] {
-        for (std::int32_t id : ids)
-            db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") + QString::number(id));
-    });
+    inTransaction(db, [&] { deleteMirrorRowsIn(db, ids); });
     db.close();
+}
+
+void deleteMirrorRowsIn(jet::Database& db, const QList<std::int32_t>& ids) {
+    for (std::int32_t id : ids)
+        db.execute(QStringLiteral("DELETE * FROM Events WHERE ID = ") + QString::number(id));
 }
 
 QList<std::int32_t> mirroredIdsOf(const calendar::CalendarEvent& event) {

@@ -19,6 +19,10 @@
 
 #include <cstdint>
 
+namespace cadrelle::jet {
+class Database;
+}
+
 namespace cadrelle::mainwindow {
 
 // Room of the text columns Praticien and Motif.
@@ -53,6 +57,12 @@ QString patientsDatabasePath(const QString& patientFolder);
 // std::exception) on any failure; nothing is then written.
 void writeMirrorRow(const QString& databasePath, const MirrorRow& row,
                     const QList<std::int32_t>& dropped = {});
+
+// writeMirrorRow and deleteMirrorRows inside a transaction of an open
+// Patients.mdb (the caller's, which it commits or undoes). Throw on failure.
+void writeMirrorRowIn(jet::Database& db, const MirrorRow& row,
+                      const QList<std::int32_t>& dropped = {});
+void deleteMirrorRowsIn(jet::Database& db, const QList<std::int32_t>& ids);
 
 // Deletes the row of the identifier; no row is no error. Throws on failure.
 void deleteMirrorRow(const QString& databasePath, std::int32_t id);

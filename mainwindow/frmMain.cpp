@@ -3,6 +3,7 @@
 #include "DataFolderCheck.h"
 #include "DisplayAnswers.h"
 #include "MainLayout.h"
+#include "MirrorCatchUp.h"
 #include "RuleColours.h"
 #include "StartupValues.h"
 
@@ -78,7 +79,9 @@ QFont arial(double points, bool bold, bool italic) {
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), pause_(std::make_unique<LunchBreak>()) {
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent), pause_(std::make_unique<LunchBreak>()),
+      mirrorCatchUp_(std::make_unique<MirrorCatchUp>()) {
     setObjectName(QStringLiteral("frmMain"));
     createControls();
 }
@@ -143,6 +146,8 @@ void frmMain::createControls() {
     Timer1->setInterval(10000);
     connect(Timer1, &QTimer::timeout, this, [this] {
         CalendarControl->populate();
+        // Rows of Patients.mdb that earlier changes could not write.
+        catchUpMirror(false);
         // The booking rules kept for painting, read again when another
         // workstation changed them.
         foundation::RefreshSlotRules();
@@ -161,6 +166,12 @@ void frmMain::createControls() {
 
 bool frmMain::Initialize(const QString& commandLine) {
     foundation::InitDefaults();
+    // Something planted at the name of Agenda.ini would read as a file
+    // without the key and without the agenda: said as what it is.
+    if (const QString problem = foundation::agendaIniProblem(); !problem.isEmpty()) {
+        ui::Ui::instance().msgBox(problem, ui::vbCritical, kTitle);
+        return false;
+    }
     ProgramValues& p = program();
     const QString n = agendaNumberFromPlainText(foundation::DecryptParameter(commandLine));
     p.DataFolder = foundation::ReadAgendaIni(QStringLiteral("Agenda") + n,
@@ -242,6 +253,13 @@ bool frmMain::Load() {
         return false;
     setUpCalendar(configCreated_);
     InitHighEdit();
+    // Rows of Patients.mdb that a run that ended could not write, here or
+    // on another workstation, from what the calendar holds now.
+    mirrorCatchUp_->load();
+    if (QString why; !catchUpMirror(true, &why))
+        StatusBar->showMessage(
+            QStringLiteral("L'historique des patients (Patients.mdb) n'est pas encore à jour : ") +
+            why + QStringLiteral(" Il sera mis à jour au prochain rafraîchissement."));
     Timer1->start();
     // Said now, not when the first appointment cannot be saved.
     const QString problem = dataFolderProblem(
@@ -476,6 +494,8 @@ void frmMain::Unload() {
     calendar::CalendarDataProvider& provider = *CalendarControl->dataProvider();
     Timer1->stop();
     unloadCommandWindows();
+    // A last try; what stays is noted for the next start.
+    catchUpMirror(false);
     provider.save();
     provider.close();
     const QString word = text::boolWord(reminders_ && reminders_->monitoring());

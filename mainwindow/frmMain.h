@@ -10,11 +10,11 @@
 // every added, changed or deleted appointment into Patients.mdb and the
 // activity log.
 //
-// Start-up errors that end the program ("Agenda non configuré !", the
-// settings database not found, a calendar store that can be neither
-// opened nor created) are shown in their message box, and Initialize or
-// Load returns false: the caller ends the program without entering the
-// event loop.
+// Start-up errors that end the program (an Agenda.ini that cannot be
+// opened, "Agenda non configuré !", the settings database not found, a
+// calendar store that can be neither opened nor created) are shown in
+// their message box, and Initialize or Load returns false: the caller ends
+// the program without entering the event loop.
 //
 // Decisions of this implementation:
 // - A store that exists but cannot be opened is never created over: the
@@ -23,8 +23,11 @@
 // - The mirror writes each row in one transaction, with Praticien and Motif
 //   cut to their 64 characters. When it fails (Patients.mdb missing, locked
 //   by another workstation past the busy time-out, table missing) the
-//   failure is shown on the status bar, the calendar change stands, no log
-//   line is written, and the next change mirrors as usual.
+//   status bar says that the appointment is stored in the calendar and not
+//   yet in the patient's history, and why; the calendar change stands, no
+//   log line is written, and the row is written from what the calendar then
+//   holds at the next refresh, change or start (MirrorCatchUp.h). A log
+//   line that cannot be written is said on the status bar too.
 // - A booking-rule lookup that fails while a cell is drawn counts as "no
 //   rule": painting never throws. Painting never waits either: while
 //   another workstation holds Config.mdb, cells take the colours last read
@@ -93,6 +96,7 @@ namespace cadrelle::mainwindow {
 
 struct LunchBreak;
 class MenuTree;
+class MirrorCatchUp;
 class frmResourcesManager;
 class RuleColours;
 
@@ -351,6 +355,13 @@ class frmMain : public QMainWindow {
     void onShownDaysChanged();
     void confirmKitDeletion(int operation, bool& cancel);
     void reportMirrorFailure(const QString& why);
+    // Says on the status bar why the activity log's line of a change (a
+    // deletion, with deleted) was lost, if it was.
+    void reportLogProblem(const QString& problem, bool deleted = false);
+    // Brings the rows of Patients.mdb that earlier changes could not write
+    // up to date (MirrorCatchUp.h); with wait false, a busy base is left
+    // for the next time at once.
+    bool catchUpMirror(bool wait, QString* why = nullptr);
 
     MenuTree* menus_ = nullptr;
     RuleColours* ruleColours_ = nullptr;
@@ -378,6 +389,8 @@ class frmMain : public QMainWindow {
     std::unique_ptr<calendar::ResourcesManager> resourcesManager_;
     std::unique_ptr<databases::frmCalendarDataChooser> dataChooser_;
     std::unique_ptr<frmResourcesManager> resourcesManagerForm_;
+    // The rows of Patients.mdb still to be written.
+    std::unique_ptr<MirrorCatchUp> mirrorCatchUp_;
 };
 
 } // namespace cadrelle::mainwindow

@@ -4,6 +4,7 @@
 
 #include "AppointmentMirror.h"
 #include "DisplayAnswers.h"
+#include "MirrorCatchUp.h"
 #include "RuleColours.h"
 
 #include "foundation/ActivityLog.h"
@@ -11,8 +12,8 @@
 #include "foundation/modCadrelle.h"
 #include "platform/calendar/model/CalendarEvent.h"
 #include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/store/StoreBackend.h"
 #include "platform/calendar/views/CalendarControl.h"
-#include "platform/jet/JetError.h"
 #include "platform/ui/Ui.h"
 
 #include <QLabel>
@@ -67,42 +68,74 @@ void frmMain::onShownDaysChanged() {
 }
 
 void frmMain::reportMirrorFailure(const QString& why) {
-    StatusBar->showMessage(
-        QStringLiteral("Le rendez-vous n'a pas pu être copié dans Patients.mdb : ") + why);
+    StatusBar->showMessage(why);
+}
+
+bool frmMain::catchUpMirror(bool wait, QString* why) {
+    if (mirrorCatchUp_->isEmpty())
+        return true;
+    calendar::StoreBackend* store = CalendarControl->dataProvider()->backend();
+    if (!store)
+        return false;
+    if (!mirrorCatchUp_->catchUp(*store, patientsDatabasePath(program().PatientFolder), wait, why))
+        return false;
+    // What the status bar said of them holds no more.
+    if (StatusBar->currentMessage().contains(kMirrorFailureMark))
+        StatusBar->clearMessage();
+    return true;
 }
 
 void frmMain::mirrorAddedOrChanged(const CalendarEventPtr& event, int action) {
     if (!event)
         return;
+    // A series changed without some of its exceptions (made plain, or
+    // given a pattern that drops them): their rows go in the same write.
+    QList<std::int32_t> ids{event->EventID};
+    const QList<std::int32_t> dropped =
+        idsOf(CalendarControl->dataProvider()->droppedExceptions(), event->EventID);
+    ids += dropped;
     try {
         program().CurrentSlotRule = foundation::GetSlotRule(event->StartDateTime);
         const MirrorRow row =
             mirrorRowOf(*event, program().CurrentSlotRule.Praticien, QDateTime::currentDateTime());
-        // A series changed without some of its exceptions (made plain, or
-        // given a pattern that drops them): their rows go in the same write.
-        writeMirrorRow(patientsDatabasePath(program().PatientFolder), row,
-                       idsOf(CalendarControl->dataProvider()->droppedExceptions(), event->EventID));
+        writeMirrorRow(patientsDatabasePath(program().PatientFolder), row, dropped);
     } catch (const std::exception& e) {
-        reportMirrorFailure(jet::userText(e).replace(QStringLiteral("\r\n"), QStringLiteral(" — ")));
+        // The calendar holds the change; its row is written later.
+        mirrorCatchUp_->add(ids);
+        reportMirrorFailure(mirrorFailureText(e));
         return;
     }
+    mirrorCatchUp_->remove(ids);
+    catchUpMirror(false);
     foundation::ActivityEntry entry{event->StartDateTime, event->IsMeeting, event->IsPrivate,
                                     event->Subject, event->Location};
-    foundation::WriteActivityLog(entry, action);
+    reportLogProblem(foundation::WriteActivityLog(entry, action));
 }
 
 void frmMain::mirrorDeleted(const CalendarEventPtr& event) {
     if (!event)
         return;
+    const QList<std::int32_t> ids = mirroredIdsOf(*event);
     try {
-        deleteMirrorRows(patientsDatabasePath(program().PatientFolder), mirroredIdsOf(*event));
+        deleteMirrorRows(patientsDatabasePath(program().PatientFolder), ids);
     } catch (const std::exception& e) {
-        reportMirrorFailure(jet::userText(e).replace(QStringLiteral("\r\n"), QStringLiteral(" — ")));
+        mirrorCatchUp_->add(ids);
+        reportMirrorFailure(mirrorFailureText(e, true));
         return;
     }
+    mirrorCatchUp_->remove(ids);
+    catchUpMirror(false);
     foundation::ActivityEntry entry{event->StartDateTime, event->IsMeeting, event->IsPrivate,
                                     event->Subject, event->Location};
-    foundation::WriteActivityLog(entry, foundation::ActionDeleted);
+    reportLogProblem(foundation::WriteActivityLog(entry, foundation::ActionDeleted), true);
+}
+
+void frmMain::reportLogProblem(const QString& problem, bool deleted) {
+    if (!problem.isEmpty())
+        StatusBar->showMessage((deleted ? QStringLiteral("La suppression du rendez-vous est "
+                                                         "enregistrée. ")
+                                        : QStringLiteral("Le rendez-vous est enregistré. ")) +
+                               problem);
 }
 
 void frmMain::confirmKitDeletion(int operation, bool& cancel) {

@@ -115,12 +115,17 @@ TEST(WriteActivityLog, UnwritableFileZeroGoesToFileOne) {
     EXPECT_TRUE(QFile::exists(todayFile(dir.path(), 1)));
 }
 
-TEST(WriteActivityLog, UnwritableYearFolderLosesTheLineQuietly) {
+TEST(WriteActivityLog, UnwritableYearFolderLosesTheLineAndSaysWhy) {
     TempFolder dir;
     const QDate d = QDate::currentDate();
     cadrelle::testing::writeBytes(dir.file(QString::number(d.year())), "not a folder");
-    EXPECT_EQ(appendActivityLog(dir.path(), "A", sampleEntry(), ActionNew), -1);
+    QString problem;
+    EXPECT_EQ(appendActivityLog(dir.path(), "A", sampleEntry(), ActionNew, &problem), -1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+    EXPECT_EQ(problem, QString::fromUtf8("La ligne du journal d'activité n'est pas écrite : le "
+                                         "dossier ") +
+                           dir.path() + "/" + QString::number(d.year()) +
+                           QString::fromUtf8(" ne peut pas être ouvert."));
 }
 
 // Run only as the child of the test below: holds the lock of the file named
@@ -185,12 +190,19 @@ TEST(WriteActivityLog, NothingIsWrittenThroughALinkPlantedInTheFolder) {
     EXPECT_EQ(cadrelle::testing::readBytes(todayFile(dir.path(), 2)).count("\r\n"), 1);
 
     // The year folder itself a link to another folder: nothing goes there,
-    // the line is lost as when no file of the day can be opened.
+    // and the caller is told the line was not written, and why.
     TempFolder other;
     const QString year = other.file(QString::number(QDate::currentDate().year()));
     ASSERT_TRUE(QFile::link(elsewhere.path(), year));
-    EXPECT_EQ(appendActivityLog(other.path(), "A", sampleEntry(), ActionNew), -1);
+    QString problem;
+    EXPECT_EQ(appendActivityLog(other.path(), "A", sampleEntry(), ActionNew, &problem), -1);
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(problem, QString::fromUtf8("La ligne du journal d'activité n'est pas écrite : le "
+                                         "dossier ") +
+                           year + QString::fromUtf8(" ne peut pas être ouvert."));
+    // A line that was written says nothing.
+    EXPECT_EQ(appendActivityLog(dir.path(), "A", sampleEntry(), ActionNew, &problem), 2);
+    EXPECT_TRUE(problem.isEmpty());
 }
 
 TEST(WriteActivityLog, AFifoPlantedInTheFolderDoesNotBlock) {

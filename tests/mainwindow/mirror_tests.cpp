@@ -18,7 +18,9 @@
 #include "platform/text/OleDate.h"
 #include "platform/ui/RecordingUi.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -132,6 +134,40 @@ class Mirror : public ::testing::Test {
     AgendaFolder folder;
     ui::RecordingUi ui;
     frmMain w;
+};
+
+// What the status bar says when an appointment was stored but its row of
+// Patients.mdb could not be written; the reason follows.
+const QString kNotInHistory =
+    QString::fromUtf8("Le rendez-vous est enregistré dans le calendrier, mais pas encore dans "
+                      "l'historique du patient (Patients.mdb) : ");
+
+// Another process holding the write lock of a database until its standard
+// input closes.
+class WriteLockHolder {
+  public:
+    explicit WriteLockHolder(const QString& path) {
+        process_.start("/usr/bin/python3", {"-c",
+                                            "import sqlite3,sys\n"
+                                            "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                                            "c.execute('BEGIN IMMEDIATE')\n"
+                                            "print('locked',flush=True)\n"
+                                            "sys.stdin.read()\n",
+                                            path});
+        locked_ = process_.waitForReadyRead(10000) && process_.readAll().contains("locked");
+    }
+    ~WriteLockHolder() { release(); }
+    bool locked() const { return locked_; }
+    void release() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        process_.waitForFinished(10000);
+    }
+
+  private:
+    QProcess process_;
+    bool locked_ = false;
 };
 
 QByteArray logLine(const QString& start, const char* action, const QString& location) {
@@ -350,8 +386,7 @@ TEST_F(Mirror, LockedPatientsDatabaseIsReportedAndTheNextChangeMirrors) {
     e->Location = "Rappel";
     const QByteArray logBefore = log();
     ASSERT_TRUE(provider().changeEvent(e)); // the calendar change stands
-    EXPECT_TRUE(w.StatusBar->currentMessage().startsWith(
-        QString::fromUtf8("Le rendez-vous n'a pas pu être copié dans Patients.mdb : ")))
+    EXPECT_TRUE(w.StatusBar->currentMessage().startsWith(kNotInHistory))
         << w.StatusBar->currentMessage().toStdString();
     EXPECT_EQ(log(), logBefore);
     locker.closeWriteChannel();
@@ -407,11 +442,92 @@ TEST_F(Mirror, AFifoInPlaceOfPatientsMdbIsSaidAtOnceAndTheBookingStands) {
     auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 40)));
     EXPECT_FALSE(fifo.released()) << "the booking waited for the FIFO's other end";
     EXPECT_TRUE(w.StatusBar->currentMessage().startsWith(
-        QString::fromUtf8("Le rendez-vous n'a pas pu être copié dans Patients.mdb : ") +
-        QFileInfo(path).fileName() + QString::fromUtf8(" ne peut pas être ouvert : ") + path))
+        kNotInHistory + QFileInfo(path).fileName() +
+        QString::fromUtf8(" ne peut pas être ouvert : ") + path))
         << w.StatusBar->currentMessage().toStdString();
     calendar::CalendarDataProvider other;
     ASSERT_NO_FATAL_FAILURE(readMonday14Elsewhere(other));
     ASSERT_EQ(other.events().size(), 1);
     EXPECT_EQ(other.events()[0]->EventID, e->EventID);
+}
+
+// The history row of a change that the base, busy past its wait, refused:
+// the status bar says, in French alone, that the calendar holds the change
+// and the history not yet; the next refresh writes the row once the base is
+// free, and the message goes.
+TEST_F(Mirror, AHistoryRowRefusedByABusyBaseIsSaidAndWrittenAtTheNextRefresh) {
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    WriteLockHolder holder(patients());
+    ASSERT_TRUE(holder.locked());
+    e->Location = "Rappel";
+    e->StartDateTime = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    e->EndDateTime = e->StartDateTime.addSecs(1200);
+    ASSERT_TRUE(provider().changeEvent(e));
+    const QString said = w.StatusBar->currentMessage();
+    EXPECT_EQ(said, kNotInHistory +
+                        QString::fromUtf8("la base est occupée par un autre poste. L'historique "
+                                          "sera mis à jour au prochain rafraîchissement."));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0].motif, "Vaccin");
+    holder.release();
+
+    w.Timer1->setInterval(1); // the refresh's own tick, sooner
+    w.Timer1->start();
+    QElapsedTimer clock;
+    clock.start();
+    while (rows()[0].motif != "Rappel" && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QList<Row> r = rows();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].id, e->EventID);
+    EXPECT_EQ(r[0].motif, "Rappel");
+    EXPECT_EQ(r[0].heureRv.toDateTime().time(), QTime(10, 0));
+    EXPECT_EQ(r[0].praticien, "Dr Martin");
+    EXPECT_TRUE(w.StatusBar->currentMessage().isEmpty())
+        << w.StatusBar->currentMessage().toStdString();
+}
+
+// The agenda closed while the base was still busy: the rows it could not
+// bring up to date are by the next start, from what the calendar then
+// holds (here a deleted appointment, whose row goes).
+TEST_F(Mirror, HistoryRowsLeftBehindByAClosedAgendaAreWrittenAtTheNextStart) {
+    auto kept = add(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    auto gone = add(QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
+    ASSERT_EQ(rows().size(), 2);
+    {
+        WriteLockHolder holder(patients());
+        ASSERT_TRUE(holder.locked());
+        ASSERT_TRUE(provider().deleteEvent(gone));
+        EXPECT_EQ(w.StatusBar->currentMessage(),
+                  QString::fromUtf8("La suppression du rendez-vous est enregistrée dans le "
+                                    "calendrier, mais pas encore dans l'historique du patient "
+                                    "(Patients.mdb) : la base est occupée par un autre poste. "
+                                    "L'historique sera mis à jour au prochain rafraîchissement."));
+        w.Unload();
+    }
+    ASSERT_EQ(rows().size(), 2);
+
+    frmMain again;
+    ASSERT_TRUE(again.Initialize(AgendaFolder::commandLine("1")));
+    ASSERT_TRUE(again.Load());
+    const QList<Row> r = rows();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].id, kept->EventID);
+    again.Unload();
+}
+
+// The activity log's year folder made a link by another account: the line
+// goes nowhere through it, and the status bar says that it was not written.
+TEST_F(Mirror, ALogLineThatCannotBeWrittenIsSaid) {
+    const QString year = folder.logFolder() + QString::number(QDate::currentDate().year());
+    cadrelle::testing::TempFolder elsewhere;
+    ASSERT_TRUE(QDir().mkpath(folder.logFolder()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), year));
+    auto e = add(QDateTime(QDate(2026, 12, 14), QTime(9, 40)));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(w.StatusBar->currentMessage(),
+              QString::fromUtf8("Le rendez-vous est enregistré. La ligne du journal d'activité "
+                                "n'est pas écrite : le dossier ") +
+                  year + QString::fromUtf8(" ne peut pas être ouvert."));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }

@@ -10,8 +10,11 @@
 #include "platform/jet/Database.h"
 #include "platform/ui/MsgBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -140,7 +143,9 @@ TEST(Startup, AFifoInPlaceOfASharedFileEndsTheStartWithItsMessage) {
         const QString said = run.boxes.back().text;
         QString expected;
         if (file == "Agenda.ini")
-            expected = QString::fromUtf8("Agenda non configuré !");
+            expected = QString::fromUtf8("Le fichier Agenda.ini ne peut pas être ouvert (ce "
+                                         "n'est pas un fichier ordinaire) : ") +
+                       path;
         else if (file == "Config.mdb")
             expected =
                 QString::fromUtf8("La base de donnée n'est pas trouvée dans le chemin : \r\n  ") +
@@ -153,6 +158,74 @@ TEST(Startup, AFifoInPlaceOfASharedFileEndsTheStartWithItsMessage) {
         EXPECT_EQ(run.boxes.back().style, ui::vbCritical) << file.toStdString();
         const QFileInfo info(path);
         EXPECT_TRUE(info.exists() && !info.isFile() && !info.isDir()) << file.toStdString();
+    }
+}
+
+// An Agenda.ini that is there but is no file the program can read is said
+// as such, by its name, and the start stops: never taken for a file without
+// the key or without the agenda. What stands in its place is left.
+TEST(Startup, AnAgendaIniThatCannotBeOpenedIsSaidByName) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path, const QString& scratch)> plant;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [](const QString& path, const QString&) { QDir().mkpath(path); },
+         "c'est un dossier"},
+        {"a link to a device",
+         [](const QString& path, const QString&) { QFile::link("/dev/null", path); },
+         "ce n'est pas un fichier ordinaire"},
+        {"a link that leads nowhere",
+         [](const QString& path, const QString& scratch) {
+             QFile::link(scratch + "/gone.ini", path);
+         },
+         "c'est un lien qui ne mène à aucun fichier"},
+        {"a link to itself", [](const QString& path, const QString&) { QFile::link(path, path); },
+         "c'est un lien qui ne mène à aucun fichier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AgendaFolder folder;
+        cadrelle::testing::TempFolder scratch;
+        const QString path = folder.ini();
+        ASSERT_TRUE(QFile::remove(path));
+        c.plant(path, scratch.path());
+        const ProgramRun run = runProgram(folder, AgendaFolder::commandLine("1"));
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].text,
+                  QString::fromUtf8("Le fichier Agenda.ini ne peut pas être ouvert (") +
+                      QString::fromUtf8(c.why) + ") : " + path);
+        EXPECT_EQ(run.boxes[0].title, "Cadrelle");
+        EXPECT_EQ(run.boxes[0].style, ui::vbCritical);
+        EXPECT_FALSE(QFile::exists(folder.dataFolder() + "Config.mdb"));
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
+}
+
+// Events.mdb as a link that leads nowhere, or round in a loop: the start
+// says in French that the calendar file cannot be opened, by its name,
+// creates nothing through the link and leaves it.
+TEST(Startup, AnEventsMdbLinkThatLeadsNowhereIsSaidByName) {
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "a loop" : "leads nowhere");
+        AgendaFolder folder;
+        cadrelle::testing::TempFolder scratch;
+        const QString path = folder.dataFolder() + "Events.mdb";
+        const QString target = loop ? path : scratch.file("calendar.mdb");
+        ASSERT_TRUE(QFile::link(target, path));
+        const ProgramRun run = runProgram(folder, AgendaFolder::commandLine("1"));
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].text,
+                  QString::fromUtf8("Le calendrier ne peut pas être ouvert : \r\n  Events.mdb ne "
+                                    "peut pas être ouvert ni créé (c'est un lien qui ne mène à "
+                                    "aucun fichier) : ") +
+                      path);
+        EXPECT_EQ(run.boxes[0].style, ui::vbCritical);
+        EXPECT_FALSE(QFile::exists(scratch.file("calendar.mdb")));
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
     }
 }
 

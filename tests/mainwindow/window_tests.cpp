@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 
@@ -274,6 +275,50 @@ TEST(MainWindow, SecondWorkstationAppointmentAppearsAtTheRefresh) {
     while (!shown() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(shown());
+    w.Unload();
+}
+
+// Opening hours narrowed to 08:00-19:00 over a week that holds appointments
+// at 07:30 and 19:30: the work week shows both whole.
+TEST(MainWindow, AppointmentsOutsideTheOpeningHoursAreShown) {
+    AgendaFolder folder;
+    ui::RecordingUi ui;
+    const QDate monday(2026, 12, 14);
+    {
+        frmMain w;
+        ASSERT_TRUE(start(w, folder));
+        foundation::WriteConfigValue("Ouverture", "Debut", "08:00:00");
+        foundation::WriteConfigValue("Ouverture", "Fin", "19:00:00");
+        auto* provider = w.CalendarControl->dataProvider();
+        for (const auto& [subject, start] :
+             {std::pair{"TOT Anne", QDateTime(monday, QTime(7, 30))},
+              std::pair{"TARD Marc", QDateTime(monday.addDays(4), QTime(19, 30))}}) {
+            auto e = provider->createEvent();
+            e->Subject = subject;
+            e->StartDateTime = start;
+            e->EndDateTime = start.addSecs(30 * 60);
+            ASSERT_TRUE(provider->addEvent(e));
+        }
+        w.Unload();
+    }
+    frmMain w;
+    ASSERT_TRUE(start(w, folder));
+    w.resize(1200, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    calendar::CalendarView& view = *w.CalendarControl->activeView();
+    EXPECT_EQ(view.dayViewOpeningTime(), QTime(8, 0));
+    EXPECT_EQ(view.dayViewClosingTime(), QTime(19, 0));
+    view.setAnchorDate(monday);
+    w.CalendarControl->populate();
+    QCoreApplication::processEvents();
+    const calendar::ViewGeometry& g = view.geometry();
+    QStringList shown;
+    for (const calendar::ItemRect& r : g.items)
+        if (g.rowsArea().contains(r.rect) && view.rect().contains(r.rect))
+            shown << view.laidOutItems()[r.itemIndex].subject;
+    EXPECT_TRUE(shown.contains("TOT Anne")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("TARD Marc")) << shown.join(", ").toStdString();
     w.Unload();
 }
 

@@ -392,6 +392,46 @@ TEST_F(Window, ViewButtonsBringTodayIntoView) {
     EXPECT_TRUE(cal().activeView()->shownDays().contains(QDate::currentDate()));
 }
 
+// The practice's opening hours narrowed to 08:00-19:00 over appointments at
+// 07:30 and 19:30: the client's work week shows both whole.
+TEST_F(Window, AppointmentsOutsideTheOpeningHoursAreShown) {
+    const QDate monday(2026, 12, 14);
+    foundation::WriteConfigValue("Ouverture", "Debut", "08:00:00");
+    foundation::WriteConfigValue("Ouverture", "Fin", "19:00:00");
+    auto* provider = cal().dataProvider();
+    for (const auto& [subject, start] :
+         {std::pair{"TOT Anne", QDateTime(monday, QTime(7, 30))},
+          std::pair{"TARD Marc", QDateTime(monday.addDays(4), QTime(19, 30))}}) {
+        auto e = provider->createEvent();
+        e->Subject = subject;
+        e->StartDateTime = start;
+        e->EndDateTime = start.addSecs(30 * 60);
+        ASSERT_TRUE(provider->addEvent(e));
+    }
+    // The window opened again reads the hours.
+    w->Unload();
+    w = std::make_unique<frmMain>();
+    w->Initialize();
+    ASSERT_TRUE(w->Load());
+    w->resize(1400, 900);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    calendar::CalendarView& view = *cal().activeView();
+    EXPECT_EQ(view.dayViewOpeningTime(), QTime(8, 0));
+    EXPECT_EQ(view.dayViewClosingTime(), QTime(19, 0));
+    cal().setViewType(calendar::ViewType::WorkWeek);
+    view.setAnchorDate(monday);
+    cal().populate();
+    QCoreApplication::processEvents();
+    const calendar::ViewGeometry& g = view.geometry();
+    QStringList shown;
+    for (const calendar::ItemRect& r : g.items)
+        if (g.rowsArea().contains(r.rect) && view.rect().contains(r.rect))
+            shown << view.laidOutItems()[r.itemIndex].subject;
+    EXPECT_TRUE(shown.contains("TOT Anne")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("TARD Marc")) << shown.join(", ").toStdString();
+}
+
 // --- the refresh from the server --------------------------------------------------
 
 namespace {

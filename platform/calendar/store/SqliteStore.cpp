@@ -365,8 +365,15 @@ bool SqliteStore::open(QString* error) {
 bool SqliteStore::create(QString* error) {
     try {
         if (!jet::createDatabaseAtomically(path_, {}, &SqliteStore::buildSchema)) {
-            *error = QStringLiteral("%1 already exists and is not replaced")
-                         .arg(QFileInfo(path_).fileName());
+            // The name is taken by what the open could not take either: a
+            // link that leads nowhere or round in a loop, as a rule.
+            const QFileInfo entry(path_);
+            *error = QStringLiteral("%1 ne peut pas être ouvert ni créé%2 : %3")
+                         .arg(entry.fileName(),
+                              entry.isSymLink()
+                                  ? QStringLiteral(" (c'est un lien qui ne mène à aucun fichier)")
+                                  : QString(),
+                              path_);
             return false;
         }
         return true;

@@ -511,7 +511,10 @@ void paintTimeGrid(CalendarView& v, QPainter& p, const Palette& pal, const QRect
             const QDateTime end = cellStartTime(c.date, row * scale + scale);
             next = end;
             nextRow = row + 1;
-            const bool work = workDay && t >= v.workDayStart() && t < v.workDayEnd();
+            // Rows shown only for an appointment outside the opening hours
+            // are drawn as closed.
+            const bool work =
+                workDay && g.withinOpeningHours(row) && t >= v.workDayStart() && t < v.workDayEnd();
             beforeDraw(v, DrawDayViewCell,
                        {{QStringLiteral("Index"), row}, {QStringLiteral("WorkCell"), work}});
             QColor base = work ? pal.workCell : pal.nonWorkCell;

@@ -184,7 +184,8 @@ void CalendarView::placeScrollBar() {
     }
     const QSignalBlocker quiet(vbar_);
     vbar_->setGeometry(g.verticalBar);
-    vbar_->setRange(0, g.maxScrollRow);
+    // From the first row shown: none before it to suggest.
+    vbar_->setRange(g.firstRow(), g.maxScrollRow);
     vbar_->setPageStep(std::max(1, g.gridArea.height() / std::max(1, g.options.rowHeight)));
     vbar_->setValue(g.options.scrollRow);
     vbar_->show();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace cadrelle::calendar {
 
@@ -80,9 +81,19 @@ void layoutTimeGrid(ViewGeometry& g, const QList<DisplayItem>& items) {
     g.gridArea = QRect(left, gridTop, width, gridHeight);
     if (o.scrollBarWidth > 0)
         g.verticalBar = QRect(left + width, gridTop, o.scrollBarWidth, gridHeight);
+    // No appointment of the grid is out of reach: the rows go beyond the
+    // opening hours as far as the shown days' appointments need.
+    g.openingRow = g.firstRow();
+    g.closingRow = g.rowCount();
+    QList<TimedItem> gridItems;
+    for (int i = 0; i < items.size(); ++i)
+        if (!isBandItem(items[i].start, items[i].end, items[i].allDay))
+            gridItems.append({i, items[i].start, items[i].end});
+    std::tie(o.firstMinute, o.lastMinute) =
+        shownMinutes(g.days, gridItems, o.firstMinute, o.lastMinute);
     const int rows = g.rowCount();
     const int top = g.firstRow();
-    const int fillFrom = std::max(o.fillFromRow, top);
+    const int fillFrom = top < g.openingRow ? top : std::max(o.fillFromRow, top);
     if (o.fillFromRow >= 0 && fillFrom < rows)
         o.rowHeight = std::max(o.rowHeight, gridHeight / (rows - fillFrom));
     g.visibleRows = o.rowHeight > 0 ? (gridHeight + o.rowHeight - 1) / o.rowHeight : 0;

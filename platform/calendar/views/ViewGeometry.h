@@ -42,7 +42,8 @@ struct GeometryOptions {
     QStringList groups;           // resources side by side in the day views
     bool compressWeekend = false; // month view: Saturday and Sunday share one column
     // The day views' opening and closing times in minutes: the rows that
-    // start before the opening or at or after the closing are not shown.
+    // start before the opening or at or after the closing are not shown,
+    // unless an appointment of the shown days lies there (computeGeometry).
     int firstMinute = 0;
     int lastMinute = 1440;
     // Day views: room kept at the right (left, right to left) of the grid
@@ -84,10 +85,10 @@ struct ViewGeometry {
     GeometryOptions options;
 
     // time-grid views (day, work week)
-    QRect timeScale;  // the main scale
-    QRect timeScale2; // the second scale (empty when off)
-    QRect bandArea;   // whole all-day band
-    QRect gridArea;   // whole visible grid
+    QRect timeScale;   // the main scale
+    QRect timeScale2;  // the second scale (empty when off)
+    QRect bandArea;    // whole all-day band
+    QRect gridArea;    // whole visible grid
     QRect verticalBar; // where the vertical scroll bar stands (empty without one)
     int bandRows = 0;
     int visibleRows = 0;
@@ -116,10 +117,21 @@ struct ViewGeometry {
     // The part of the grid that shows rows (the grid may be taller than the
     // rows until closing).
     QRect rowsArea() const;
+    // Whether a row lies within the opening hours as set: the rows that
+    // appointments outside them add are drawn as closed.
+    bool withinOpeningHours(int row) const { return row >= openingRow && row < closingRow; }
+    int openingRow = 0; // the opening time's row
+    int closingRow = 0; // the first row after the closing time
 };
 
 // Computes the geometry of a view for the widget size, the shown days and the
-// items (appointments outside the shown days are left out).
+// items (appointments outside the shown days are left out). In the day
+// views, the rows run from the opening to the closing time, widened as far
+// as the appointments of the shown days need (shownMinutes, ViewLayout.h):
+// options.firstMinute and lastMinute of the result are the rows shown, and
+// openingRow and closingRow keep the hours as given. When rows were added
+// before the opening, the grid fills from the first of them (not from
+// fillFromRow), so that a grid tall enough shows every appointment.
 ViewGeometry computeGeometry(ViewType view, const QSize& size, const QList<QDate>& days,
                              const QList<DisplayItem>& items, const GeometryOptions& options);
 

@@ -3,6 +3,7 @@
 #include "platform/calendar/model/Recurrence.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace cadrelle::calendar {
@@ -143,6 +144,19 @@ QList<DaySlot> layoutDay(const QDate& day, const QList<TimedItem>& items) {
     }
     closeGroup(out.size());
     return out;
+}
+
+std::pair<int, int> shownMinutes(const QList<QDate>& days, const QList<TimedItem>& items,
+                                 int opening, int closing) {
+    int first = opening;
+    int last = closing;
+    for (const QDate& day : days)
+        for (const DaySlot& s : layoutDay(day, items)) {
+            first = std::min(first, static_cast<int>(std::floor(s.top)));
+            const double end = std::max(s.bottom, s.top + 1);
+            last = std::max(last, std::min(1440, static_cast<int>(std::ceil(end))));
+        }
+    return {first, last};
 }
 
 BandItem bandItemOf(std::int64_t key, const QDateTime& start, const QDateTime& end) {

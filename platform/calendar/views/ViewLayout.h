@@ -98,6 +98,16 @@ struct DaySlot {
 // ordered by start, then longest first; the result keeps that order.
 QList<DaySlot> layoutDay(const QDate& day, const QList<TimedItem>& items);
 
+// The minutes the rows of a day view run through: from the opening to the
+// closing, and further to the start of an appointment of the shown days that
+// starts earlier and to the end of one that ends later (an appointment of no
+// duration to the end of its minute), each taken as layoutDay places it on
+// each day, so that no appointment of the grid is out of reach. Items are
+// the grid's (not the band's); the result stays within 0..1440 where the
+// hours given do.
+std::pair<int, int> shownMinutes(const QList<QDate>& days, const QList<TimedItem>& items,
+                                 int opening, int closing);
+
 struct BandItem {
     std::int64_t key = 0;
     QDate first; // first day covered

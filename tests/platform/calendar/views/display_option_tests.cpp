@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -93,6 +94,57 @@ TEST(DisplayOptions, OpeningHoursBoundTheDayViewsRows) {
     v.view.setDayViewHours(QTime(), QTime(20, 0));
     EXPECT_EQ(v.view.dayViewOpeningTime(), QTime(8, 0));
     EXPECT_EQ(v.view.dayViewClosingTime(), QTime(20, 0));
+}
+
+// Opening hours narrowed to 08:00-19:00 over appointments at 07:30 and
+// 19:30: both get rows and stand whole in the grid, their rows drawn as
+// closed whatever the working day says, and the scroll bar reaches them;
+// a week without them keeps the hours as set.
+TEST(DisplayOptions, AppointmentsOutsideTheOpeningHoursStayInSight) {
+    DisplayItem early = item(1, 14, 7, 8, "TOT Anne");
+    early.start = early.start.addSecs(30 * 60);
+    DisplayItem late = item(2, 18, 19, 20, "TARD Marc");
+    late.start = late.start.addSecs(30 * 60);
+    View v({early, late, item(3, 16, 10, 11, "MIDI Paul")});
+    v.view.resize(652, 800);
+    v.view.setWorkDayHours(QTime(7, 0), QTime(20, 0));
+    v.view.setDayViewHours(QTime(8, 0), QTime(19, 0));
+    const ViewGeometry& g = v.view.geometry();
+    EXPECT_EQ(v.view.scrollRow(), 15);
+    const QRect rows = g.rowsArea();
+    int seen = 0;
+    for (const ItemRect& r : g.items) {
+        EXPECT_TRUE(rows.contains(r.rect)) << r.itemIndex;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+    const QImage shot = v.screen();
+    const Palette pal = v.view.palette();
+    const int tuesday = g.columns[1].grid.center().x();
+    EXPECT_EQ(QColor(shot.pixel(tuesday, g.cellRect(1, 15).center().y())), pal.nonWorkCell);
+    EXPECT_EQ(QColor(shot.pixel(tuesday, g.cellRect(1, 18).center().y())), pal.workCell);
+    EXPECT_EQ(QColor(shot.pixel(tuesday, g.cellRect(1, 39).center().y())), pal.nonWorkCell);
+
+    // A grid too short for them: the scroll bar reaches both.
+    v.view.resize(652, 300);
+    auto* bar = v.view.findChild<QScrollBar*>("calendarVerticalScrollBar");
+    ASSERT_NE(bar, nullptr);
+    v.view.geometry();
+    EXPECT_EQ(bar->minimum(), 15);
+    bar->setValue(bar->maximum());
+    const ViewGeometry& bottom = v.view.geometry();
+    ASSERT_EQ(bottom.items.size(), 3);
+    bool lateShown = false;
+    for (const ItemRect& r : bottom.items)
+        lateShown = lateShown || (v.view.laidOutItems()[r.itemIndex].subject == "TARD Marc" &&
+                                  bottom.rowsArea().contains(r.rect));
+    EXPECT_TRUE(lateShown);
+
+    // The next week holds nothing outside the hours: their rows alone.
+    v.view.setItems({item(4, 22, 10, 11, "MIDI Paul")});
+    v.view.setAnchorDate(QDate(2026, 12, 22));
+    EXPECT_EQ(v.view.geometry().firstRow(), 16);
+    EXPECT_EQ(v.view.geometry().rowCount(), 38);
 }
 
 TEST(DisplayOptions, TheCurrentTimeMarkFollowsItsFlags) {

@@ -201,3 +201,144 @@ TEST(Geometry, MultiDayAppointmentsInTheWeekAndMonthBoxes) {
         EXPECT_EQ(nightDays, (QList<QDate>{QDate(2026, 12, 19), QDate(2026, 12, 20)})) << int(view);
     }
 }
+
+// The rows of the day views run from the opening to the closing, and further
+// only as far as an appointment of the shown days needs.
+TEST(ShownMinutes, OpeningHoursWidenedToTheAppointmentsOfTheShownDays) {
+    const QDate mon(2026, 12, 14), tue(2026, 12, 15);
+    struct Case {
+        const char* what;
+        QList<TimedItem> items;
+        int opening, closing;
+        int first, last;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 480, 1140, 480, 1140},
+        {"inside the hours",
+         {{1, at(2026, 12, 14, 9), at(2026, 12, 14, 10)}},
+         480,
+         1140,
+         480,
+         1140},
+        {"at the opening and up to the closing",
+         {{1, at(2026, 12, 14, 8), at(2026, 12, 14, 19)}},
+         480,
+         1140,
+         480,
+         1140},
+        {"before the opening",
+         {{1, at(2026, 12, 14, 7, 30), at(2026, 12, 14, 8, 30)}},
+         480,
+         1140,
+         450,
+         1140},
+        {"after the closing",
+         {{1, at(2026, 12, 14, 19, 30), at(2026, 12, 14, 20)}},
+         480,
+         1140,
+         480,
+         1200},
+        {"across the closing",
+         {{1, at(2026, 12, 14, 18, 30), at(2026, 12, 14, 19, 30)}},
+         480,
+         1140,
+         480,
+         1170},
+        {"no duration at the closing",
+         {{1, at(2026, 12, 14, 19), at(2026, 12, 14, 19)}},
+         480,
+         1140,
+         480,
+         1141},
+        {"no duration before the opening",
+         {{1, at(2026, 12, 14, 7), at(2026, 12, 14, 7)}},
+         480,
+         1140,
+         420,
+         1140},
+        {"a day not shown", {{1, at(2026, 12, 16, 6), at(2026, 12, 16, 22)}}, 480, 1140, 480, 1140},
+        {"from the night before",
+         {{1, at(2026, 12, 13, 22), at(2026, 12, 14, 1)}},
+         480,
+         1140,
+         0,
+         1140},
+        {"into the next night",
+         {{1, at(2026, 12, 15, 23), at(2026, 12, 16, 1)}},
+         480,
+         1140,
+         480,
+         1440},
+        {"one early day, one late day",
+         {{1, at(2026, 12, 14, 7, 30), at(2026, 12, 14, 8)},
+          {2, at(2026, 12, 15, 20), at(2026, 12, 15, 21)}},
+         480,
+         1140,
+         450,
+         1260},
+        {"ends before it starts, shown at its start",
+         {{1, at(2026, 12, 14, 6), at(2026, 12, 13, 6)}},
+         480,
+         1140,
+         360,
+         1140},
+    };
+    for (const Case& c : cases) {
+        const auto [first, last] = shownMinutes({mon, tue}, c.items, c.opening, c.closing);
+        EXPECT_EQ(first, c.first) << c.what;
+        EXPECT_EQ(last, c.last) << c.what;
+    }
+}
+
+// The day views' rows reach the appointments outside the opening hours: the
+// grid, filled from the first working hour as it is, shows them all when
+// it is tall enough, and the rows outside the hours are told apart.
+TEST(Geometry, AppointmentsOutsideTheOpeningHoursGetRowsOfTheirOwn) {
+    ViewRange r;
+    const auto days = shownDays(ViewType::WorkWeek, QDate(2026, 12, 17), r);
+    GeometryOptions o;
+    o.firstMinute = 8 * 60;
+    o.lastMinute = 19 * 60;
+    o.scrollRow = 16;
+    o.fillFromRow = 16;
+    DisplayItem early, late, inside;
+    early.start = at(2026, 12, 14, 7, 30);
+    early.end = at(2026, 12, 14, 8);
+    late.start = at(2026, 12, 18, 19, 30);
+    late.end = at(2026, 12, 18, 20);
+    inside.start = at(2026, 12, 16, 10);
+    inside.end = at(2026, 12, 16, 11);
+
+    const ViewGeometry plain =
+        computeGeometry(ViewType::WorkWeek, QSize(900, 700), days, {inside}, o);
+    EXPECT_EQ(plain.firstRow(), 16); // nothing outside: the hours as set
+    EXPECT_EQ(plain.rowCount(), 38);
+    EXPECT_EQ(plain.maxScrollRow, 16);
+
+    const ViewGeometry g =
+        computeGeometry(ViewType::WorkWeek, QSize(900, 700), days, {early, late, inside}, o);
+    EXPECT_EQ(g.firstRow(), 15);
+    EXPECT_EQ(g.rowCount(), 40);
+    EXPECT_EQ(g.options.scrollRow, 15);
+    ASSERT_EQ(g.items.size(), 3);
+    for (const ItemRect& it : g.items) {
+        EXPECT_TRUE(g.rowsArea().contains(it.rect)) << it.itemIndex;
+        EXPECT_FALSE(it.rect.isEmpty()) << it.itemIndex;
+    }
+    EXPECT_FALSE(g.withinOpeningHours(15));
+    EXPECT_TRUE(g.withinOpeningHours(16));
+    EXPECT_TRUE(g.withinOpeningHours(37));
+    EXPECT_FALSE(g.withinOpeningHours(38));
+    EXPECT_FALSE(g.withinOpeningHours(39));
+    EXPECT_EQ(hitTest(g, g.cellRect(0, 15).center()).cellStart, at(2026, 12, 14, 7, 30));
+
+    // A grid too short for every row scrolls through all of them.
+    const ViewGeometry small =
+        computeGeometry(ViewType::WorkWeek, QSize(900, 300), days, {early, late, inside}, o);
+    EXPECT_EQ(small.firstRow(), 15);
+    EXPECT_EQ(small.maxScrollRow, 40 - small.gridArea.height() / small.options.rowHeight);
+    o.scrollRow = 0;
+    EXPECT_EQ(
+        computeGeometry(ViewType::WorkWeek, QSize(900, 300), days, {early}, o).options.scrollRow,
+        15);
+}
