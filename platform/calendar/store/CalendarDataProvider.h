@@ -36,7 +36,8 @@ class CustomStoreHandler;
 enum class StoredSince {
     Unchanged, // as the editor read it
     Changed,   // another workstation (or another editor) stored a change since
-    Deleted,   // it is gone: the event, its series, or (for an occurrence) the occurrence
+    Deleted,   // it is gone: the event, its series, or (for an occurrence) the occurrence,
+               // deleted as such (a series that no longer makes it is Changed)
 };
 
 // Operation codes of the edit-operation query for the kit's own deletions.
@@ -124,8 +125,11 @@ class CalendarDataProvider : public QObject {
     // The appointment as the store holds it now, for an editor that read
     // `read` (as changeEventIfUnchanged takes it): a detached copy, the
     // series copied with it; for an occurrence, its exception when there is
-    // one, else the occurrence as its series now makes it. Null when it is
-    // gone (conflict Deleted) or the store cannot be read (lastError).
+    // one, else the occurrence as its series now makes it; when the series
+    // stands but no longer makes it at its start (moved or cut short
+    // elsewhere: conflict Changed), the series' occurrence of the same day,
+    // else the series itself. Null when it is gone (conflict Deleted) or the
+    // store cannot be read (lastError).
     CalendarEventPtr storedVersion(const CalendarEventPtr& read);
     // Deletes: a plain event; a master with its pattern and exceptions; an
     // occurrence or exception is stored as a deleted exception. Raises

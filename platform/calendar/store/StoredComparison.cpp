@@ -51,6 +51,35 @@ bool sameExceptions(const QList<CalendarEventPtr>& read, const RecurrencePattern
     return matched == byId.size();
 }
 
+// The occurrence that a stored series makes at `start` (as the wall clock
+// shows it), or null when it makes none there.
+CalendarEventPtr occurrenceAt(const CalendarEventPtr& master, const QDateTime& start,
+                              const ExpansionSettings& settings) {
+    CalendarEventPtr found;
+    for (const CalendarEventPtr& shown : expandSeries(master, start, start.addSecs(1), settings))
+        if (shown->RecurrenceState == RecurrenceOccurrence &&
+            sameWallClock(shown->RExceptionStartTimeOrig, start))
+            found = shown;
+    return found;
+}
+
+// What stands now for an occurrence of `day` that its series no longer
+// makes at its start (the series was moved or cut short): the series'
+// occurrence of that day, as it is now (its exception when it has one),
+// else the series itself.
+CalendarEventPtr placedOn(const CalendarEventPtr& master, const QDate& day,
+                          const ExpansionSettings& settings) {
+    const RecurrencePatternPtr pattern = master->recurrencePattern();
+    if (!occurrenceDates(*pattern, day, day, settings).isEmpty()) {
+        const QDateTime start = wallClockTime(day, pattern->EventStartTime);
+        if (const CalendarEventPtr exception = pattern->findException(start))
+            return exception->RExceptionDeleted ? master : exception;
+        if (const CalendarEventPtr occurrence = occurrenceAt(master, start, settings))
+            return occurrence;
+    }
+    return master;
+}
+
 } // namespace
 
 bool CalendarDataProvider::compareStored(const CalendarEvent& read, bool wholeSeries,
@@ -104,11 +133,16 @@ bool CalendarDataProvider::compareStored(const CalendarEvent& read, bool wholeSe
         if (!storedException->RExceptionDeleted)
             now = storedException;
     } else if (storedPattern && original.isValid()) {
-        for (const CalendarEventPtr& shown :
-             expandSeries(storedMaster, original, original.addSecs(1), expansion_))
-            if (shown->RecurrenceState == RecurrenceOccurrence &&
-                sameWallClock(shown->RExceptionStartTimeOrig, original))
-                now = shown;
+        now = occurrenceAt(storedMaster, original, expansion_);
+        if (!now) {
+            // The series stands but makes nothing at that start any more:
+            // it was moved or cut short elsewhere, which changed the
+            // occurrence rather than deleted it.
+            since = StoredSince::Changed;
+            if (current)
+                *current = placedOn(storedMaster, original.date(), expansion_)->clone();
+            return true;
+        }
     }
     if (!now) {
         since = StoredSince::Deleted;
