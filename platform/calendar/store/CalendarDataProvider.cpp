@@ -144,6 +144,7 @@ void CalendarDataProvider::close() {
     shown_.clear();
     shownMasters_.clear();
     reminderMasters_.clear();
+    heldMasters_.clear();
     shownStamp_.reset();
 }
 
@@ -235,7 +236,7 @@ bool CalendarDataProvider::storeSeries(CalendarEvent& master, bool isNew, QStrin
 bool CalendarDataProvider::storeException(const CalendarEventPtr& exception, QString* error) {
     const RecurrencePatternPtr pattern = exception->recurrencePattern();
     if (!pattern || pattern->RecurrencePatternID == 0) {
-        *error = QStringLiteral("The occurrence has no stored recurrence pattern");
+        *error = QStringLiteral("Cette occurrence n'est rattachée à aucune série enregistrée.");
         return false;
     }
     exception->makeAsRException();
@@ -605,6 +606,47 @@ QList<CalendarEventPtr> CalendarDataProvider::materialise(const QList<CalendarEv
     return result;
 }
 
+void CalendarDataProvider::keepHeldSeries(const QList<CalendarEventPtr>& before) {
+    QSet<const RecurrencePattern*> read;
+    for (const QList<CalendarEventPtr>* masters : {&shownMasters_, &reminderMasters_})
+        for (const CalendarEventPtr& master : *masters)
+            if (const RecurrencePatternPtr pattern = master->recurrencePattern())
+                read.insert(pattern.get());
+    QHash<const RecurrencePattern*, CalendarEventPtr> left;
+    for (const CalendarEventPtr& master : before)
+        if (const RecurrencePatternPtr pattern = master->recurrencePattern();
+            pattern && !read.contains(pattern.get()))
+            left.insert(pattern.get(), master);
+    heldMasters_.clear();
+    if (left.isEmpty())
+        return;
+    // An exception reaches its pattern weakly (the pattern owns it) and the
+    // pattern its master: while one is held outside, its master stays. Its
+    // pattern holds it twice (list and index) while it holds it at all.
+    QSet<const RecurrencePattern*> held;
+    for (const std::weak_ptr<CalendarEvent>& handle : liveEvents_) {
+        const long owners = handle.use_count();
+        const CalendarEventPtr event = handle.lock();
+        if (!event || event->RecurrenceState != RecurrenceException)
+            continue;
+        const RecurrencePatternPtr pattern = event->recurrencePattern();
+        if (!pattern || !left.contains(pattern.get()))
+            continue;
+        const bool inPattern = pattern->findException(event->RExceptionStartTimeOrig) == event;
+        if (owners > (inPattern ? 2 : 0))
+            held.insert(pattern.get());
+    }
+    // An occurrence of a series no read holds is held outside.
+    for (const std::weak_ptr<CalendarEvent>& handle : liveOccurrences_)
+        if (const CalendarEventPtr occurrence = handle.lock())
+            if (const RecurrencePatternPtr pattern = occurrence->recurrencePattern())
+                if (left.contains(pattern.get()))
+                    held.insert(pattern.get());
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        if (held.contains(it.key()))
+            heldMasters_.append(it.value());
+}
+
 bool CalendarDataProvider::populate(const QDateTime& from, const QDateTime& to) {
     skipped_ = false;
     if (!open_)
@@ -624,7 +666,9 @@ bool CalendarDataProvider::populate(const QDateTime& from, const QDateTime& to) 
     warnings_ = backend_->takeWarnings();
     if (!ok)
         return fail(error);
+    const QList<CalendarEventPtr> before = shownMasters_ + heldMasters_;
     shown_ = materialise(read, from, to, shownMasters_);
+    keepHeldSeries(before);
     shownFrom_ = from;
     shownTo_ = to;
     shownStamp_ = now;
@@ -653,9 +697,11 @@ bool CalendarDataProvider::upcomingEvents(const QDateTime& from, int periodMinut
         return fail(error);
     const QDateTime begin = from.addDays(-lookBackDays);
     const QDateTime end = from.addSecs(qint64(periodMinutes) * 60 + 1);
+    const QList<CalendarEventPtr> before = reminderMasters_ + heldMasters_;
     for (const CalendarEventPtr& event : materialise(read, begin, end, reminderMasters_))
         if (event->StartDateTime >= begin && event->StartDateTime < end)
             out.append(event);
+    keepHeldSeries(before);
     return true;
 }
 

@@ -194,6 +194,10 @@ class CalendarDataProvider : public QObject {
     void adopt(const CalendarEventPtr& event);
     QList<CalendarEventPtr> materialise(const QList<CalendarEventPtr>& read, const QDateTime& from,
                                         const QDateTime& to, QList<CalendarEventPtr>& masters);
+    // After a read: keeps those of `before` (the masters held before it)
+    // that the reads no longer hold while a handle of one of their
+    // occurrences or exceptions is held outside the provider.
+    void keepHeldSeries(const QList<CalendarEventPtr>& before);
     std::optional<qint64> stamp();
 
     QString connection_;
@@ -217,6 +221,10 @@ class CalendarDataProvider : public QObject {
     // link their master weakly, so the provider holds them.
     QList<CalendarEventPtr> shownMasters_;
     QList<CalendarEventPtr> reminderMasters_;
+    // Masters of series that no read holds any more, kept for the handles
+    // of their occurrences and exceptions that a dialog, the selection or
+    // the reminders still hold: those reach their series through it.
+    QList<CalendarEventPtr> heldMasters_;
     QDateTime shownFrom_;
     QDateTime shownTo_;
     std::optional<qint64> shownStamp_;
