@@ -11,9 +11,10 @@
 //
 // Handles: the provider keeps one live object per stored event, pattern
 // and shown occurrence; populate() updates those objects in place, so
-// handles held by dialogs and menus stay valid and current. A live pattern
-// holds the exceptions of the last range read (see
-// RecurrencePattern::holdsAllExceptions).
+// handles held by dialogs and menus stay valid and current; a held
+// occurrence or exception keeps its series (master and pattern) through
+// reads that do not reach that series. A live pattern holds the exceptions
+// of the last range read (see RecurrencePattern::holdsAllExceptions).
 
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/model/EventLabels.h"
