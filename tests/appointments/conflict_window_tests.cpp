@@ -204,6 +204,67 @@ TEST(EditConflict, ASaveAfterAnotherWorkstationsDeletionBringsNothingBack) {
     EXPECT_TRUE(p.printers().files().isEmpty()) << "no ticket for what was not saved";
 }
 
+// The other workstation moves the whole series of the occurrence open in
+// the dialog (its time, or its weekday): the occurrence was changed, not
+// deleted; the stored version offered is that occurrence as the series now
+// places it (the same day), else the series itself, and the save from it
+// keeps the other workstation's move.
+TEST(EditConflict, AnOccurrenceWhoseSeriesMovedElsewhereIsSaidChangedNotDeleted) {
+    const struct {
+        const char* newStart;
+        const char* date;
+        const char* time;
+        const char* stored;
+    } cases[] = {
+        {"2026-03-17T14:00", "17/03/2026", "14:00:00", "17 14:00 3 Rappeler"},
+        {"2026-03-18T09:00", "18/03/2026", "09:00:00", "18 09:00 1 Rappeler"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newStart);
+        ui::RecordingUi ui;
+        Practice p;
+        p.showDay(kTuesday);
+        p.window().Timer1->stop();
+        calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
+        auto series = provider.createEvent();
+        series->Subject = "KINE";
+        series->Body = QString::fromUtf8("KINE§Rééducation§£§");
+        series->StartDateTime = at(9);
+        series->EndDateTime = at(9, 30);
+        series->createRecurrence(); // Tuesdays from 17 March
+        ASSERT_TRUE(provider.addEvent(series));
+        p.window().CalendarControl->populate();
+        calendar::CalendarEventPtr occurrence;
+        for (const auto& e : provider.events())
+            if (e->Subject == "KINE" && e->StartDateTime == at(9))
+                occurrence = e;
+        ASSERT_TRUE(occurrence);
+
+        Answers answers(ui, {ui::vbYes});
+        p.openAppointment(occurrence, [&](QWidget* d) {
+            forms::setTextOf(ctl(d, "txtBody(9)"), "Rappeler la veille");
+            other(p, {"moveseries", "KINE", "2026-03-17T09:00", c.newStart});
+            forms::click(ctl(d, "cmdOk(0)"));
+            ASSERT_TRUE(p.dialog().isLoaded());
+            EXPECT_EQ(textOf(d, "cmbStartDate"), c.date);
+            EXPECT_EQ(textOf(d, "cmbStartTime"), c.time);
+            EXPECT_EQ(textOf(d, "txtBody(9)"), "");
+            forms::setTextOf(ctl(d, "txtBody(9)"), "Rappeler le matin");
+            forms::click(ctl(d, "cmdOk(0)"));
+            EXPECT_FALSE(p.dialog().isLoaded());
+        });
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_TRUE(answers.asked[0].text.startsWith(kChanged))
+            << answers.asked[0].text.toStdString();
+        EXPECT_EQ(Practice::sqlite(p.eventsPath(),
+                                   "SELECT strftime('%d %H:%M', (StartDateTime - 25569) * 86400, "
+                                   "'unixepoch') || ' ' || RecurrenceState || ' ' || CASE WHEN "
+                                   "instr(Body, 'Rappeler') > 0 THEN 'Rappeler' ELSE '-' END FROM "
+                                   "Event WHERE instr(Body, 'Rappeler') > 0"),
+                  c.stored);
+    }
+}
+
 TEST(EditConflict, ASeriesSavedFromTheRecurrenceEditorKeepsTheOccurrenceMovedElsewhere) {
     ui::RecordingUi ui;
     Practice p;

@@ -213,20 +213,34 @@ bool overlapsRange(const QDateTime& start, const QDateTime& end, const QDateTime
     return start < to && end > from;
 }
 
+bool NeededExceptions::contains(const CalendarEvent& exception) const {
+    const QDate original = exception.RExceptionStartTimeOrig.date();
+    if (original.isValid() && original >= firstDay && original < endDay)
+        return true;
+    return !exception.RExceptionDeleted &&
+           overlapsRange(exception.StartDateTime, exception.EndDateTime, from, to);
+}
+
+NeededExceptions neededExceptions(qint64 durationMinutes, const QDateTime& from,
+                                  const QDateTime& to) {
+    const qint64 duration = std::max<qint64>(0, durationMinutes);
+    return {from.date().addDays(-(duration / 1440) - 2), to.date().addDays(2), from, to};
+}
+
+NeededExceptions neededExceptions(const RecurrencePattern& pattern, const QDateTime& from,
+                                  const QDateTime& to) {
+    return neededExceptions(pattern.EventDuration, from, to);
+}
+
 std::pair<QDate, QDate> exceptionDays(const RecurrencePattern& pattern, const QDateTime& from,
                                       const QDateTime& to) {
-    const qint64 duration = std::max(0, pattern.EventDuration);
-    return {from.date().addDays(-(duration / 1440) - 2), to.date().addDays(1)};
+    const NeededExceptions needed = neededExceptions(pattern, from, to);
+    return {needed.firstDay, needed.endDay.addDays(-1)};
 }
 
 bool exceptionNeededFor(const CalendarEvent& exception, const RecurrencePattern& pattern,
                         const QDateTime& from, const QDateTime& to) {
-    const auto [first, last] = exceptionDays(pattern, from, to);
-    const QDate original = exception.RExceptionStartTimeOrig.date();
-    if (original.isValid() && original >= first && original <= last)
-        return true;
-    return !exception.RExceptionDeleted &&
-           overlapsRange(exception.StartDateTime, exception.EndDateTime, from, to);
+    return neededExceptions(pattern, from, to).contains(exception);
 }
 
 QList<CalendarEventPtr> expandSeries(const CalendarEventPtr& master, const QDateTime& from,

@@ -77,16 +77,35 @@ QList<CalendarEventPtr> expandSeries(const CalendarEventPtr& master, const QDate
 bool overlapsRange(const QDateTime& start, const QDateTime& end, const QDateTime& from,
                    const QDateTime& to);
 
-// The days, first and last included, on which an occurrence that
-// expandSeries walks through for [from, to) can have started: from the
-// first day an occurrence of the pattern's duration can reach into the
-// range from, to the range's last day, a day more on each side.
+// Which exceptions of a series a read of [from, to) needs to show it: those
+// whose original start is on the days the expansion walks through (they
+// replace or remove an occurrence there), from firstDay's start to before
+// endDay's start: from the first day an occurrence of the series' duration
+// can reach into the range from, to the range's last day, a day more on
+// each side; and, not deleted, those that overlap [from, to) themselves
+// (moved there from elsewhere). A store's read of a range gives at least
+// these with each series it gives. Every store takes its bounds from here
+// (an SQL read binds firstDay and endDay as dates, and the range as for
+// plain appointments).
+struct NeededExceptions {
+    QDate firstDay;
+    QDate endDay;
+    QDateTime from;
+    QDateTime to;
+    // Whether the read needs this exception of the series.
+    bool contains(const CalendarEvent& exception) const;
+};
+// For a series whose occurrences last durationMinutes (negative counts as
+// 0); a read of several series at once passes the longest duration.
+NeededExceptions neededExceptions(qint64 durationMinutes, const QDateTime& from,
+                                  const QDateTime& to);
+NeededExceptions neededExceptions(const RecurrencePattern& pattern, const QDateTime& from,
+                                  const QDateTime& to);
+
+// The days, first and last included, of neededExceptions' original starts.
 std::pair<QDate, QDate> exceptionDays(const RecurrencePattern& pattern, const QDateTime& from,
                                       const QDateTime& to);
-// Whether the series needs this exception to be shown in [from, to): its
-// original start is on exceptionDays (it replaces or removes an occurrence
-// there), or, not deleted, it overlaps the range itself. A store's read of
-// a range gives at least these exceptions with each series it gives.
+// neededExceptions(pattern, from, to).contains(exception).
 bool exceptionNeededFor(const CalendarEvent& exception, const RecurrencePattern& pattern,
                         const QDateTime& from, const QDateTime& to);
 

@@ -144,6 +144,7 @@ void CalendarDataProvider::close() {
     shown_.clear();
     shownMasters_.clear();
     reminderMasters_.clear();
+    heldMasters_.clear();
     shownStamp_.reset();
 }
 
@@ -235,7 +236,7 @@ bool CalendarDataProvider::storeSeries(CalendarEvent& master, bool isNew, QStrin
 bool CalendarDataProvider::storeException(const CalendarEventPtr& exception, QString* error) {
     const RecurrencePatternPtr pattern = exception->recurrencePattern();
     if (!pattern || pattern->RecurrencePatternID == 0) {
-        *error = QStringLiteral("The occurrence has no stored recurrence pattern");
+        *error = QStringLiteral("Cette occurrence n'est rattachée à aucune série enregistrée.");
         return false;
     }
     exception->makeAsRException();
@@ -408,128 +409,6 @@ bool CalendarDataProvider::changeEventIfUnchanged(const CalendarEventPtr& event,
     adopt(event);
     emit eventChanged(event);
     dropped_.clear();
-    return true;
-}
-
-namespace {
-
-constexpr int kIconsColumn = 21; // CustomIconsIDs
-
-// Whether two events hold the same stored values. The icons do not count:
-// the program sets them on the shown appointments at every display.
-bool sameRow(const CalendarEvent& a, const CalendarEvent& b) {
-    QVariantList x = eventToValues(a);
-    QVariantList y = eventToValues(b);
-    x[kIconsColumn] = QVariant();
-    y[kIconsColumn] = QVariant();
-    return x == y;
-}
-
-bool samePattern(const RecurrencePattern& a, const RecurrencePattern& b) {
-    return patternToValues(a) == patternToValues(b);
-}
-
-// Whether the series' stored exceptions are those read (by id), with the
-// same values. A series read for a range (`pattern`) holds only the
-// exceptions that range needs: a stored one it does not take in was not
-// read, and a save from it leaves it as it is (storeSeries), so it does not
-// count; one it takes in that was not read is new.
-bool sameExceptions(const QList<CalendarEventPtr>& read, const RecurrencePattern& pattern,
-                    const QList<CalendarEventPtr>& stored) {
-    QHash<int, const CalendarEvent*> byId;
-    for (const CalendarEventPtr& e : read)
-        byId.insert(e->EventID, e.get());
-    int matched = 0;
-    for (const CalendarEventPtr& e : stored) {
-        const CalendarEvent* was = byId.value(e->EventID);
-        if (!was && !pattern.takesIn(*e))
-            continue;
-        if (!was || !sameRow(*was, *e))
-            return false;
-        ++matched;
-    }
-    return matched == byId.size();
-}
-
-} // namespace
-
-bool CalendarDataProvider::compareStored(const CalendarEvent& read, bool wholeSeries,
-                                         StoredSince& since, CalendarEventPtr* current,
-                                         QString* error) {
-    since = StoredSince::Unchanged;
-    if (current)
-        *current = nullptr;
-    if (read.RecurrenceState != RecurrenceOccurrence &&
-        read.RecurrenceState != RecurrenceException) {
-        // A plain event or a series: its row, and a series' pattern and
-        // exceptions.
-        CalendarEventPtr stored;
-        if (!backend_->readEvent(read.EventID, stored, error))
-            return false;
-        if (!stored) {
-            since = StoredSince::Deleted;
-            return true;
-        }
-        bool same = sameRow(read, *stored);
-        if (same && read.RecurrenceState == RecurrenceMaster) {
-            const RecurrencePatternPtr a = read.recurrencePattern();
-            const RecurrencePatternPtr b = stored->recurrencePattern();
-            same = a && b && samePattern(*a, *b) &&
-                   sameExceptions(a->exceptions(), *a, b->exceptions());
-        }
-        since = same ? StoredSince::Unchanged : StoredSince::Changed;
-        if (current)
-            *current = stored->clone();
-        return true;
-    }
-
-    // An occurrence or an exception: its series as it stands now.
-    const RecurrencePatternPtr pattern = read.recurrencePattern();
-    const CalendarEventPtr master = pattern ? pattern->masterEvent() : nullptr;
-    const int masterId = pattern ? pattern->MasterEventID : 0;
-    CalendarEventPtr storedMaster;
-    if (masterId != 0 && !backend_->readEvent(masterId, storedMaster, error))
-        return false;
-    const RecurrencePatternPtr storedPattern =
-        storedMaster && storedMaster->RecurrenceState == RecurrenceMaster
-            ? storedMaster->recurrencePattern()
-            : nullptr;
-    const QDateTime original = read.RExceptionStartTimeOrig;
-    // The occurrence now: its exception, or the occurrence the series makes
-    // at that start; none when it was deleted or the series no longer has it.
-    const CalendarEventPtr storedException =
-        storedPattern ? storedPattern->findException(original) : nullptr;
-    CalendarEventPtr now;
-    if (storedException) {
-        if (!storedException->RExceptionDeleted)
-            now = storedException;
-    } else if (storedPattern && original.isValid()) {
-        for (const CalendarEventPtr& shown :
-             expandSeries(storedMaster, original, original.addSecs(1), expansion_))
-            if (shown->RecurrenceState == RecurrenceOccurrence &&
-                sameWallClock(shown->RExceptionStartTimeOrig, original))
-                now = shown;
-    }
-    if (!now) {
-        since = StoredSince::Deleted;
-        return true;
-    }
-    // The exception as read: the copy itself when it was a stored one (an
-    // occurrence made an exception by the editor still bears its master's id).
-    const bool readStored = read.RecurrenceState == RecurrenceException && read.EventID != 0 &&
-                            read.EventID != masterId;
-    bool same = master && sameRow(*master, *storedMaster) && samePattern(*pattern, *storedPattern);
-    if (same)
-        same = readStored ? storedException && sameRow(read, *storedException) : !storedException;
-    if (same && wholeSeries) {
-        QList<CalendarEventPtr> readExceptions = pattern->exceptions();
-        if (readStored)
-            readExceptions.append(std::const_pointer_cast<CalendarEvent>(read.shared_from_this()));
-        same = sameExceptions(readExceptions, *pattern, storedPattern->exceptions());
-    }
-    since = same ? StoredSince::Unchanged : StoredSince::Changed;
-    if (current)
-        *current = now->clone();
     return true;
 }
 
@@ -727,6 +606,47 @@ QList<CalendarEventPtr> CalendarDataProvider::materialise(const QList<CalendarEv
     return result;
 }
 
+void CalendarDataProvider::keepHeldSeries(const QList<CalendarEventPtr>& before) {
+    QSet<const RecurrencePattern*> read;
+    for (const QList<CalendarEventPtr>* masters : {&shownMasters_, &reminderMasters_})
+        for (const CalendarEventPtr& master : *masters)
+            if (const RecurrencePatternPtr pattern = master->recurrencePattern())
+                read.insert(pattern.get());
+    QHash<const RecurrencePattern*, CalendarEventPtr> left;
+    for (const CalendarEventPtr& master : before)
+        if (const RecurrencePatternPtr pattern = master->recurrencePattern();
+            pattern && !read.contains(pattern.get()))
+            left.insert(pattern.get(), master);
+    heldMasters_.clear();
+    if (left.isEmpty())
+        return;
+    // An exception reaches its pattern weakly (the pattern owns it) and the
+    // pattern its master: while one is held outside, its master stays. Its
+    // pattern holds it twice (list and index) while it holds it at all.
+    QSet<const RecurrencePattern*> held;
+    for (const std::weak_ptr<CalendarEvent>& handle : liveEvents_) {
+        const long owners = handle.use_count();
+        const CalendarEventPtr event = handle.lock();
+        if (!event || event->RecurrenceState != RecurrenceException)
+            continue;
+        const RecurrencePatternPtr pattern = event->recurrencePattern();
+        if (!pattern || !left.contains(pattern.get()))
+            continue;
+        const bool inPattern = pattern->findException(event->RExceptionStartTimeOrig) == event;
+        if (owners > (inPattern ? 2 : 0))
+            held.insert(pattern.get());
+    }
+    // An occurrence of a series no read holds is held outside.
+    for (const std::weak_ptr<CalendarEvent>& handle : liveOccurrences_)
+        if (const CalendarEventPtr occurrence = handle.lock())
+            if (const RecurrencePatternPtr pattern = occurrence->recurrencePattern())
+                if (left.contains(pattern.get()))
+                    held.insert(pattern.get());
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        if (held.contains(it.key()))
+            heldMasters_.append(it.value());
+}
+
 bool CalendarDataProvider::populate(const QDateTime& from, const QDateTime& to) {
     skipped_ = false;
     if (!open_)
@@ -746,7 +666,9 @@ bool CalendarDataProvider::populate(const QDateTime& from, const QDateTime& to) 
     warnings_ = backend_->takeWarnings();
     if (!ok)
         return fail(error);
+    const QList<CalendarEventPtr> before = shownMasters_ + heldMasters_;
     shown_ = materialise(read, from, to, shownMasters_);
+    keepHeldSeries(before);
     shownFrom_ = from;
     shownTo_ = to;
     shownStamp_ = now;
@@ -775,9 +697,11 @@ bool CalendarDataProvider::upcomingEvents(const QDateTime& from, int periodMinut
         return fail(error);
     const QDateTime begin = from.addDays(-lookBackDays);
     const QDateTime end = from.addSecs(qint64(periodMinutes) * 60 + 1);
+    const QList<CalendarEventPtr> before = reminderMasters_ + heldMasters_;
     for (const CalendarEventPtr& event : materialise(read, begin, end, reminderMasters_))
         if (event->StartDateTime >= begin && event->StartDateTime < end)
             out.append(event);
+    keepHeldSeries(before);
     return true;
 }
 

@@ -11,9 +11,10 @@
 //
 // Handles: the provider keeps one live object per stored event, pattern
 // and shown occurrence; populate() updates those objects in place, so
-// handles held by dialogs and menus stay valid and current. A live pattern
-// holds the exceptions of the last range read (see
-// RecurrencePattern::holdsAllExceptions).
+// handles held by dialogs and menus stay valid and current; a held
+// occurrence or exception keeps its series (master and pattern) through
+// reads that do not reach that series. A live pattern holds the exceptions
+// of the last range read (see RecurrencePattern::holdsAllExceptions).
 
 #include "platform/calendar/model/CalendarTypes.h"
 #include "platform/calendar/model/EventLabels.h"
@@ -36,7 +37,8 @@ class CustomStoreHandler;
 enum class StoredSince {
     Unchanged, // as the editor read it
     Changed,   // another workstation (or another editor) stored a change since
-    Deleted,   // it is gone: the event, its series, or (for an occurrence) the occurrence
+    Deleted,   // it is gone: the event, its series, or (for an occurrence) the occurrence,
+               // deleted as such (a series that no longer makes it is Changed)
 };
 
 // Operation codes of the edit-operation query for the kit's own deletions.
@@ -124,8 +126,11 @@ class CalendarDataProvider : public QObject {
     // The appointment as the store holds it now, for an editor that read
     // `read` (as changeEventIfUnchanged takes it): a detached copy, the
     // series copied with it; for an occurrence, its exception when there is
-    // one, else the occurrence as its series now makes it. Null when it is
-    // gone (conflict Deleted) or the store cannot be read (lastError).
+    // one, else the occurrence as its series now makes it; when the series
+    // stands but no longer makes it at its start (moved or cut short
+    // elsewhere: conflict Changed), the series' occurrence of the same day,
+    // else the series itself. Null when it is gone (conflict Deleted) or the
+    // store cannot be read (lastError).
     CalendarEventPtr storedVersion(const CalendarEventPtr& read);
     // Deletes: a plain event; a master with its pattern and exceptions; an
     // occurrence or exception is stored as a deleted exception. Raises
@@ -205,6 +210,10 @@ class CalendarDataProvider : public QObject {
     void adopt(const CalendarEventPtr& event);
     QList<CalendarEventPtr> materialise(const QList<CalendarEventPtr>& read, const QDateTime& from,
                                         const QDateTime& to, QList<CalendarEventPtr>& masters);
+    // After a read: keeps those of `before` (the masters held before it)
+    // that the reads no longer hold while a handle of one of their
+    // occurrences or exceptions is held outside the provider.
+    void keepHeldSeries(const QList<CalendarEventPtr>& before);
     std::optional<qint64> stamp();
 
     QString connection_;
@@ -228,6 +237,10 @@ class CalendarDataProvider : public QObject {
     // link their master weakly, so the provider holds them.
     QList<CalendarEventPtr> shownMasters_;
     QList<CalendarEventPtr> reminderMasters_;
+    // Masters of series that no read holds any more, kept for the handles
+    // of their occurrences and exceptions that a dialog, the selection or
+    // the reminders still hold: those reach their series through it.
+    QList<CalendarEventPtr> heldMasters_;
     QDateTime shownFrom_;
     QDateTime shownTo_;
     std::optional<qint64> shownStamp_;

@@ -175,9 +175,9 @@ const QString SeriesFilter =
         .arg(SeriesEnd, ordinaryRows(3), longRows(3));
 
 // The masters of the patterns that pass a filter, with those of their
-// exceptions that a range needs (exceptionNeededFor): by their original
-// start, bound the first day to look at and the day after the last (OLE
-// days); or meeting the range, bound as ordinaryRows(3) then longRows(3).
+// exceptions that a range needs (neededExceptions): by their original
+// start, bound its firstDay and endDay (OLE days); or meeting the range,
+// bound as ordinaryRows(3) then longRows(3).
 // Found by pattern (Event.ReadBySeries) or by their times, so that a read
 // does not grow with the years a series has run.
 QString rangeSeriesEventsSQL(const QString& patternFilter) {
@@ -455,14 +455,14 @@ void SqliteStore::readSeries(QList<CalendarEventPtr>& masters, const QVariantLis
     const QHash<int, RecurrencePatternPtr> patterns = readPatterns(range_->patterns, filter, times);
     if (patterns.isEmpty())
         return;
-    QDate firstDay;
-    for (const RecurrencePatternPtr& pattern : patterns) {
-        const QDate first = exceptionDays(*pattern, from, to).first;
-        if (!firstDay.isValid() || first < firstDay)
-            firstDay = first;
-    }
+    // One query for every series: the bounds of the longest one hold the
+    // others'.
+    int longest = 0;
+    for (const RecurrencePatternPtr& pattern : patterns)
+        longest = std::max(longest, pattern->EventDuration);
+    const NeededExceptions needed = neededExceptions(longest, from, to);
     QVariantList arguments = filter + filter;
-    arguments << text::toOleDate(firstDay) << text::toOleDate(to.date().addDays(2));
+    arguments << text::toOleDate(needed.firstDay) << text::toOleDate(needed.endDay);
     // The moved occurrences that meet the range, bound as in the filter (its
     // last five values).
     arguments << filter.mid(filter.size() - 5);

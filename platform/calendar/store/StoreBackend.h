@@ -71,7 +71,7 @@ class StoreBackend {
 
     // Plain events overlapping [from, to) and every master whose series may
     // reach into it, masters with their pattern and its exceptions attached:
-    // at least those the range needs (exceptionNeededFor); a pattern that
+    // at least those the range needs (neededExceptions); a pattern that
     // holds only some says so (RecurrencePattern::holdsAllExceptions).
     virtual bool readRange(const QDateTime& from, const QDateTime& to, QList<CalendarEventPtr>& out,
                            QString* error) = 0;

@@ -579,12 +579,12 @@ CalendarEventPtr XmlStore::assemble(const QVariantList& row, const QDateTime& fr
     }
     // Those whose original start is on the days the range's expansion
     // walks through, and those that meet the range.
-    const auto [firstDay, lastDay] = exceptionDays(*pattern, from, to);
-    const qint64 last = wallClockKey(QDateTime(lastDay.addDays(1), QTime(0, 0)));
+    const NeededExceptions needed = neededExceptions(*pattern, from, to);
+    const qint64 first = wallClockKey(QDateTime(needed.firstDay, QTime(0, 0)));
+    const qint64 last = wallClockKey(QDateTime(needed.endDay, QTime(0, 0)));
     QSet<int> taken;
     for (auto it = std::lower_bound(exceptions->cbegin(), exceptions->cend(),
-                                    std::make_pair(wallClockKey(QDateTime(firstDay, QTime(0, 0))),
-                                                   std::numeric_limits<int>::min()));
+                                    std::make_pair(first, std::numeric_limits<int>::min()));
          it != exceptions->cend() && it->first < last; ++it) {
         taken.insert(it->second);
         add(it->second);

@@ -219,4 +219,44 @@ TEST_P(EditConflicts, ADeletionFromAnOlderCopyDeletesOnlyWhatWasRead) {
                          "Kiné 30 09:00");
 }
 
+// The other workstation moves the whole series (its time, or its weekday):
+// an occurrence read before is changed, not deleted, and its stored version
+// is that occurrence as the series now places it: the series' occurrence of
+// the same day, else (no occurrence on that day any more) the series itself.
+TEST_P(EditConflicts, AnOccurrenceOfASeriesMovedElsewhereIsChangedNotDeleted) {
+    const struct {
+        const char* newStart;
+        int state;
+        QDateTime start;
+        std::string after;
+    } cases[] = {
+        {"2026-03-02T14:00", RecurrenceOccurrence, at(16, 14),
+         "Kiné 02 14:00, Kiné 09 14:00, Kiné 16 14:00 bilan, Kiné 23 14:00, Kiné 30 14:00"},
+        {"2026-03-03T09:00", RecurrenceMaster, at(3, 9),
+         "Kiné 03 09:00 bilan, Kiné 10 09:00 bilan, Kiné 17 09:00 bilan, Kiné 24 09:00 bilan, "
+         "Kiné 31 09:00 bilan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newStart);
+        TempFolder folder;
+        Workstation a(GetParam(), folder);
+        auto series = appointment("Kiné", at(2, 9)); // Mondays from 2 March
+        series->createRecurrence();
+        ASSERT_TRUE(a.provider.addEvent(series));
+        const CalendarEventPtr on16 = a.find("Kiné", at(16, 9))->clone();
+        a.other({"moveseries", "Kiné", "2026-03-02T09:00", c.newStart});
+
+        EXPECT_FALSE(a.save(on16, "bilan"));
+        EXPECT_EQ(a.provider.lastConflict(), StoredSince::Changed);
+        const CalendarEventPtr now = a.provider.storedVersion(on16);
+        ASSERT_TRUE(now) << a.provider.lastError().toStdString();
+        EXPECT_EQ(a.provider.lastConflict(), StoredSince::Changed);
+        EXPECT_EQ(now->RecurrenceState, c.state);
+        EXPECT_EQ(now->StartDateTime, c.start);
+        // Saved from the stored version, as the editor offers.
+        ASSERT_TRUE(a.save(now, "bilan")) << a.provider.lastError().toStdString();
+        EXPECT_EQ(a.march(), c.after);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, EditConflicts, testing::Values("mdb", "xml", "custom"));

@@ -166,6 +166,90 @@ TEST_P(MovedAppointments, ADismissedReminderFallsDueAgainAfterAMoveOrANewLead) {
     EXPECT_EQ(w.due(at(12, 24, 9, 59)), "");
 }
 
+// The provider's own copy of an occurrence moved where its series has no
+// dates (as a dialog or the selection holds it) keeps its series while the
+// same provider reads a range where the series has nothing (the reminders'
+// range, another week or month): a change or a deletion from it is stored
+// as when it is read fresh.
+TEST_P(MovedAppointments, AHeldCopyOfAMovedOccurrenceKeepsItsSeriesAcrossOtherReads) {
+    const QDateTime january(QDate(2027, 1, 13), QTime(10, 0));
+    const struct {
+        const char* where;
+        QDateTime original;
+        QDateTime moved;
+        QDateTime otherFrom;
+        QDateTime otherTo;
+    } cases[] = {
+        {"before its start", at(12, 2, 10), at(11, 25, 10), at(11, 9, 0), at(11, 16, 0)},
+        {"after its end", at(12, 16, 10), at(12, 23, 10), at(12, 28, 0),
+         QDateTime(QDate(2027, 1, 4), QTime(0, 0))},
+        {"into a month it no longer reaches", at(12, 9, 10), january,
+         QDateTime(QDate(2027, 2, 1), QTime(0, 0)), QDateTime(QDate(2027, 3, 1), QTime(0, 0))},
+    };
+    for (const auto& c : cases)
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(std::string(c.where) + (deleting ? ", deleted" : ", changed"));
+            TempFolder folder;
+            Workstation w(GetParam(), folder);
+            {
+                // Wednesdays 2, 9 and 16 December, 10:00; one of them moved.
+                // Only the provider holds the series after that.
+                auto series = reminded("Kiné", at(12, 2, 10));
+                const auto pattern = series->createRecurrence();
+                pattern->PatternEndMethod = PatternEndByDate;
+                pattern->PatternEndDate = QDate(2026, 12, 16);
+                ASSERT_TRUE(w.provider.addEvent(series));
+                auto day = w.read(c.original, c.original.addDays(1));
+                ASSERT_EQ(day.size(), 1);
+                day[0]->StartDateTime = c.moved;
+                day[0]->EndDateTime = c.moved.addSecs(1800);
+                ASSERT_TRUE(w.provider.changeEvent(day[0])) << w.provider.lastError().toStdString();
+            }
+
+            // The copy held, with what it was read as.
+            const QDateTime week = c.moved.addDays(-3);
+            const auto shown = w.read(week, week.addDays(7));
+            ASSERT_EQ(shown.size(), 1);
+            const CalendarEventPtr held = shown[0];
+            ASSERT_EQ(held->RecurrenceState, RecurrenceException);
+            const CalendarEventPtr read = held->clone();
+            EXPECT_TRUE(w.read(c.otherFrom, c.otherTo).isEmpty());
+
+            if (deleting) {
+                EXPECT_TRUE(w.provider.deleteEvent(held)) << w.provider.lastError().toStdString();
+            } else {
+                held->Location = "Cabinet 2";
+                EXPECT_TRUE(w.provider.changeEventIfUnchanged(held, read))
+                    << w.provider.lastError().toStdString();
+            }
+            Workstation next(GetParam(), folder); // read fresh
+            const auto after = next.read(week, week.addDays(7));
+            if (deleting) {
+                EXPECT_TRUE(after.isEmpty());
+            } else {
+                ASSERT_EQ(after.size(), 1);
+                EXPECT_EQ(after[0]->Location, "Cabinet 2");
+                EXPECT_EQ(after[0]->StartDateTime, c.moved);
+                EXPECT_EQ(after[0]->RecurrenceState, RecurrenceException);
+            }
+            // The rest of the series as it was.
+            const bool movedInDecember =
+                c.moved.date().year() == 2026 && c.moved.date().month() == 12;
+            EXPECT_EQ(next.read(at(12, 1, 0), at(12, 31, 0)).size(),
+                      movedInDecember && !deleting ? 3 : 2);
+        }
+
+    // An occurrence that belongs to no stored series is refused, saying why.
+    TempFolder folder;
+    Workstation w(GetParam(), folder);
+    auto loose = reminded("Kiné", at(12, 9, 10));
+    loose->EventID = 1;
+    loose->RecurrenceState = RecurrenceException;
+    EXPECT_FALSE(w.provider.deleteEvent(loose));
+    EXPECT_EQ(w.provider.lastError().toStdString(),
+              "Cette occurrence n'est rattachée à aucune série enregistrée.");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, MovedAppointments, testing::Values("mdb", "xml", "custom"));
 
 TEST_P(MovedAppointments, AnExceptionInTheAutumnsRepeatedHourReplacesItsOccurrence) {
