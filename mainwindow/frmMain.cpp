@@ -143,6 +143,9 @@ void frmMain::createControls() {
     Timer1->setInterval(10000);
     connect(Timer1, &QTimer::timeout, this, [this] {
         CalendarControl->populate();
+        // The reminder windows show what the other workstations left due.
+        if (reminders_)
+            reminders_->reread();
         // The booking rules kept for painting, read again when another
         // workstation changed them.
         foundation::RefreshSlotRules();
