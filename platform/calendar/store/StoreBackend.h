@@ -240,14 +240,24 @@ class StoreBackend {
             return true;
         if (!beginChange(error))
             return false;
+        bool released = false;
         for (const ReminderKey& key : keys) {
             std::optional<ReminderTaking> held;
-            if (!readReminderTaking(key, held, error) ||
-                (held && held->workstation == workstation &&
-                 !writeReminderTaking(key, std::nullopt, error))) {
+            if (!readReminderTaking(key, held, error)) {
                 rollbackChange();
                 return false;
             }
+            if (!held || held->workstation != workstation)
+                continue;
+            if (!writeReminderTaking(key, std::nullopt, error)) {
+                rollbackChange();
+                return false;
+            }
+            released = true;
+        }
+        if (!released) {
+            rollbackChange(); // nothing to write
+            return true;
         }
         return commitChange(error);
     }
