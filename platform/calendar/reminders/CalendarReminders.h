@@ -129,11 +129,13 @@ class CalendarReminders : public QObject {
 
     // Several reminders in one write to the store: all of them, or none when
     // the store refuses one (the list stays as it was, no notice, and
-    // lastError() says why). Each reminder acts on its own occurrence, as
-    // CalendarReminder's own dismiss and snooze do, so reminders kept from
-    // an earlier check (a batch's snapshot) are welcome. One notice after
-    // the write: action 5 (dismiss) or 4 (snooze) with no reminder; an empty
-    // list writes nothing and raises nothing.
+    // lastError() says why) or another workstation changed one since it
+    // was read (the list is read again, see the head of this file). Each
+    // reminder acts on its own occurrence, as CalendarReminder's own
+    // dismiss and snooze do, so reminders kept from an earlier check (a
+    // batch's snapshot) are welcome. One notice after the write: action 5
+    // (dismiss) or 4 (snooze) with no reminder; an empty list writes
+    // nothing and raises nothing.
     bool dismiss(const QList<CalendarReminderPtr>& reminders);
     bool snooze(const QList<CalendarReminderPtr>& reminders, int minutes); // from the clock's now
     QString lastError() const { return lastError_; }
@@ -157,9 +159,6 @@ class CalendarReminders : public QObject {
     // How long a taking lasts.
     void setTakingSeconds(int seconds) { takingSeconds_ = seconds; }
     int takingSeconds() const { return takingSeconds_; }
-    // This collection's name for its takings: the machine, the process and
-    // a random part.
-    QString workstation() const { return workstation_; }
 
   signals:
     void remindersNotice(int action, const CalendarReminderPtr& reminder);
@@ -183,6 +182,8 @@ class CalendarReminders : public QObject {
     QString lastError_;
     bool changedElsewhere_ = false;
     int takingSeconds_ = DefaultTakingSeconds;
+    // This collection's name in its takings: the machine, the process and a
+    // random part.
     QString workstation_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
