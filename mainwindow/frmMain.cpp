@@ -148,6 +148,9 @@ void frmMain::createControls() {
         CalendarControl->populate();
         // Rows of Patients.mdb that earlier changes could not write.
         catchUpMirror(false);
+        // The reminder windows show what the other workstations left due.
+        if (reminders_)
+            reminders_->reread();
         // The booking rules kept for painting, read again when another
         // workstation changed them.
         foundation::RefreshSlotRules();

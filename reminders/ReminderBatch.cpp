@@ -55,6 +55,20 @@ QString outcomeText(Outcome outcome, const QString& reason) {
     return QStringLiteral("rien à envoyer");
 }
 
+QString elsewhereText(calendar::ReminderTakeOutcome outcome) {
+    switch (outcome) {
+    case calendar::ReminderTakeOutcome::Dismissed:
+        return QStringLiteral("Déjà envoyé ou rejeté depuis un autre poste");
+    case calendar::ReminderTakeOutcome::Snoozed:
+        return QStringLiteral("Repoussé depuis un autre poste");
+    case calendar::ReminderTakeOutcome::TakenElsewhere:
+        return QStringLiteral("Envoi en cours depuis un autre poste");
+    case calendar::ReminderTakeOutcome::Taken:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 QString defaultSmsFirst() {
@@ -114,6 +128,8 @@ QString resultLine(const BatchItem& item) {
     const QString head = QString::number(item.position) + QStringLiteral(". ") + item.subject;
     if (item.skipped)
         return head + QStringLiteral(" — rien à envoyer (pas de fiche patient)");
+    if (!item.elsewhere.isEmpty())
+        return head + QStringLiteral(" — ") + item.elsewhere;
     return head + QStringLiteral(" — Mail : ") + outcomeText(item.mail, item.mailReason) +
            QStringLiteral(" — SMS : ") + outcomeText(item.sms, item.smsReason);
 }
@@ -169,7 +185,15 @@ BatchReport ReminderBatch::run(const QList<calendar::CalendarReminderPtr>& snaps
             report.items.append(item);
             continue;
         }
-        sendOne(reminder, settings, report.modem, item);
+        calendar::ReminderTakeOutcome taken = calendar::ReminderTakeOutcome::Taken;
+        if (take_ && !take_(reminder, &taken)) {
+            item.mail = Outcome::Failed;
+            item.mailReason = QStringLiteral("non envoyé : le calendrier ne peut pas être écrit");
+        } else if (taken != calendar::ReminderTakeOutcome::Taken) {
+            item.elsewhere = elsewhereText(taken);
+        } else {
+            sendOne(reminder, settings, report.modem, item);
+        }
         report.items.append(item);
         if (pause_)
             pause_(pauseSeconds_);
@@ -249,7 +273,8 @@ ReminderBatch::handled(const QList<calendar::CalendarReminderPtr>& snapshot,
         const BatchItem& item = report.items.at(i);
         // Reached on one way, the patient is not reminded again the other
         // way round: a second mail or SMS is worse than the one that failed.
-        if (snapshot.at(i) && (!item.failed() || item.reached()) && !(item.skipped && anyError))
+        if (snapshot.at(i) && item.elsewhere.isEmpty() && (!item.failed() || item.reached()) &&
+            !(item.skipped && anyError))
             handled.append(snapshot.at(i));
     }
     return handled;

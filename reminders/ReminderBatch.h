@@ -26,7 +26,12 @@
 // - a body with "§" but fewer than 14 fields is a mail error, and its SMS is
 //   still sent; a number that is not "+" and digits is refused before the
 //   modem hears of it ("numéro refusé");
-// - the results name no address, number or message text.
+// - the results name no address, number or message text;
+// - two workstations never send the same reminder: just before a
+//   reminder's mail or SMS goes, the batch takes it in the calendar store
+//   (setTake); one that another workstation dismissed, snoozed or is
+//   sending meanwhile is skipped, said so in its line, and neither counted
+//   an error nor dismissed by this batch.
 //
 // The transports are the main window's: its hidden text control and mail
 // sender, and its modem dialogue. The pause of 1 second after each reminder
@@ -95,6 +100,8 @@ struct BatchItem {
     int position = 0; // 1 for the first reminder of the batch
     QString subject;
     bool skipped = false; // a body without "§": nothing to send
+    // Not sent because of another workstation (its line says why), or empty.
+    QString elsewhere;
     Outcome mail = Outcome::NothingToSend;
     QString mailReason;
     Outcome sms = Outcome::NothingToSend;
@@ -120,7 +127,10 @@ QString batchStatus(const BatchReport& report);
 
 // One line of the results list: "2. Subject — Mail : erreur (Le serveur
 // SMTP a refusé le destinataire (code 550).) — SMS : envoyé"; a skipped
-// reminder "6. Subject — rien à envoyer (pas de fiche patient)". The
+// reminder "6. Subject — rien à envoyer (pas de fiche patient)"; one left to
+// another workstation "3. Subject — Déjà envoyé ou rejeté depuis un autre
+// poste" ("Repoussé depuis un autre poste", "Envoi en cours depuis un autre
+// poste"). The
 // outcomes read "envoyé", "rien à envoyer", "erreur (reason)" and, for an
 // SMS not sent, "non envoyé (port COM non configuré)" or "non envoyé (modem
 // indisponible)".
@@ -151,6 +161,15 @@ class ReminderBatch {
     // which lets window messages run).
     void setPause(std::function<void(double seconds)> pause) { pause_ = std::move(pause); }
     void setPauseSeconds(double seconds) { pauseSeconds_ = seconds; }
+    // Takes a reminder for this workstation just before its mail or SMS
+    // goes (CalendarReminders::take); false when the store cannot be
+    // written, which fails that reminder unsent. None: every reminder is
+    // sent.
+    void setTake(
+        std::function<bool(const calendar::CalendarReminderPtr&, calendar::ReminderTakeOutcome*)>
+            take) {
+        take_ = std::move(take);
+    }
     // Told the position of each reminder as the batch reaches it.
     void setProgress(std::function<void(int position)> progress) {
         progress_ = std::move(progress);
@@ -166,7 +185,8 @@ class ReminderBatch {
 
     // The reminders of the snapshot to dismiss after the batch: those that
     // did not fail or that reached the patient all the same; a skipped one
-    // (a body without "§") only when no reminder of the batch failed.
+    // (a body without "§") only when no reminder of the batch failed; never
+    // one left to another workstation.
     static QList<calendar::CalendarReminderPtr>
     handled(const QList<calendar::CalendarReminderPtr>& snapshot, const BatchReport& report);
 
@@ -181,6 +201,7 @@ class ReminderBatch {
     std::function<void(double)> pause_;
     double pauseSeconds_ = 1;
     std::function<void(int)> progress_;
+    std::function<bool(const calendar::CalendarReminderPtr&, calendar::ReminderTakeOutcome*)> take_;
 };
 
 } // namespace cadrelle::reminders

@@ -331,9 +331,23 @@ void frmReminders::runBatch() {
         if (bar)
             bar->setValue(position);
     });
+    calendar::CalendarReminders* reminders = services_.reminders;
+    batch.setTake([reminders](const calendar::CalendarReminderPtr& reminder,
+                              calendar::ReminderTakeOutcome* outcome) {
+        return reminders->take(reminder, outcome);
+    });
     const BatchReport report = batch.run(snapshot, settings);
-    // Still ignoring the notice of the dismissals: one rebuild below.
-    const bool dismissed = services_.reminders->dismiss(ReminderBatch::handled(snapshot, report));
+    // Still ignoring the notice of the dismissals: one rebuild below. What
+    // went out is dismissed whatever another workstation did meanwhile;
+    // what did not is let go at once, due again for any workstation.
+    const QList<calendar::CalendarReminderPtr> handled = ReminderBatch::handled(snapshot, report);
+    const bool dismissed = reminders->dismissSent(handled);
+    QList<calendar::CalendarReminderPtr> unsent = snapshot;
+    if (dismissed)
+        unsent.removeIf([&handled](const auto& r) { return handled.contains(r); });
+    reminders->release(unsent);
+    // What the other workstations did meanwhile shows in the list.
+    reminders->reread();
     sending_ = false;
 
     if (isLoaded()) {

@@ -35,7 +35,12 @@
 //   refuses, every reminder stays as it was and a message box says so (the
 //   mail and SMS window then stays open after a snooze);
 // - a reminder that cannot be dismissed or snoozed (the store refused the
-//   write) says so in a message box.
+//   write) says so in a message box; so does one that another workstation
+//   dismissed or snoozed since the list showed it: nothing is written, and
+//   the list shows what is stored;
+// - the batch takes each reminder just before sending it and skips those
+//   another workstation sent, dismissed, snoozed or is sending; what went
+//   out is dismissed, the takings of the rest are let go.
 
 #include "reminders/ReminderServices.h"
 

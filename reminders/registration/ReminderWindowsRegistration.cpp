@@ -27,7 +27,12 @@ class ReminderWindowOfMain : public mainwindow::ReminderWindow {
     void OnReminders(int action, const calendar::CalendarReminderPtr& reminder) override {
         form_.OnReminders(action, reminder);
     }
-    void showModeless(QWidget* owner) override { form_.show(owner); }
+    void showModeless(QWidget* owner) override {
+        // Shown with the states as the other workstations left them.
+        if (calendar::CalendarReminders* reminders = main_.reminders())
+            reminders->reread();
+        form_.show(owner);
+    }
     bool isShown() const override { return form_.isVisible(); }
     void unload() override { form_.unload(forms::UnloadMode::OwnerClosing, true); }
     bool isBusy() const override { return form_.isSending(); }

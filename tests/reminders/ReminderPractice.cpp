@@ -19,8 +19,13 @@ QString peerProgram() {
     return binFolder() + QStringLiteral("/reminders_peer");
 }
 
-QString run(const QStringList& arguments) {
+QString run(const QStringList& arguments, const QString& home = {}) {
     QProcess process;
+    if (!home.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CADRELLE_HOME"), home);
+        process.setProcessEnvironment(environment);
+    }
     process.start(peerProgram(), arguments);
     EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
@@ -136,6 +141,38 @@ QStringList ReminderPractice::peerDue(const QDateTime& at) const {
 void ReminderPractice::peerAdd(const QString& subject, const QDateTime& start, int lead) const {
     run({connection(), QStringLiteral("add"), subject, start.toString(Qt::ISODate),
          QString::number(lead)});
+}
+
+void ReminderPractice::peerDismiss(const QDateTime& at, const QStringList& subjects) const {
+    run(QStringList{connection(), QStringLiteral("dismiss"), at.toString(Qt::ISODate)} + subjects);
+}
+
+void ReminderPractice::peerSnooze(const QDateTime& at, int minutes,
+                                  const QStringList& subjects) const {
+    run(QStringList{connection(), QStringLiteral("snooze"), at.toString(Qt::ISODate),
+                    QString::number(minutes)} +
+        subjects);
+}
+
+QStringList ReminderPractice::peerSend(const QDateTime& at, int smtpPort) const {
+    const QString home = tmp_.path() + QStringLiteral("/peer/");
+    QDir().mkpath(home);
+    return run({connection(), QStringLiteral("send"), at.toString(Qt::ISODate),
+                programFolder() + QStringLiteral("Config.mdb"), QString::number(smtpPort)},
+               home)
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::unique_ptr<QProcess> ReminderPractice::peerTake(const QDateTime& at, int seconds) const {
+    auto process = std::make_unique<QProcess>();
+    process->start(peerProgram(), {connection(), QStringLiteral("take"), at.toString(Qt::ISODate),
+                                   QString::number(seconds)});
+    EXPECT_TRUE(process->waitForStarted(30000));
+    for (int i = 0; i < 30 && !process->canReadLine() && process->state() == QProcess::Running; ++i)
+        process->waitForReadyRead(1000);
+    EXPECT_TRUE(process->readLine().startsWith("taken "))
+        << process->readAllStandardError().toStdString();
+    return process;
 }
 
 void ReminderPractice::refuseReminderState(int eventId) const {

@@ -16,8 +16,11 @@
 #include "reminders/modSMSGsmModem.h"
 
 #include <QDateTime>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace cadrelle::testing {
 
@@ -55,6 +58,18 @@ class ReminderPractice {
     // `at`, in their order; adding an appointment with a reminder.
     QStringList peerDue(const QDateTime& at) const;
     void peerAdd(const QString& subject, const QDateTime& start, int lead) const;
+    // The peer dismisses or snoozes the reminders of those subjects (all
+    // when none) from a list it reads as of `at`.
+    void peerDismiss(const QDateTime& at, const QStringList& subjects = {}) const;
+    void peerSnooze(const QDateTime& at, int minutes, const QStringList& subjects = {}) const;
+    // The peer as a workstation of its own (its own program folder, so no
+    // modem; the practice's Config.mdb) runs the mail and SMS window's batch
+    // as of `at` against the SMTP server on `smtpPort`: the window's result
+    // lines, then its status line.
+    QStringList peerSend(const QDateTime& at, int smtpPort) const;
+    // The peer takes every due reminder for sending, for `seconds`, and is
+    // left running (busy sending) for the caller to kill.
+    std::unique_ptr<QProcess> peerTake(const QDateTime& at, int seconds) const;
 
     // Another process puts on Events.mdb a trigger that refuses to write the
     // reminder state of one appointment, or takes it away again.

@@ -10,12 +10,17 @@
 #include "foundation/ConfigStore.h"
 #include "foundation/modCadrelle.h"
 #include "mainwindow/Windows.h"
+#include "platform/calendar/reminders/CalendarReminders.h"
+#include "platform/calendar/store/CalendarDataProvider.h"
+#include "platform/calendar/views/CalendarControl.h"
 #include "platform/forms/Buttons.h"
 #include "platform/mail/SmtpSender.h"
 #include "reminders/registration/ReminderWindowsRegistration.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -165,4 +170,49 @@ TEST(RemindersInTheMainWindow, ClosingTheMainWindowWaitsForTheBatch) {
     EXPECT_EQ(server.received()[0].envelopeTo, QStringList{"a@example.test"});
     EXPECT_EQ(server.received()[1].envelopeTo, QStringList{"b@example.test"});
     foundation::program().MailsEnabled = false;
+}
+
+// Another workstation (a provider of its own on the same Events.mdb)
+// dismisses reminders that this one's window lists: the window lists them
+// no more after the calendar's refresh, and when it is shown again.
+TEST(RemindersInTheMainWindow, TheWindowShowsWhatAnotherWorkstationDidAtTheRefreshAndWhenShown) {
+    Registered registered;
+    Agenda a;
+    fixClock(a);
+    addDue(a, "A", 10, "");
+    addDue(a, "B", 11, "");
+    foundation::program().MailsEnabled = foundation::program().SmsEnabled = false;
+    a.w.reminders()->setMonitoring(true);
+    QWidget* window = shownWindow("frmReminders");
+    ASSERT_NE(window, nullptr);
+    auto* list = window->findChild<QTreeWidget*>("ctrlReminders");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+
+    calendar::CalendarDataProvider other;
+    other.setConnectionString(a.w.CalendarControl->dataProvider()->connectionString());
+    ASSERT_TRUE(other.open()) << other.lastError().toStdString();
+    calendar::CalendarReminders there(other);
+    const QDateTime now(a.firstDay(), QTime(9, 51));
+    there.setClock([now] { return now; });
+    there.setMonitoring(true);
+    ASSERT_EQ(there.count(), 2);
+    ASSERT_TRUE(there.dismiss(there.item(0))); // A
+
+    a.w.Timer1->setInterval(50); // the refresh, sooner
+    QElapsedTimer clock;
+    clock.start();
+    while (list->topLevelItemCount() != 1 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "B");
+    EXPECT_EQ(window->windowTitle(), "1 Rappel");
+
+    a.w.Timer1->stop();
+    forms::click(window->findChild<QWidget*>("btnCancel"));
+    ASSERT_TRUE(there.dismiss(there.item(0))); // B
+    a.w.menuClick("mnuReminders");
+    window = shownWindow("frmReminders");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<QTreeWidget*>("ctrlReminders")->topLevelItemCount(), 0);
+    EXPECT_EQ(window->windowTitle(), "0 Rappel");
 }

@@ -668,3 +668,156 @@ TEST(ReminderWindows, SeveralRemindersAreOneWriteAndARefusalLeavesThemAllDue) {
         EXPECT_EQ(ui.messages().size(), c.answer ? 1u : 0u) << "no failure";
     }
 }
+
+// Two workstations press "Envoyer" on the same due reminders. This one is
+// held on the modem's message while the other sends and dismisses them all:
+// after OK it sends none of them again, and says why.
+TEST(ReminderBatch, TwoWorkstationsMailEachPatientOnce) {
+    RecordingUi ui;
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept);
+    FakeModem modem(QStringLiteral("echo on\nAT* => SILENT\n"));
+    ASSERT_TRUE(modem.started()) << modem.error().toStdString();
+    ReminderPractice p;
+    p.useSmtpServer(server.port());
+    p.setCom(modem.portPath());
+    p.modem.setTimeOutUnitMs(150);
+    p.add("Rendez-vous 1", at(10, 0), 60, ReminderPractice::body("", "p1@example.test"));
+    p.add("Rendez-vous 2", at(10, 5), 60, ReminderPractice::body("", "p2@example.test"));
+    p.add("Rendez-vous 3", at(10, 10), 60, ReminderPractice::body("", "p3@example.test"));
+    ASSERT_TRUE(p.reminders.check());
+    Window w(p, true, p.services());
+    ASSERT_EQ(w.rows().size(), 3);
+
+    QStringList other;
+    ui.onMessage([&](const RecordingUi::Call& call) {
+        if (call.text == u("Pas de Mobile GSM trouvé"))
+            other = p.peerSend(p.now, server.port());
+        return 0;
+    });
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+
+    ASSERT_EQ(other.size(), 4) << other.join('\n').toStdString();
+    EXPECT_TRUE(other[0].startsWith(u("1. Rendez-vous 1 — Mail : envoyé")));
+    EXPECT_EQ(recipients(server),
+              QStringList({"p1@example.test", "p2@example.test", "p3@example.test"}))
+        << "every patient mailed once";
+    EXPECT_EQ(w.results(),
+              QStringList({u("1. Rendez-vous 1 — Déjà envoyé ou rejeté depuis un autre poste"),
+                           u("2. Rendez-vous 2 — Déjà envoyé ou rejeté depuis un autre poste"),
+                           u("3. Rendez-vous 3 — Déjà envoyé ou rejeté depuis un autre poste")}));
+    EXPECT_EQ(w.text("lblStatus"), u("Envois Mails OK / SMS non envoyés : modem indisponible"));
+    EXPECT_TRUE(w.rows().isEmpty());
+    EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+}
+
+// A workstation killed while sending leaves its taking behind: the reminder
+// is not sent by another one while the taking lasts, and is due again, and
+// sent once, when it has lapsed.
+TEST(ReminderBatch, AReminderTakenByAKilledWorkstationIsDueAgainWhenItsTakingLapses) {
+    RecordingUi ui;
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept);
+    ReminderPractice p;
+    p.useSmtpServer(server.port());
+    p.setCom("0");
+    p.add("Rendez-vous 1", at(10, 0), 60, ReminderPractice::body("", "p1@example.test"));
+    ASSERT_TRUE(p.reminders.check());
+    {
+        std::unique_ptr<QProcess> sending = p.peerTake(p.now, 120);
+        sending->kill();
+        sending->waitForFinished();
+    }
+    Window w(p, true, p.services());
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+    EXPECT_EQ(w.results(),
+              QStringList{u("1. Rendez-vous 1 — Envoi en cours depuis un autre poste")});
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_EQ(w.rows(), QStringList{"Rendez-vous 1"});
+    EXPECT_EQ(p.peerDue(p.now), QStringList{"Rendez-vous 1"});
+
+    p.now = p.now.addSecs(121); // the taking has lapsed
+    ASSERT_TRUE(p.reminders.check());
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+    EXPECT_EQ(w.results(), QStringList{u("1. Rendez-vous 1 — Mail : envoyé — SMS : rien à "
+                                         "envoyer")});
+    EXPECT_EQ(recipients(server), QStringList{"p1@example.test"});
+    EXPECT_TRUE(w.rows().isEmpty());
+    EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+}
+
+// The other workstation dismissed or snoozed reminders that this window
+// still lists: this window's snooze or dismissal writes nothing over it,
+// says so, and shows what is stored.
+TEST(ReminderWindows, ASnoozeOrDismissalFromAListNotReadAgainNeverUndoesAnotherWorkstation) {
+    const struct {
+        const char* name;
+        bool mailAndSms;
+        bool otherDismisses; // else the other workstation snoozes for an hour
+        const char* button;  // pressed here on the first row
+        const char* refusal;
+        QStringList dueLater; // 2 hours later, as stored
+    } cases[] = {
+        {"dismissed there, snoozed here",
+         false,
+         true,
+         "btnSnooze",
+         "Le rappel n'a pas pu être repoussé : il a été rejeté ou repoussé sur un autre poste",
+         {"B", "C", "D", "E"}},
+        {"snoozed there, dismissed here",
+         false,
+         false,
+         "btnDismiss",
+         "Le rappel n'a pas pu être rejeté : il a été rejeté ou repoussé sur un autre poste",
+         {"A", "B", "C", "D", "E"}},
+        {"snoozed there, all dismissed here",
+         false,
+         false,
+         "btnDismissAll",
+         "Aucun des rappels n'a pu être rejeté : un rappel a été rejeté ou repoussé sur un autre "
+         "poste",
+         {"A", "B", "C", "D", "E"}},
+        {"four dismissed there, all snoozed here",
+         true,
+         true,
+         "btnSnooze",
+         "Aucun des rappels n'a pu être repoussé : un rappel a été rejeté ou repoussé sur un "
+         "autre poste",
+         {"E"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi ui;
+        ReminderPractice p;
+        for (const char* subject : {"A", "B", "C", "D", "E"})
+            p.add(subject, at(10, 0), 60, "");
+        ASSERT_TRUE(p.reminders.check());
+        Window w(p, c.mailAndSms, p.services());
+        ASSERT_EQ(w.rows(), QStringList({"A", "B", "C", "D", "E"}));
+
+        // 70 seconds later the other workstation acts on A to D (A alone
+        // for the plain window).
+        const QStringList there = c.mailAndSms ? QStringList{"A", "B", "C", "D"} : QStringList{"A"};
+        p.now = p.now.addSecs(70);
+        if (c.otherDismisses)
+            p.peerDismiss(p.now, there);
+        else
+            p.peerSnooze(p.now, 60, there);
+        w.select(0);
+        forms::setComboText(w.form.control<QComboBox>("cmbSnooze"), "10 minutes");
+        if (c.mailAndSms)
+            ui.answerMessages({ui::vbYes});
+        w.click(c.button);
+
+        EXPECT_EQ(p.peerDue(p.now.addSecs(7200)), c.dueLater) << "as the other one left them";
+        ASSERT_FALSE(ui.messages().empty());
+        const auto box = ui.messages().back();
+        EXPECT_TRUE(box.text.startsWith(u(c.refusal))) << box.text.toStdString();
+        EXPECT_EQ(box.style, ui::vbExclamation);
+        ASSERT_TRUE(w.form.isLoaded());
+        const QStringList stored = p.peerDue(p.now);
+        EXPECT_EQ(w.rows(), stored) << "the list shows what is stored";
+        EXPECT_FALSE(stored.contains("A"));
+    }
+}

@@ -5,7 +5,10 @@
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/store/StoreBackend.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QSysInfo>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -20,7 +23,10 @@ bool CalendarReminder::dismiss() {
 }
 
 CalendarReminders::CalendarReminders(CalendarDataProvider& provider, QObject* parent)
-    : QObject(parent), provider_(provider) {
+    : QObject(parent), provider_(provider),
+      workstation_(QSysInfo::machineHostName() + QLatin1Char('/') +
+                   QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/') +
+                   QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     timer_.setInterval(CheckIntervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] { check(); });
 }
@@ -48,6 +54,14 @@ void CalendarReminders::setMonitoring(bool on) {
 }
 
 bool CalendarReminders::check(const QDateTime& now) {
+    return check(now, Notice::WhenFresh);
+}
+
+bool CalendarReminders::reread() {
+    return check(clock_(), Notice::WhenChanged);
+}
+
+bool CalendarReminders::check(const QDateTime& now, Notice notice) {
     if (!monitoring_)
         return true;
     QList<CalendarEventPtr> candidates;
@@ -88,8 +102,11 @@ bool CalendarReminders::check(const QDateTime& now) {
         return false;
     }
     QSet<QPair<int, double>> before;
-    for (const CalendarReminderPtr& reminder : due_)
+    QHash<QPair<int, double>, std::optional<ReminderState>> statesBefore;
+    for (const CalendarReminderPtr& reminder : due_) {
         before.insert({reminder->eventId_, reminder->occurrence_});
+        statesBefore.insert({reminder->eventId_, reminder->occurrence_}, reminder->stored_);
+    }
     QList<CalendarReminderPtr> due;
     bool fresh = false;
     for (const Candidate& candidate : fallen) {
@@ -104,20 +121,27 @@ bool CalendarReminders::check(const QDateTime& now) {
         reminder->due_ = candidate.dueAt;
         reminder->eventId_ = key.eventId;
         reminder->occurrence_ = key.occurrence;
+        const auto found = states.constFind(key);
+        if (found != states.cend())
+            reminder->stored_ = *found;
         fresh = fresh || !before.contains({key.eventId, key.occurrence});
         due.append(reminder);
     }
     std::sort(due.begin(), due.end(),
               [](const auto& a, const auto& b) { return a->due_ < b->due_; });
+    // Changed otherwise: a reminder left, or its stored state is not the one
+    // read before (another workstation acted on it).
+    bool changed = due.size() != due_.size();
+    for (const CalendarReminderPtr& reminder : due) {
+        const auto was = statesBefore.constFind({reminder->eventId_, reminder->occurrence_});
+        changed = changed || (was != statesBefore.cend() && *was != reminder->stored_);
+    }
     due_ = due;
     if (fresh)
         emit remindersNotice(ReminderFired, due_.isEmpty() ? nullptr : due_.first());
+    else if ((changed && notice == Notice::WhenChanged) || notice == Notice::Always)
+        emit remindersNotice(ReminderDismissed, nullptr);
     return true;
-}
-
-bool CalendarReminders::writeState(const CalendarReminder& reminder, bool dismissed,
-                                   const QDateTime& until) {
-    return writeKeys({{reminder.eventId_, reminder.occurrence_}}, dismissed, until);
 }
 
 namespace {
@@ -127,6 +151,15 @@ QDateTime snoozedUntil(const QDateTime& now, int minutes) {
     const QDateTime until = now.addSecs(qint64(std::max(1, minutes)) * 60);
     return QDateTime(until.date(),
                      QTime(until.time().hour(), until.time().minute(), until.time().second()));
+}
+
+QList<const CalendarReminder*> pointers(const QList<CalendarReminderPtr>& reminders) {
+    QList<const CalendarReminder*> list;
+    for (const CalendarReminderPtr& reminder : reminders) {
+        if (reminder)
+            list.append(reminder.get());
+    }
+    return list;
 }
 
 } // namespace
@@ -139,7 +172,7 @@ bool CalendarReminders::snooze(const CalendarReminderPtr& reminder, int minutes,
                                const QDateTime& now) {
     if (!reminder || !due_.contains(reminder))
         return false;
-    if (!writeState(*reminder, false, snoozedUntil(now, minutes)))
+    if (!writeStates({reminder.get()}, false, snoozedUntil(now, minutes)))
         return false;
     due_.removeAll(reminder);
     emit remindersNotice(ReminderSnoozed, reminder);
@@ -149,7 +182,7 @@ bool CalendarReminders::snooze(const CalendarReminderPtr& reminder, int minutes,
 bool CalendarReminders::dismiss(const CalendarReminderPtr& reminder) {
     if (!reminder || !due_.contains(reminder))
         return false;
-    if (!writeState(*reminder, true, {}))
+    if (!writeStates({reminder.get()}, true, {}))
         return false;
     due_.removeAll(reminder);
     emit remindersNotice(ReminderDismissed, reminder);
@@ -157,32 +190,31 @@ bool CalendarReminders::dismiss(const CalendarReminderPtr& reminder) {
 }
 
 bool CalendarReminders::actOnOwn(const CalendarReminder& reminder, bool dismissed, int minutes) {
-    // The entry of the current list for the same occurrence: this object
-    // itself, or its successor when the list was read again since.
+    // Written against the state read with this object (what its holder
+    // showed), also when the list was read again since.
+    if (!writeStates({&reminder}, dismissed,
+                     dismissed ? QDateTime() : snoozedUntil(clock_(), minutes)))
+        return false;
+    // The entry of the current list for the same occurrence, if any, leaves
+    // the list; no longer listed (dismissed or snoozed meanwhile here), the
+    // list does not change.
     const auto same =
         std::find_if(due_.begin(), due_.end(), [&reminder](const CalendarReminderPtr& r) {
             return r->eventId_ == reminder.eventId_ && r->occurrence_ == reminder.occurrence_;
         });
-    if (same != due_.end())
-        return dismissed ? dismiss(*same) : snooze(*same, minutes);
-    // No longer listed (dismissed or snoozed meanwhile, here or elsewhere):
-    // its state is written all the same; the list does not change.
-    return writeState(reminder, dismissed,
-                      dismissed ? QDateTime() : snoozedUntil(clock_(), minutes));
+    if (same == due_.end())
+        return true;
+    const CalendarReminderPtr listed = *same;
+    due_.erase(same);
+    emit remindersNotice(dismissed ? ReminderDismissed : ReminderSnoozed, listed);
+    return true;
 }
 
-bool CalendarReminders::writeStates(const QList<CalendarReminderPtr>& reminders, bool dismissed,
+bool CalendarReminders::writeStates(const QList<const CalendarReminder*>& reminders, bool dismissed,
                                     const QDateTime& until) {
-    QList<ReminderKey> keys;
-    for (const CalendarReminderPtr& reminder : reminders) {
-        if (reminder)
-            keys.append({reminder->eventId_, reminder->occurrence_});
-    }
-    return keys.isEmpty() || writeKeys(keys, dismissed, until);
-}
-
-bool CalendarReminders::writeKeys(const QList<ReminderKey>& keys, bool dismissed,
-                                  const QDateTime& until) {
+    changedElsewhere_ = false;
+    if (reminders.isEmpty())
+        return true;
     StoreBackend* store = provider_.backend();
     if (!store) {
         lastError_ = QStringLiteral("The calendar store is not open");
@@ -191,12 +223,25 @@ bool CalendarReminders::writeKeys(const QList<ReminderKey>& keys, bool dismissed
     ReminderState state;
     state.dismissed = dismissed;
     state.snoozedUntil = until;
-    QList<std::pair<ReminderKey, ReminderState>> states;
-    for (const ReminderKey& key : keys)
-        states.append({key, state});
+    QList<ReminderStateWrite> writes;
+    for (const CalendarReminder* reminder : reminders)
+        writes.append({{reminder->eventId_, reminder->occurrence_}, reminder->stored_, state});
+    bool changed = false;
     QString error;
-    if (!store->writeReminderStates(states, &error)) {
+    if (!store->writeReminderStatesIf(writes, &changed, &error)) {
         lastError_ = error;
+        return false;
+    }
+    if (changed) {
+        changedElsewhere_ = true;
+        lastError_ = reminders.size() == 1
+                         ? QStringLiteral("il a été rejeté ou repoussé sur un autre poste depuis "
+                                          "l'affichage de la liste. La liste a été relue.")
+                         : QStringLiteral("un rappel a été rejeté ou repoussé sur un autre poste "
+                                          "depuis l'affichage de la liste. La liste a été relue.");
+        const QString why = lastError_;
+        check(clock_(), Notice::Always);
+        lastError_ = why;
         return false;
     }
     provider_.noteOwnWrite();
@@ -218,7 +263,7 @@ void CalendarReminders::takeFromList(const QList<CalendarReminderPtr>& reminders
 bool CalendarReminders::dismiss(const QList<CalendarReminderPtr>& reminders) {
     if (reminders.isEmpty())
         return true;
-    if (!writeStates(reminders, true, {}))
+    if (!writeStates(pointers(reminders), true, {}))
         return false;
     takeFromList(reminders);
     emit remindersNotice(ReminderDismissed, nullptr);
@@ -228,7 +273,7 @@ bool CalendarReminders::dismiss(const QList<CalendarReminderPtr>& reminders) {
 bool CalendarReminders::snooze(const QList<CalendarReminderPtr>& reminders, int minutes) {
     if (reminders.isEmpty())
         return true;
-    if (!writeStates(reminders, false, snoozedUntil(clock_(), minutes)))
+    if (!writeStates(pointers(reminders), false, snoozedUntil(clock_(), minutes)))
         return false;
     takeFromList(reminders);
     emit remindersNotice(ReminderSnoozed, nullptr);
@@ -237,10 +282,72 @@ bool CalendarReminders::snooze(const QList<CalendarReminderPtr>& reminders, int 
 
 bool CalendarReminders::dismissAll() {
     const QList<CalendarReminderPtr> all = due_;
-    if (!writeStates(all, true, {}))
+    if (!writeStates(pointers(all), true, {}))
         return false;
     takeFromList(all);
     emit remindersNotice(ReminderAllDismissed, nullptr);
+    return true;
+}
+
+bool CalendarReminders::take(const CalendarReminderPtr& reminder, ReminderTakeOutcome* outcome) {
+    StoreBackend* store = provider_.backend();
+    if (!reminder || !store) {
+        lastError_ = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    const QDateTime now = clock_();
+    QString error;
+    if (!store->takeReminder({reminder->eventId_, reminder->occurrence_}, workstation_, now,
+                             now.addSecs(std::max(1, takingSeconds_)), outcome, &error)) {
+        lastError_ = error;
+        return false;
+    }
+    provider_.noteOwnWrite();
+    return true;
+}
+
+bool CalendarReminders::release(const QList<CalendarReminderPtr>& reminders) {
+    StoreBackend* store = provider_.backend();
+    if (!store) {
+        lastError_ = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    QList<ReminderKey> keys;
+    for (const CalendarReminderPtr& reminder : reminders) {
+        if (reminder)
+            keys.append({reminder->eventId_, reminder->occurrence_});
+    }
+    QString error;
+    if (!store->releaseReminders(keys, workstation_, &error)) {
+        lastError_ = error;
+        return false;
+    }
+    provider_.noteOwnWrite();
+    return true;
+}
+
+bool CalendarReminders::dismissSent(const QList<CalendarReminderPtr>& reminders) {
+    if (reminders.isEmpty())
+        return true;
+    StoreBackend* store = provider_.backend();
+    if (!store) {
+        lastError_ = QStringLiteral("The calendar store is not open");
+        return false;
+    }
+    QList<std::pair<ReminderKey, ReminderState>> states;
+    for (const CalendarReminderPtr& reminder : reminders) {
+        if (reminder)
+            states.append({{reminder->eventId_, reminder->occurrence_}, {true, {}}});
+    }
+    QString error;
+    if (!store->writeReminderStates(states, &error)) {
+        lastError_ = error;
+        return false;
+    }
+    provider_.noteOwnWrite();
+    release(reminders);
+    takeFromList(reminders);
+    emit remindersNotice(ReminderDismissed, nullptr);
     return true;
 }
 

@@ -11,6 +11,17 @@
 // start. Dismissing or snoozing writes only that state: no event changes
 // and no changed notice is raised.
 //
+// Several workstations act on the same states. A snooze or a dismissal is
+// written only while the stored state of its reminder is still the one
+// read with it (what the list showed): when another workstation dismissed
+// or snoozed it since, nothing is written, the list is read again (with a
+// notice) and the call fails with a French text saying so; a reminder
+// already dismissed is dismissed again without a word. The mail and SMS
+// batch takes each reminder (take()) just before its mail or SMS goes, so
+// that two workstations never send the same one; a taking lapses after
+// takingSeconds(), so a workstation killed while sending leaves the
+// reminder due again.
+//
 // Decisions: a check looks at events starting from LookBackDays (7) days
 // before now up to the longest lead time (two weeks) after it, so a
 // reminder nobody dismissed stays due for a week after its appointment.
@@ -21,6 +32,7 @@
 // 5 dismissed, 6 all dismissed.
 
 #include "platform/calendar/model/CalendarTypes.h"
+#include "platform/calendar/store/StoreBackend.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,10 +41,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cadrelle::calendar {
-
-struct ReminderKey;
 
 class CalendarDataProvider;
 class CalendarReminders;
@@ -67,6 +78,8 @@ class CalendarReminder {
     QDateTime due_;
     int eventId_ = 0;
     double occurrence_ = 0;
+    // The stored state read with it (none: nothing stored).
+    std::optional<ReminderState> stored_;
 };
 using CalendarReminderPtr = std::shared_ptr<CalendarReminder>;
 
@@ -76,6 +89,7 @@ class CalendarReminders : public QObject {
     static constexpr int LookBackDays = 7;
     static constexpr int LookAheadMinutes = 20160;
     static constexpr int CheckIntervalMs = 30000;
+    static constexpr int DefaultTakingSeconds = 300;
 
     explicit CalendarReminders(CalendarDataProvider& provider, QObject* parent = nullptr);
 
@@ -94,6 +108,11 @@ class CalendarReminders : public QObject {
     // read. Does nothing while monitoring is off.
     bool check(const QDateTime& now);
     bool check(); // as of the clock
+    // The same as of the clock, for the windows that show the list (when
+    // shown, at the calendar's refresh): when no reminder came but the list
+    // changed otherwise (another workstation dismissed or snoozed one),
+    // raises action 5 with no reminder, so that they show what is stored.
+    bool reread();
 
     int count() const { return static_cast<int>(due_.size()); }
     CalendarReminderPtr item(int index) const { return due_.value(index); }
@@ -110,14 +129,36 @@ class CalendarReminders : public QObject {
 
     // Several reminders in one write to the store: all of them, or none when
     // the store refuses one (the list stays as it was, no notice, and
-    // lastError() says why). Each reminder acts on its own occurrence, as
-    // CalendarReminder's own dismiss and snooze do, so reminders kept from
-    // an earlier check (a batch's snapshot) are welcome. One notice after
-    // the write: action 5 (dismiss) or 4 (snooze) with no reminder; an empty
-    // list writes nothing and raises nothing.
+    // lastError() says why) or another workstation changed one since it
+    // was read (the list is read again, see the head of this file). Each
+    // reminder acts on its own occurrence, as CalendarReminder's own
+    // dismiss and snooze do, so reminders kept from an earlier check (a
+    // batch's snapshot) are welcome. One notice after the write: action 5
+    // (dismiss) or 4 (snooze) with no reminder; an empty list writes
+    // nothing and raises nothing.
     bool dismiss(const QList<CalendarReminderPtr>& reminders);
     bool snooze(const QList<CalendarReminderPtr>& reminders, int minutes); // from the clock's now
     QString lastError() const { return lastError_; }
+    // Whether the last snooze or dismissal failed because another
+    // workstation changed a reminder's state first (the list was read
+    // again).
+    bool lastChangedElsewhere() const { return changedElsewhere_; }
+
+    // The batch's hold on a reminder it is about to send: taken in the
+    // store, as of the clock, only while it is still due and no other
+    // workstation holds it (see ReminderTakeOutcome); false when the store
+    // cannot be written (lastError()).
+    bool take(const CalendarReminderPtr& reminder, ReminderTakeOutcome* outcome);
+    // Lets go of this workstation's takings of the reminders (a reminder
+    // that was not sent is at once due for any workstation).
+    bool release(const QList<CalendarReminderPtr>& reminders);
+    // Dismisses reminders this workstation sent, whatever was stored
+    // meanwhile (a reminder that went out is never due again), then lets go
+    // of their takings; one notice (action 5) as dismiss() of a list.
+    bool dismissSent(const QList<CalendarReminderPtr>& reminders);
+    // How long a taking lasts.
+    void setTakingSeconds(int seconds) { takingSeconds_ = seconds; }
+    int takingSeconds() const { return takingSeconds_; }
 
   signals:
     void remindersNotice(int action, const CalendarReminderPtr& reminder);
@@ -125,11 +166,13 @@ class CalendarReminders : public QObject {
   private:
     friend class CalendarReminder;
     bool actOnOwn(const CalendarReminder& reminder, bool dismissed, int minutes);
-    bool writeState(const CalendarReminder& reminder, bool dismissed, const QDateTime& until);
-    bool writeStates(const QList<CalendarReminderPtr>& reminders, bool dismissed,
+    // The same state for every reminder, in one write made only while each
+    // stored state is still the one read with it; on a change elsewhere the
+    // list is read again.
+    bool writeStates(const QList<const CalendarReminder*>& reminders, bool dismissed,
                      const QDateTime& until);
-    // The same state for every key, in one write.
-    bool writeKeys(const QList<ReminderKey>& keys, bool dismissed, const QDateTime& until);
+    enum class Notice { WhenFresh, WhenChanged, Always };
+    bool check(const QDateTime& now, Notice notice);
     void takeFromList(const QList<CalendarReminderPtr>& reminders);
 
     CalendarDataProvider& provider_;
@@ -137,6 +180,11 @@ class CalendarReminders : public QObject {
     QList<CalendarReminderPtr> due_;
     QTimer timer_;
     QString lastError_;
+    bool changedElsewhere_ = false;
+    int takingSeconds_ = DefaultTakingSeconds;
+    // This collection's name in its takings: the machine, the process and a
+    // random part.
+    QString workstation_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -371,6 +371,22 @@ bool CustomStore::writeReminderState(const ReminderKey& key, const ReminderState
     return true;
 }
 
+bool CustomStore::readReminderTaking(const ReminderKey& key, std::optional<ReminderTaking>& out,
+                                     QString*) {
+    const auto found = takings_.constFind(key);
+    out = found == takings_.cend() ? std::nullopt : std::optional<ReminderTaking>(*found);
+    return true;
+}
+
+bool CustomStore::writeReminderTaking(const ReminderKey& key,
+                                      const std::optional<ReminderTaking>& taking, QString*) {
+    if (taking)
+        takings_.insert(key, *taking);
+    else
+        takings_.remove(key);
+    return true;
+}
+
 bool CustomStore::clearReminderState(const ReminderKey& key, bool allOccurrences, QString*) {
     for (auto it = reminders_.begin(); it != reminders_.end();)
         it = it.key() == key || (allOccurrences && it.key().eventId == key.eventId)

@@ -19,7 +19,9 @@
 // Reading a master gives it back its own times, those of its pattern's
 // first day. The store cannot tell whether another process changed it, so
 // every re-read asks again. Schedules and reminder state have no request:
-// they live in memory for the session.
+// they live in memory for the session (reminder takings too: they hold this
+// workstation's batches apart, not another workstation's, which keeps its
+// own states).
 
 #include "platform/calendar/store/StoreBackend.h"
 
@@ -61,6 +63,10 @@ class CustomStore : public StoreBackend {
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
     bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
+    bool readReminderTaking(const ReminderKey& key, std::optional<ReminderTaking>& out,
+                            QString* error) override;
+    bool writeReminderTaking(const ReminderKey& key, const std::optional<ReminderTaking>& taking,
+                             QString* error) override;
 
   private:
     bool ready(QString* error) const;
@@ -75,6 +81,7 @@ class CustomStore : public StoreBackend {
     QMap<int, int> knownMasters_; // master id -> pattern id, for rows without their state
     Schedules schedules_;
     QHash<ReminderKey, ReminderState> reminders_;
+    QHash<ReminderKey, ReminderTaking> takings_;
 };
 
 } // namespace cadrelle::calendar

@@ -879,6 +879,57 @@ bool SqliteStore::writeReminderStates(const QList<std::pair<ReminderKey, Reminde
     return commitChange(error);
 }
 
+namespace {
+
+const QString kTakingTable = QStringLiteral("ReminderTaking");
+
+} // namespace
+
+bool SqliteStore::readReminderTaking(const ReminderKey& key, std::optional<ReminderTaking>& out,
+                                     QString* error) {
+    out.reset();
+    return guarded(error, [&] {
+        if (!db_.tableDef(kTakingTable))
+            return; // nobody took a reminder of this file yet
+        jet::Statement read =
+            db_.prepare(QStringLiteral("SELECT Workstation, TakenUntil FROM ReminderTaking "
+                                       "WHERE EventID = ? AND OccurrenceStart = ?"));
+        read.bind(1, key.eventId);
+        read.bind(2, key.occurrence);
+        if (read.step())
+            out = ReminderTaking{read.value(0).toString(), toDateTime(read.value(1))};
+    });
+}
+
+bool SqliteStore::writeReminderTaking(const ReminderKey& key,
+                                      const std::optional<ReminderTaking>& taking, QString* error) {
+    return guarded(error, [&] {
+        if (!db_.tableDef(kTakingTable)) {
+            if (!taking)
+                return;
+            TableDef table;
+            table.name = kTakingTable;
+            table.fields = {FieldDef::longInteger("EventID"),
+                            FieldDef::doubleNumber("OccurrenceStart"),
+                            FieldDef::text("Workstation", 255), FieldDef::dateTime("TakenUntil")};
+            table.indexes = {index("PrimaryKey", {"EventID", "OccurrenceStart"}, true)};
+            db_.createTable(table);
+        }
+        jet::Statement write = db_.prepare(
+            taking ? QStringLiteral("INSERT OR REPLACE INTO ReminderTaking (EventID, "
+                                    "OccurrenceStart, Workstation, TakenUntil) VALUES (?, ?, ?, ?)")
+                   : QStringLiteral("DELETE FROM ReminderTaking WHERE EventID = ? AND "
+                                    "OccurrenceStart = ?"));
+        write.bind(1, key.eventId);
+        write.bind(2, key.occurrence);
+        if (taking) {
+            write.bind(3, taking->workstation);
+            write.bind(4, taking->until);
+        }
+        write.step();
+    });
+}
+
 bool SqliteStore::clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) {
     return guarded(error, [&] {
         jet::Statement clear = db_.prepare(

@@ -9,6 +9,10 @@
 //   Schedules           ScheduleID, Name
 //   ReminderState       EventID, OccurrenceStart (OLE date, 0 for a single
 //                       event), Dismissed, SnoozedUntil; one row per key
+//   ReminderTaking      EventID, OccurrenceStart, Workstation, TakenUntil: a
+//                       batch's hold on a reminder it is sending; made by
+//                       the first taking (files of earlier builds have
+//                       none, and those builds never look at it)
 //   SchemaInfo          Name, Value: "Version" (1), "NextScheduleID",
 //                       "NextEventID"
 // Ids rise and are never reused: pattern ids are AutoNumbers taken from the
@@ -87,6 +91,10 @@ class SqliteStore : public StoreBackend {
     bool writeReminderStates(const QList<std::pair<ReminderKey, ReminderState>>& states,
                              QString* error) override;
     bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
+    bool readReminderTaking(const ReminderKey& key, std::optional<ReminderTaking>& out,
+                            QString* error) override;
+    bool writeReminderTaking(const ReminderKey& key, const std::optional<ReminderTaking>& taking,
+                             QString* error) override;
 
     // Builds the tables into a new, empty database (used at creation).
     static void buildSchema(jet::Database& db);

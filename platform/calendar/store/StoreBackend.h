@@ -46,6 +46,31 @@ inline ReminderKey reminderKeyOf(const CalendarEvent& event) {
 struct ReminderState {
     bool dismissed = false;
     QDateTime snoozedUntil; // invalid when not snoozed
+    bool operator==(const ReminderState&) const = default;
+};
+
+// A state to write only while the stored one is still `expected` (nothing
+// stored: nullopt), as the writer last read it.
+struct ReminderStateWrite {
+    ReminderKey key;
+    std::optional<ReminderState> expected;
+    ReminderState state;
+};
+
+// A workstation's hold on a reminder whose mail or SMS it is sending, kept
+// apart from the reminder state (which builds that know nothing of it keep
+// reading and writing as before). It lapses at `until`, so a workstation
+// killed while sending leaves the reminder due again.
+struct ReminderTaking {
+    QString workstation;
+    QDateTime until;
+};
+
+enum class ReminderTakeOutcome {
+    Taken,          // held for this workstation until the time asked
+    Dismissed,      // dismissed meanwhile (sent, or dismissed by hand)
+    Snoozed,        // snoozed past now meanwhile
+    TakenElsewhere, // another workstation holds it and its hold has not lapsed
 };
 
 class StoreBackend {
@@ -134,6 +159,116 @@ class StoreBackend {
         }
         return commitChange(error);
     }
+    // Writes the states only while the stored state of every key is still
+    // the one expected: all of them, or none (*changed set when the store
+    // holds something else for one key). A key that already holds the state
+    // asked (dismissed twice) needs nothing. One change of the store, so
+    // that a dismissal made meanwhile on another workstation is never
+    // written over.
+    virtual bool writeReminderStatesIf(const QList<ReminderStateWrite>& writes, bool* changed,
+                                       QString* error) {
+        *changed = false;
+        if (writes.isEmpty())
+            return true;
+        if (!beginChange(error))
+            return false;
+        QList<ReminderKey> keys;
+        for (const ReminderStateWrite& write : writes)
+            keys.append(write.key);
+        QHash<ReminderKey, ReminderState> stored;
+        if (!readReminderStates(keys, stored, error)) {
+            rollbackChange();
+            return false;
+        }
+        for (const ReminderStateWrite& write : writes) {
+            const auto found = stored.constFind(write.key);
+            const std::optional<ReminderState> now =
+                found == stored.cend() ? std::nullopt : std::optional<ReminderState>(*found);
+            if (now != write.expected && now != std::optional<ReminderState>(write.state)) {
+                *changed = true;
+                rollbackChange();
+                return true;
+            }
+        }
+        for (const ReminderStateWrite& write : writes) {
+            if (!writeReminderState(write.key, write.state, error)) {
+                rollbackChange();
+                return false;
+            }
+        }
+        return commitChange(error);
+    }
+
+    // Takes a reminder for the sending of `workstation` until `until`, in
+    // one change: only while it is still due at `now` (not dismissed, not
+    // snoozed past now) and no other workstation's taking lasts past now.
+    virtual bool takeReminder(const ReminderKey& key, const QString& workstation,
+                              const QDateTime& now, const QDateTime& until,
+                              ReminderTakeOutcome* outcome, QString* error) {
+        if (!beginChange(error))
+            return false;
+        QHash<ReminderKey, ReminderState> states;
+        std::optional<ReminderTaking> held;
+        if (!readReminderStates({key}, states, error) || !readReminderTaking(key, held, error)) {
+            rollbackChange();
+            return false;
+        }
+        const ReminderState state = states.value(key);
+        if (state.dismissed)
+            *outcome = ReminderTakeOutcome::Dismissed;
+        else if (state.snoozedUntil.isValid() && state.snoozedUntil > now)
+            *outcome = ReminderTakeOutcome::Snoozed;
+        else if (held && held->workstation != workstation && held->until > now)
+            *outcome = ReminderTakeOutcome::TakenElsewhere;
+        else
+            *outcome = ReminderTakeOutcome::Taken;
+        if (*outcome != ReminderTakeOutcome::Taken) {
+            rollbackChange();
+            return true;
+        }
+        if (!writeReminderTaking(key, ReminderTaking{workstation, until}, error)) {
+            rollbackChange();
+            return false;
+        }
+        return commitChange(error);
+    }
+    // Lets go of the takings of `workstation` among the keys (another
+    // workstation's are left as they are).
+    virtual bool releaseReminders(const QList<ReminderKey>& keys, const QString& workstation,
+                                  QString* error) {
+        if (keys.isEmpty())
+            return true;
+        if (!beginChange(error))
+            return false;
+        bool released = false;
+        for (const ReminderKey& key : keys) {
+            std::optional<ReminderTaking> held;
+            if (!readReminderTaking(key, held, error)) {
+                rollbackChange();
+                return false;
+            }
+            if (!held || held->workstation != workstation)
+                continue;
+            if (!writeReminderTaking(key, std::nullopt, error)) {
+                rollbackChange();
+                return false;
+            }
+            released = true;
+        }
+        if (!released) {
+            rollbackChange(); // nothing to write
+            return true;
+        }
+        return commitChange(error);
+    }
+    // The taking of one key (nullopt when none), and writing or removing
+    // it; called inside a change.
+    virtual bool readReminderTaking(const ReminderKey& key, std::optional<ReminderTaking>& out,
+                                    QString* error) = 0;
+    virtual bool writeReminderTaking(const ReminderKey& key,
+                                     const std::optional<ReminderTaking>& taking,
+                                     QString* error) = 0;
+
     // Forgets the dismissed and snoozed state of one key, or with
     // allOccurrences of every key of the event id (a whole series).
     virtual bool clearReminderState(const ReminderKey& key, bool allOccurrences,

@@ -272,6 +272,17 @@ bool XmlStore::load(Content& content, qint64* stamp, QString* error) const {
             state.snoozedUntil =
                 readDateTime(attributes.value(QLatin1String("SnoozedUntil")).toString());
             loaded.reminders.insert(key, state);
+        } else if (name == QLatin1String("ReminderTaking")) {
+            bool present = false, ok = false;
+            ReminderTaking taking;
+            taking.workstation =
+                readTextAttribute(attributes, QStringLiteral("Workstation"), &present, &ok);
+            taking.until = readDateTime(attributes.value(QLatin1String("Until")).toString());
+            if (!ok)
+                problem = QStringLiteral("bad reminder taking at line %1").arg(reader.lineNumber());
+            loaded.takings.insert({attributes.value(QLatin1String("EventID")).toInt(),
+                                   attributes.value(QLatin1String("Occurrence")).toDouble()},
+                                  taking);
         }
     }
     if (problem.isEmpty() && reader.hasError())
@@ -321,6 +332,14 @@ QByteArray XmlStore::serialise(const Content& content, bool* ok) const {
         if (it->snoozedUntil.isValid())
             writer.writeAttribute(QStringLiteral("SnoozedUntil"),
                                   it->snoozedUntil.toString(DateFormat));
+    }
+    for (auto it = content.takings.begin(); it != content.takings.end(); ++it) {
+        writer.writeEmptyElement(QStringLiteral("ReminderTaking"));
+        writer.writeAttribute(QStringLiteral("EventID"), QString::number(it.key().eventId));
+        writer.writeAttribute(QStringLiteral("Occurrence"),
+                              QString::number(it.key().occurrence, 'g', 17));
+        writeTextAttribute(writer, QStringLiteral("Workstation"), it->workstation);
+        writer.writeAttribute(QStringLiteral("Until"), it->until.toString(DateFormat));
     }
     writer.writeEndElement();
     writer.writeEndDocument();
@@ -844,6 +863,29 @@ bool XmlStore::clearReminderState(const ReminderKey& key, bool allOccurrences, Q
         it = it.key() == key || (allOccurrences && it.key().eventId == key.eventId)
                  ? content_.reminders.erase(it)
                  : std::next(it);
+    return commitChange(error);
+}
+
+// Called inside a change, which read the file afresh under its lock.
+bool XmlStore::readReminderTaking(const ReminderKey& key, std::optional<ReminderTaking>& out,
+                                  QString* error) {
+    out.reset();
+    if (!beginRead(error))
+        return false;
+    const auto found = content_.takings.constFind(key);
+    if (found != content_.takings.cend())
+        out = *found;
+    return true;
+}
+
+bool XmlStore::writeReminderTaking(const ReminderKey& key,
+                                   const std::optional<ReminderTaking>& taking, QString* error) {
+    if (!beginChange(error))
+        return false;
+    if (taking)
+        content_.takings.insert(key, *taking);
+    else
+        content_.takings.remove(key);
     return commitChange(error);
 }
 

@@ -8,6 +8,7 @@
 //     <RecurrencePattern RecurrencePatternID="1" .../>
 //     <Schedule id="1" name="John"/>
 //     <ReminderState EventID="1" Occurrence="46000.375" Dismissed="1" SnoozedUntil="..."/>
+//     <ReminderTaking EventID="1" Occurrence="0" Workstation="..." Until="..."/>
 //   </CadrelleCalendar>
 // A Null value is an absent attribute; date-times are "yyyy-MM-ddThh:mm:ss".
 // A text that XML cannot carry is kept in the NAME-UTF16 form of XmlText.h.
@@ -83,6 +84,13 @@ class XmlStore : public StoreBackend {
     bool writeReminderState(const ReminderKey& key, const ReminderState& state,
                             QString* error) override;
     bool clearReminderState(const ReminderKey& key, bool allOccurrences, QString* error) override;
+    // A taking is an element of its own, which earlier builds skip when
+    // they read the file; their next write of the file leaves it out, so
+    // a reminder being sent while such a build saves can be taken again.
+    bool readReminderTaking(const ReminderKey& key, std::optional<ReminderTaking>& out,
+                            QString* error) override;
+    bool writeReminderTaking(const ReminderKey& key, const std::optional<ReminderTaking>& taking,
+                             QString* error) override;
 
     // For tests: called with the file's path each time a store of this
     // process has opened the file and is about to parse it (another
@@ -120,6 +128,7 @@ class XmlStore : public StoreBackend {
         QMap<int, QVariantList> patterns;
         QList<Schedule> schedules;
         QHash<ReminderKey, ReminderState> reminders;
+        QHash<ReminderKey, ReminderTaking> takings;
         int nextEventId = 1;
         int nextPatternId = 1;
         int nextScheduleId = 1;

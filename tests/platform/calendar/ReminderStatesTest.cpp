@@ -233,3 +233,90 @@ TEST(ReminderStatePlans, TheStateOfAKeyIsASearchOfTheKeyIndex) {
             << step.toStdString();
     }
 }
+
+// Two workstations on one store (two providers on one file; on the custom
+// store, whose states live in the process, two collections on one
+// provider): a reminder taken for sending by one is not taken by the other
+// until it lapses or is let go, and one dismissed or sent by one is neither
+// sent nor brought back by the other's snooze from an older list.
+TEST_P(ReminderStates, TwoWorkstationsNeitherSendTwiceNorUndoADismissal) {
+    TempFolder folder;
+    const bool custom = std::string(GetParam()) == "custom";
+    CalendarDataProvider first;
+    CalendarDataProvider second;
+    std::unique_ptr<SqlRowsHandler> rows;
+    first.setConnectionString(connectionOf(GetParam(), folder));
+    if (custom) {
+        rows = std::make_unique<SqlRowsHandler>(first, folder.file("calendar.db"));
+        first.setCustomHandler(rows.get());
+    }
+    ASSERT_TRUE(first.create()) << first.lastError().toStdString();
+    QHash<QString, CalendarEventPtr> events;
+    for (const char* subject : {"Envoyé", "Rejeté", "Abandonné", "Repoussé"}) {
+        events.insert(subject, reminded(subject, at(12, 17, 10, 30), 60));
+        ASSERT_TRUE(first.addEvent(events[subject])) << first.lastError().toStdString();
+    }
+    if (!custom) {
+        second.setConnectionString(connectionOf(GetParam(), folder));
+        ASSERT_TRUE(second.open()) << second.lastError().toStdString();
+    }
+    QDateTime now = at(12, 17, 10);
+    CalendarReminders a(first);
+    CalendarReminders b(custom ? first : second);
+    for (CalendarReminders* workstation : {&a, &b}) {
+        workstation->setClock([&now] { return now; });
+        workstation->setTakingSeconds(60);
+        workstation->setMonitoring(true);
+        ASSERT_EQ(workstation->count(), 4);
+    }
+    const auto of = [](const CalendarReminders& reminders, const QString& subject) {
+        for (const CalendarReminderPtr& reminder : reminders.all())
+            if (reminder->event()->Subject == subject)
+                return reminder;
+        return CalendarReminderPtr();
+    };
+    const auto take = [&](CalendarReminders& reminders, const CalendarReminderPtr& reminder) {
+        ReminderTakeOutcome outcome = ReminderTakeOutcome::Taken;
+        EXPECT_TRUE(reminders.take(reminder, &outcome)) << reminders.lastError().toStdString();
+        return outcome;
+    };
+
+    // Sent by a, then dismissed: b does not send it.
+    const CalendarReminderPtr sentThere = of(b, "Envoyé");
+    EXPECT_EQ(take(a, of(a, "Envoyé")), ReminderTakeOutcome::Taken);
+    EXPECT_EQ(take(b, sentThere), ReminderTakeOutcome::TakenElsewhere);
+    EXPECT_EQ(take(a, of(a, "Envoyé")), ReminderTakeOutcome::Taken) << "its own taking";
+    ASSERT_TRUE(a.dismissSent({of(a, "Envoyé")}));
+    EXPECT_EQ(take(b, sentThere), ReminderTakeOutcome::Dismissed);
+
+    // Dismissed by a: b's snooze from its older list writes nothing.
+    ASSERT_TRUE(of(a, "Rejeté")->dismiss());
+    const CalendarReminderPtr stale = of(b, "Rejeté");
+    EXPECT_FALSE(stale->snooze(10));
+    EXPECT_TRUE(b.lastChangedElsewhere());
+    EXPECT_FALSE(of(b, "Rejeté")) << "b's list read again";
+    now = now.addSecs(3600);
+    ASSERT_TRUE(a.check());
+    EXPECT_FALSE(of(a, "Rejeté")) << "still dismissed";
+
+    // Taken by a workstation that then died: held until the taking lapses.
+    now = at(12, 17, 10);
+    ASSERT_TRUE(a.check());
+    ASSERT_TRUE(b.check());
+    EXPECT_EQ(take(a, of(a, "Abandonné")), ReminderTakeOutcome::Taken);
+    now = now.addSecs(59);
+    EXPECT_EQ(take(b, of(b, "Abandonné")), ReminderTakeOutcome::TakenElsewhere);
+    now = now.addSecs(2);
+    EXPECT_EQ(take(b, of(b, "Abandonné")), ReminderTakeOutcome::Taken);
+    ASSERT_TRUE(b.release({of(b, "Abandonné")}));
+    EXPECT_EQ(take(a, of(a, "Abandonné")), ReminderTakeOutcome::Taken) << "let go: due at once";
+
+    // Snoozed by a: b neither sends it nor dismisses it.
+    ASSERT_TRUE(of(a, "Repoussé")->snooze(30));
+    EXPECT_EQ(take(b, of(b, "Repoussé")), ReminderTakeOutcome::Snoozed);
+    EXPECT_FALSE(of(b, "Repoussé")->dismiss());
+    EXPECT_TRUE(b.lastChangedElsewhere());
+    now = now.addSecs(3600);
+    ASSERT_TRUE(b.check());
+    EXPECT_TRUE(of(b, "Repoussé")) << "due again after its snooze, not dismissed";
+}
