@@ -631,7 +631,8 @@ TEST(EditConflict, AnOccurrenceDraggedFromAStaleCopyKeepsTheOtherWorkstationsCha
 // rename in place, a cut and the pop-up menu's deletion then still start
 // from what was shown when the action began: nothing is written or deleted
 // over the other's change, the calendar shows the store as it is, a
-// message says why, and a refused cut leaves nothing to paste. With
+// message says why (also when the re-read took the appointment away from
+// under the mouse or the editor), and a refused cut leaves nothing to paste. With
 // nothing changed elsewhere, the same re-read changes nothing: each action
 // is done, in silence.
 TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
@@ -715,17 +716,18 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
         std::function<void()> run;
         std::string stored;         // the store after it when nothing changed elsewhere
         std::string notDone;        // the end of the message when something did
-        std::string notDoneDeleted; // the same when it was deleted ("": no message)
+        std::string notDoneDeleted; // the same when it was deleted
     };
     const QList<Action> actions{
         {"drag", [&] { dragAcross(rectOf().center(), ct::cellPoint(cal, at(14))); },
-         "14:00-14:30 DUPONT 2", "il n'a pas été déplacé.", ""},
+         "14:00-14:30 DUPONT 2", "il n'a pas été déplacé.", "il n'a pas été déplacé."},
         {"resize",
          [&] {
              const QRect r = rectOf();
              dragAcross(QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
          },
-         "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée.", ""},
+         "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée.",
+         "sa durée n'a pas été changée."},
         {"F2 rename",
          [&] {
              ct::clickAt(cal, rectOf().center());
@@ -733,12 +735,14 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
              auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
              ASSERT_TRUE(editor && editor->isVisible());
              meanwhile();
+             QCoreApplication::processEvents();
              if (!editor->isVisible())
                  return; // gone with its appointment
              editor->setText("LEROY");
              QTest::keyClick(editor, Qt::Key_Return);
          },
-         "10:00-10:30 LEROY 2", "le changement n'a pas été enregistré.", ""},
+         "10:00-10:30 LEROY 2", "le changement n'a pas été enregistré.",
+         "le changement n'a pas été enregistré."},
         {"cut and paste",
          [&] {
              ct::clickAt(cal, rectOf().center());
@@ -822,12 +826,6 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
             EXPECT_EQ(shown(), now);
             const std::string notDone =
                 elsewhere == Elsewhere::Moved ? action.notDone : action.notDoneDeleted;
-            if (notDone.empty()) {
-                // The re-read took the appointment away under the mouse:
-                // the action ended with it.
-                EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
-                continue;
-            }
             if (said.size() != 1) {
                 ADD_FAILURE() << said.size() << " messages: " << said.join('\n').toStdString();
                 continue;

@@ -50,6 +50,7 @@ CalendarControl::CalendarControl(QWidget* parent)
     connect(view_, &CalendarView::editOperationQuery, this,
             [this](EditOperation& op) { emit isEditOperationDisabled(op, eventOfKey(op.key)); });
     connect(view_, &CalendarView::itemActionBegun, this, &CalendarControl::actionBegun);
+    connect(view_, &CalendarView::itemActionLost, this, &CalendarControl::actionLost);
     connect(view_, &CalendarView::editRequested, this, &CalendarControl::applyEdit);
     connect(view_, &CalendarView::adjacentAppointmentRequested, this, [this](int direction) {
         const QList<QDate> days = view_->shownDays();
@@ -419,6 +420,22 @@ void CalendarControl::actionBegun(const ItemKey& key) {
     begun_ = {};
     if (const CalendarEventPtr live = eventOfKey(key))
         begun_ = {key, live->clone(), providerOfKey(key)};
+}
+
+// The re-read that took the appointment away runs inside populate(): the
+// message comes once it is done, and says whether the appointment was
+// deleted or changed (moved out of the days shown) elsewhere.
+void CalendarControl::actionLost(const EditOperation& op) {
+    if (!begun_.read || begun_.key != op.key || !begun_.owner)
+        return;
+    const Begun lost = begun_;
+    begun_ = {};
+    QTimer::singleShot(0, this, [this, op, lost] {
+        if (!lost.owner)
+            return;
+        lost.owner->storedVersion(lost.read);
+        notStored(op, lost.owner->lastConflict());
+    });
 }
 
 void CalendarControl::notStored(const EditOperation& op, StoredSince since) {

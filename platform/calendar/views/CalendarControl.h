@@ -167,6 +167,7 @@ class CalendarControl : public QWidget {
   private:
     void rebuildItems();
     void actionBegun(const ItemKey& key);
+    void actionLost(const EditOperation& op);
     void applyEdit(const EditOperation& op);
     // After a change or deletion that the store refused because it no
     // longer held what was shown: re-reads, then raises editNotStored.

@@ -101,12 +101,24 @@ void CalendarView::forgetMissingKeys() {
                            [&](const DisplayItem& it) { return it.key == key; });
     };
     if (!dragKey_.isNull() && !shown(dragKey_)) {
+        EditOperation lost;
+        lost.key = dragKey_;
+        lost.kind = drag_ == Drag::ResizeStart ? EditOperation::DragResizeBegin
+                    : drag_ == Drag::ResizeEnd ? EditOperation::DragResizeEnd
+                                               : EditOperation::DragMove;
+        const bool acting = drag_ != Drag::None && drag_ != Drag::Select;
         drag_ = Drag::None;
         dragKey_ = {};
+        if (acting)
+            emit itemActionLost(lost);
     }
     if (editor_ && editor_->isVisible() && !editorKey_.isNull() && !shown(editorKey_)) {
+        EditOperation lost;
+        lost.key = editorKey_;
+        lost.kind = EditOperation::EditSubject;
         editor_->hide();
         editorKey_ = {};
+        emit itemActionLost(lost);
     }
     if (!selectedKey_.isNull() && !shown(selectedKey_)) {
         selectedKey_ = {};
@@ -166,8 +178,8 @@ void CalendarView::layoutNow() {
     geomOptions_.compressWeekend = options.monthCompressWeekendDays;
     const bool bar = isTimeGridView(view_) && enableScrollV;
     geomOptions_.scrollBarWidth = bar ? vbar_->sizeHint().width() : 0;
-    geomOptions_.fillFromRow = (workStart_.hour() * 60 + workStart_.minute()) /
-                               std::max(1, geomOptions_.timeScaleMinutes);
+    geomOptions_.fillFromRow =
+        (workStart_.hour() * 60 + workStart_.minute()) / std::max(1, geomOptions_.timeScaleMinutes);
     geometry_ = computeGeometry(view_, size(), days_, laidOut_, geomOptions_);
     geomOptions_.scrollRow = geometry_.options.scrollRow;
     placeScrollBar();
@@ -409,8 +421,8 @@ void CalendarView::keyPressEvent(QKeyEvent* event) {
         beginEditSubject(selectedKey_);
         return;
     }
-    if (createInPlace && selectedKey_.isNull() && selection_.isValid() && !event->text().isEmpty() &&
-        event->text().at(0).isPrint()) {
+    if (createInPlace && selectedKey_.isNull() && selection_.isValid() &&
+        !event->text().isEmpty() && event->text().at(0).isPrint()) {
         beginCreateInPlace(event->text());
         return;
     }

@@ -245,6 +245,10 @@ class CalendarView : public QWidget {
     // button on it (a drag or a resize may follow) or its subject editor
     // opening. Its edit, if any, is offered later through editRequested.
     void itemActionBegun(const cadrelle::calendar::ItemKey& key);
+    // A re-read took away the appointment that a drag, a resize or its
+    // subject editor was acting on: the action ended there, nothing was
+    // offered. `operation` names the action and the appointment.
+    void itemActionLost(const cadrelle::calendar::EditOperation& operation);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -318,7 +322,7 @@ class CalendarView : public QWidget {
     QTimer* edgeTimer_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     QPointer<QLineEdit> editor_;
-    ItemKey editorKey_;           // null: a new appointment typed in place
+    ItemKey editorKey_; // null: a new appointment typed in place
     QDateTime createStart_, createEnd_;
     TextLayoutCache textCache_;
 
