@@ -27,10 +27,7 @@ QString patientsDatabasePath(const QString& patientFolder) {
     return text::resolvePath(patientFolder + QStringLiteral("Patients.mdb"));
 }
 
-namespace {
-
-// Runs work inside one write transaction, undone when it throws.
-template <typename Work> void inTransaction(jet::Database& db, Work work) {
+void inMirrorTransaction(jet::Database& db, const std::function<void()>& work) {
     db.beginTrans();
     try {
         work();
@@ -44,12 +41,10 @@ template <typename Work> void inTransaction(jet::Database& db, Work work) {
     }
 }
 
-} // namespace
-
 void writeMirrorRow(const QString& databasePath, const MirrorRow& row,
                     const QList<std::int32_t>& dropped) {
     jet::Database db = jet::Database::open(databasePath);
-    inTransaction(db, [&] { writeMirrorRowIn(db, row, dropped); });
+    inMirrorTransaction(db, [&] { writeMirrorRowIn(db, row, dropped); });
     db.close();
 }
 
@@ -83,7 +78,7 @@ void deleteMirrorRow(const QString& databasePath, std::int32_t id) {
 
 void deleteMirrorRows(const QString& databasePath, const QList<std::int32_t>& ids) {
     jet::Database db = jet::Database::open(databasePath);
-    inTransaction(db, [&] { deleteMirrorRowsIn(db, ids); });
+    inMirrorTransaction(db, [&] { deleteMirrorRowsIn(db, ids); });
     db.close();
 }
 

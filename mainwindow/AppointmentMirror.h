@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <functional>
 
 namespace cadrelle::jet {
 class Database;
@@ -63,6 +64,10 @@ void writeMirrorRow(const QString& databasePath, const MirrorRow& row,
 void writeMirrorRowIn(jet::Database& db, const MirrorRow& row,
                       const QList<std::int32_t>& dropped = {});
 void deleteMirrorRowsIn(jet::Database& db, const QList<std::int32_t>& ids);
+
+// Runs work inside one write transaction of an open Patients.mdb, undone
+// when it throws (the exception goes on).
+void inMirrorTransaction(jet::Database& db, const std::function<void()>& work);
 
 // Deletes the row of the identifier; no row is no error. Throws on failure.
 void deleteMirrorRow(const QString& databasePath, std::int32_t id);

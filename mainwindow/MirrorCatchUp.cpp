@@ -105,19 +105,11 @@ bool MirrorCatchUp::catchUp(calendar::StoreBackend& store, const QString& patien
         {
             const jet::BusyBudget budget(db, wait ? jet::BusyBudget::Wait::UpToTimeOut
                                                   : jet::BusyBudget::Wait::Never);
-            db.beginTrans();
-            try {
+            inMirrorTransaction(db, [&] {
                 for (const MirrorRow& row : rows)
                     writeMirrorRowIn(db, row);
                 deleteMirrorRowsIn(db, gone);
-                db.commitTrans();
-            } catch (...) {
-                try {
-                    db.rollback();
-                } catch (...) {
-                }
-                throw;
-            }
+            });
         }
         db.close();
     } catch (const std::exception& failure) {

@@ -368,6 +368,21 @@ bool CalendarDataProvider::changeInside(const CalendarEventPtr& event, QString* 
     return ok;
 }
 
+bool CalendarDataProvider::storedAsRead(const CalendarEvent& event, const CalendarEvent& read) {
+    const bool wholeSeries = event.RecurrenceState != RecurrenceOccurrence &&
+                             event.RecurrenceState != RecurrenceException;
+    StoredSince since = StoredSince::Unchanged;
+    QString error;
+    if (!compareStored(read, wholeSeries, since, nullptr, &error))
+        return fail(error);
+    if (since == StoredSince::Unchanged)
+        return true;
+    conflict_ = since;
+    return fail(since == StoredSince::Deleted
+                    ? QStringLiteral("The appointment was deleted since it was read")
+                    : QStringLiteral("The appointment was changed since it was read"));
+}
+
 bool CalendarDataProvider::changeEvent(const CalendarEventPtr& event) {
     return changeEventIfUnchanged(event, nullptr);
 }
@@ -386,21 +401,10 @@ bool CalendarDataProvider::changeEventIfUnchanged(const CalendarEventPtr& event,
     Change change(*backend_, &error);
     if (!change.started())
         return fail(error);
-    if (read) {
-        // A change that rewrites a series (or makes one plain) touches
-        // every exception; a change of one occurrence, that one alone.
-        const bool wholeSeries = event->RecurrenceState != RecurrenceOccurrence &&
-                                 event->RecurrenceState != RecurrenceException;
-        StoredSince since = StoredSince::Unchanged;
-        if (!compareStored(*read, wholeSeries, since, nullptr, &error))
-            return fail(error);
-        if (since != StoredSince::Unchanged) {
-            conflict_ = since;
-            return fail(since == StoredSince::Deleted
-                            ? QStringLiteral("The appointment was deleted since it was read")
-                            : QStringLiteral("The appointment was changed since it was read"));
-        }
-    }
+    // A change that rewrites a series (or makes one plain) touches every
+    // exception; a change of one occurrence, that one alone.
+    if (read && !storedAsRead(*event, *read))
+        return false;
     if (!changeInside(event, &error) || !change.commit(&error)) {
         dropped_.clear();
         return fail(error);
@@ -763,17 +767,8 @@ bool CalendarDataProvider::deleteEventIfUnchanged(const CalendarEventPtr& event,
         return fail(error);
     // Deleting a series takes every exception with it; an occurrence, that
     // one alone.
-    const bool wholeSeries = event->RecurrenceState != RecurrenceOccurrence &&
-                             event->RecurrenceState != RecurrenceException;
-    StoredSince since = StoredSince::Unchanged;
-    if (!compareStored(*read, wholeSeries, since, nullptr, &error))
-        return fail(error);
-    if (since != StoredSince::Unchanged) {
-        conflict_ = since;
-        return fail(since == StoredSince::Deleted
-                        ? QStringLiteral("The appointment was deleted since it was read")
-                        : QStringLiteral("The appointment was changed since it was read"));
-    }
+    if (!storedAsRead(*event, *read))
+        return false;
     // The deletion joins this change; its notice waits until the change is
     // in the store.
     const bool wasBlocked = blockSignals(true);

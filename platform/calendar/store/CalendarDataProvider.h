@@ -203,6 +203,11 @@ class CalendarDataProvider : public QObject {
     // is false when the store cannot be read.
     bool compareStored(const CalendarEvent& read, bool wholeSeries, StoredSince& since,
                        CalendarEventPtr* current, QString* error);
+    // Inside a change: whether the store still holds what `read` shows of
+    // the appointment `event` changes or deletes (its whole series when it
+    // is a master or plain, else the occurrence and its series). False with
+    // lastConflict and lastError otherwise, or when the store cannot be read.
+    bool storedAsRead(const CalendarEvent& event, const CalendarEvent& read);
     void touch(CalendarEvent& event, bool isNew) const;
     CalendarEventPtr liveEvent(const CalendarEventPtr& fresh);
     RecurrencePatternPtr livePattern(const RecurrencePatternPtr& fresh);
