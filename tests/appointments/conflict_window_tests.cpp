@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace cadrelle;
 using cadrelle::testing::Practice;
 namespace ct = cadrelle::testing;
@@ -114,12 +116,85 @@ void waitForTheMonthRead(Practice& p) {
     }));
 }
 
-void drag(calendar::CalendarView& view, const QPoint& from, const QPoint& to) {
+// A drag from one point to another; `meanwhile`, when given, happens once
+// the drag has begun.
+void drag(calendar::CalendarView& view, const QPoint& from, const QPoint& to,
+          const std::function<void()>& meanwhile = {}) {
     QTest::mousePress(&view, Qt::LeftButton, {}, from);
     QTest::mouseMove(&view, from + QPoint(0, 10));
+    if (meanwhile)
+        meanwhile();
     QTest::mouseMove(&view, to);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
     QCoreApplication::processEvents();
+}
+
+// Where the view draws the appointment of that id; a null rectangle when it
+// does not.
+QRect rectOf(calendar::CalendarControl& cal, calendar::CalendarView& view, int id) {
+    for (const calendar::ItemRect& item : view.geometry().items) {
+        const auto hit = cal.hitTest(item.rect.center());
+        if (hit.event && hit.event->EventID == id)
+            return item.rect;
+    }
+    return QRect();
+}
+
+// Right-clicks a point of the calendar and triggers that item of the pop-up
+// menu.
+void chooseFromPopUpMenu(Practice& p, const QPoint& point, const QString& item) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        if (QAction* a = p.window().menuItem(item))
+            a->trigger();
+        menu->close();
+    });
+    poll.start();
+    ct::rightClickAt(*p.window().CalendarControl, point);
+}
+
+// "hh:mm-hh:mm SUBJECT" of an appointment as the calendar shows it.
+QString shownAs(const calendar::DisplayItem& item) {
+    return item.start.toString("hh:mm") + "-" + item.end.toString("hh:mm") + " " + item.subject;
+}
+
+// The stored appointments but the marker of the month read: "hh:mm-hh:mm
+// SUBJECT BusyStatus" in start order.
+std::string storedRows(Practice& p) {
+    return Practice::sqlite(p.eventsPath(),
+                            "SELECT strftime('%H:%M', (StartDateTime - 25569) * 86400, "
+                            "'unixepoch') || '-' || strftime('%H:%M', (EndDateTime - 25569) * "
+                            "86400, 'unixepoch') || ' ' || Subject || ' ' || BusyStatus FROM "
+                            "Event WHERE Subject COLLATE BINARY <> 'REPERE' ORDER BY StartDateTime")
+        .toStdString();
+}
+
+// Puts DUPONT alone at 10:00 that Tuesday, shown "occupé" (2); `id` is his.
+void dupontAloneAtTen(Practice& p, int& id) {
+    calendar::CalendarControl& cal = *p.window().CalendarControl;
+    calendar::CalendarDataProvider& provider = *cal.dataProvider();
+    cal.populate();
+    const QList<calendar::CalendarEventPtr> held = provider.events();
+    for (const auto& old : held) {
+        if (old->StartDateTime.date() == kTuesday) {
+            ASSERT_TRUE(provider.deleteEvent(old));
+        }
+    }
+    auto e = p.addEvent(at(10), 30, QString::fromUtf8("DUPONT§Jean§01/02/1970§"));
+    e->BusyStatus = 2;
+    ASSERT_TRUE(provider.changeEvent(e));
+    cal.populate();
+    id = e->EventID;
+}
+
+// The questions asked before a deletion.
+bool isQuestion(const QString& text) {
+    return text.startsWith(QString::fromUtf8("Êtes"));
 }
 
 } // namespace
@@ -328,21 +403,6 @@ TEST(EditConflict, DragResizeAndRenameAreRefusedWhileTheDialogIsOpenElsewhere) {
     auto e = p.addEvent(at(10), 30, QString::fromUtf8("DUPONT§Jean§01/02/1970§"));
     calendar::CalendarControl& cal = *p.window().CalendarControl;
     calendar::CalendarView& view = *cal.activeView();
-    auto rectOf = [&] {
-        for (const calendar::ItemRect& item : view.geometry().items) {
-            const auto hit = cal.hitTest(item.rect.center());
-            if (hit.event && hit.event->EventID == e->EventID)
-                return item.rect;
-        }
-        return QRect();
-    };
-    auto drag = [&](const QPoint& from, const QPoint& to) {
-        QTest::mousePress(&view, Qt::LeftButton, {}, from);
-        QTest::mouseMove(&view, from + QPoint(0, 10));
-        QTest::mouseMove(&view, to);
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
-    };
     const QString refusal = appointments::slotRefusedText("POSTE-A - anne");
     auto refusals = [&] {
         int n = 0;
@@ -364,14 +424,14 @@ TEST(EditConflict, DragResizeAndRenameAreRefusedWhileTheDialogIsOpenElsewhere) {
         << holder.readAllStandardError().toStdString();
 
     const QPoint target = ct::cellPoint(cal, at(14));
-    QRect r = rectOf();
+    QRect r = rectOf(cal, view, e->EventID);
     ASSERT_FALSE(r.isNull());
-    drag(r.center(), target);
+    drag(view, r.center(), target);
     EXPECT_EQ(refusals(), 1);
-    r = rectOf();
-    drag(QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
+    r = rectOf(cal, view, e->EventID);
+    drag(view, QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
     EXPECT_EQ(refusals(), 2);
-    ct::clickAt(cal, rectOf().center());
+    ct::clickAt(cal, rectOf(cal, view, e->EventID).center());
     QTest::keyClick(&view, Qt::Key_F2);
     auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
     ASSERT_TRUE(editor && editor->isVisible());
@@ -384,7 +444,7 @@ TEST(EditConflict, DragResizeAndRenameAreRefusedWhileTheDialogIsOpenElsewhere) {
     ASSERT_TRUE(holder.waitForFinished(30000));
     EXPECT_EQ(holder.exitCode(), 0);
     cal.populate();
-    drag(rectOf().center(), target);
+    drag(view, rectOf(cal, view, e->EventID).center(), target);
     EXPECT_EQ(refusals(), 3);
     EXPECT_EQ(Practice::sqlite(p.eventsPath(), what), "14:00-14:30 DUPONT");
 }
@@ -405,47 +465,16 @@ TEST(EditConflict, ActionsOnAStaleCopyStoreNothingAndShowTheStoredAppointment) {
     calendar::CalendarDataProvider& provider = *cal.dataProvider();
     waitForTheMonthRead(p);
     int id = 0;
-    auto rectOf = [&] {
-        for (const calendar::ItemRect& item : view.geometry().items) {
-            const auto hit = cal.hitTest(item.rect.center());
-            if (hit.event && hit.event->EventID == id)
-                return item.rect;
-        }
-        return QRect();
-    };
     // Right-clicks the appointment and triggers an item of its pop-up menu.
     auto menuItem = [&](const char* name) {
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            if (QAction* a = p.window().menuItem(QString::fromLatin1(name)))
-                a->trigger();
-            menu->close();
-        });
-        poll.start();
-        ct::rightClickAt(cal, rectOf().center());
+        chooseFromPopUpMenu(p, rectOf(cal, view, id).center(), QString::fromLatin1(name));
     };
-    // "hh:mm-hh:mm SUBJECT" of the appointment as the calendar shows it.
+    // The appointment as the calendar shows it.
     auto shown = [&] {
         for (const calendar::DisplayItem& item : view.laidOutItems())
             if (item.key.eventId == id)
-                return (item.start.toString("hh:mm") + "-" + item.end.toString("hh:mm") + " " +
-                        item.subject)
-                    .toStdString();
+                return shownAs(item).toStdString();
         return std::string();
-    };
-    auto storedRow = [&] {
-        return Practice::sqlite(
-                   p.eventsPath(),
-                   "SELECT strftime('%H:%M', (StartDateTime - 25569) * 86400, 'unixepoch') "
-                   "|| '-' || strftime('%H:%M', (EndDateTime - 25569) * 86400, 'unixepoch') "
-                   "|| ' ' || Subject || ' ' || BusyStatus FROM Event "
-                   "WHERE Subject COLLATE BINARY <> 'REPERE'")
-            .toStdString();
     };
 
     struct Action {
@@ -455,17 +484,17 @@ TEST(EditConflict, ActionsOnAStaleCopyStoreNothingAndShowTheStoredAppointment) {
         std::string notDone; // the end of the message when something did
     };
     const QList<Action> actions{
-        {"drag", [&] { drag(view, rectOf().center(), ct::cellPoint(cal, at(14))); },
+        {"drag", [&] { drag(view, rectOf(cal, view, id).center(), ct::cellPoint(cal, at(14))); },
          "14:00-14:30 DUPONT 2", "il n'a pas été déplacé."},
         {"resize",
          [&] {
-             const QRect r = rectOf();
+             const QRect r = rectOf(cal, view, id);
              drag(view, QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
          },
          "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée."},
         {"F2 rename",
          [&] {
-             ct::clickAt(cal, rectOf().center());
+             ct::clickAt(cal, rectOf(cal, view, id).center());
              QTest::keyClick(&view, Qt::Key_F2);
              auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
              ASSERT_TRUE(editor && editor->isVisible());
@@ -487,19 +516,7 @@ TEST(EditConflict, ActionsOnAStaleCopyStoreNothingAndShowTheStoredAppointment) {
                           : elsewhere == Elsewhere::Renamed ? "a rename"
                                                             : "a deletion") +
                          " elsewhere");
-            // DUPONT at 10:00, shown "occupé" (2).
-            cal.populate();
-            const QList<calendar::CalendarEventPtr> held = provider.events();
-            for (const auto& old : held) {
-                if (old->StartDateTime.date() == kTuesday) {
-                    ASSERT_TRUE(provider.deleteEvent(old));
-                }
-            }
-            auto e = p.addEvent(at(10), 30, QString::fromUtf8("DUPONT§Jean§01/02/1970§"));
-            e->BusyStatus = 2;
-            ASSERT_TRUE(provider.changeEvent(e));
-            cal.populate();
-            id = e->EventID;
+            ASSERT_NO_FATAL_FAILURE(dupontAloneAtTen(p, id));
             ASSERT_EQ(shown(), "10:00-10:30 DUPONT");
             if (elsewhere == Elsewhere::Renamed)
                 other(p, {"rename", "DUPONT", "DURAND"});
@@ -518,14 +535,14 @@ TEST(EditConflict, ActionsOnAStaleCopyStoreNothingAndShowTheStoredAppointment) {
             ui.onMessage(nullptr);
 
             if (elsewhere == Elsewhere::Nothing) {
-                EXPECT_EQ(storedRow(), action.stored);
+                EXPECT_EQ(storedRows(p), action.stored);
                 EXPECT_EQ(shown(), action.stored.substr(0, action.stored.rfind(' ')));
                 EXPECT_EQ(changes.size(), 1) << "one write, one notice";
                 EXPECT_TRUE(ui.messages().empty());
                 continue;
             }
             const std::string now = elsewhere == Elsewhere::Renamed ? "10:00-10:30 DURAND" : "";
-            EXPECT_EQ(storedRow(), elsewhere == Elsewhere::Renamed ? now + " 2" : "")
+            EXPECT_EQ(storedRows(p), elsewhere == Elsewhere::Renamed ? now + " 2" : "")
                 << "the other workstation's change stands";
             EXPECT_EQ(changes.size(), 0);
             if (ui.messages().size() != 1) {
@@ -645,66 +662,20 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
     calendar::CalendarDataProvider& provider = *cal.dataProvider();
     waitForTheMonthRead(p);
     int id = 0;
-    auto rectOf = [&] {
-        for (const calendar::ItemRect& item : view.geometry().items) {
-            const auto hit = cal.hitTest(item.rect.center());
-            if (hit.event && hit.event->EventID == id)
-                return item.rect;
-        }
-        return QRect();
-    };
-    // "hh:mm-hh:mm SUBJECT" of the appointments of that Tuesday as shown.
+    // The appointments of that Tuesday as shown.
     auto shown = [&] {
         QStringList out;
         for (const calendar::DisplayItem& item : view.laidOutItems())
             if (item.start.date() == kTuesday)
-                out << item.start.toString("hh:mm") + "-" + item.end.toString("hh:mm") + " " +
-                           item.subject;
+                out << shownAs(item);
         out.sort();
         return out.join(", ").toStdString();
     };
-    auto storedRows = [&] {
-        return Practice::sqlite(
-                   p.eventsPath(),
-                   "SELECT strftime('%H:%M', (StartDateTime - 25569) * 86400, 'unixepoch') "
-                   "|| '-' || strftime('%H:%M', (EndDateTime - 25569) * 86400, 'unixepoch') "
-                   "|| ' ' || Subject || ' ' || BusyStatus FROM Event "
-                   "WHERE Subject COLLATE BINARY <> 'REPERE' ORDER BY StartDateTime")
-            .toStdString();
-    };
     // What happens while the action runs: set per case below.
     std::function<void()> meanwhile;
-    // A drag from one point to another, the meanwhile once it has begun.
-    auto dragAcross = [&](const QPoint& from, const QPoint& to) {
-        QTest::mousePress(&view, Qt::LeftButton, {}, from);
-        QTest::mouseMove(&view, from + QPoint(0, 10));
-        meanwhile();
-        QTest::mouseMove(&view, to);
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
-    };
-    // Right-clicks the appointment and triggers "Supprimer" of its menu.
-    auto popupDelete = [&] {
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            if (QAction* a = p.window().menuItem(QStringLiteral("mnuDeleteEvent")))
-                a->trigger();
-            menu->close();
-        });
-        poll.start();
-        ct::rightClickAt(cal, rectOf().center());
-    };
     // The questions before a deletion are answered Yes, the meanwhile
     // happening while they are asked.
     bool questionAsked = false;
-    auto isQuestion = [](const QString& text) {
-        return text.startsWith(QString::fromUtf8("Êtes"));
-    };
     auto pasteAt15 = [&] {
         ct::clickAt(cal, ct::cellPoint(cal, at(15)));
         QCoreApplication::processEvents();
@@ -719,18 +690,19 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
         std::string notDoneDeleted; // the same when it was deleted
     };
     const QList<Action> actions{
-        {"drag", [&] { dragAcross(rectOf().center(), ct::cellPoint(cal, at(14))); },
+        {"drag",
+         [&] { drag(view, rectOf(cal, view, id).center(), ct::cellPoint(cal, at(14)), meanwhile); },
          "14:00-14:30 DUPONT 2", "il n'a pas été déplacé.", "il n'a pas été déplacé."},
         {"resize",
          [&] {
-             const QRect r = rectOf();
-             dragAcross(QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
+             const QRect r = rectOf(cal, view, id);
+             drag(view, QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)),
+                  meanwhile);
          },
-         "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée.",
-         "sa durée n'a pas été changée."},
+         "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée.", "sa durée n'a pas été changée."},
         {"F2 rename",
          [&] {
-             ct::clickAt(cal, rectOf().center());
+             ct::clickAt(cal, rectOf(cal, view, id).center());
              QTest::keyClick(&view, Qt::Key_F2);
              auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
              ASSERT_TRUE(editor && editor->isVisible());
@@ -745,7 +717,7 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
          "le changement n'a pas été enregistré."},
         {"cut and paste",
          [&] {
-             ct::clickAt(cal, rectOf().center());
+             ct::clickAt(cal, rectOf(cal, view, id).center());
              QCoreApplication::processEvents();
              p.window().menuClick(QStringLiteral("mnuCut"));
              ASSERT_TRUE(questionAsked);
@@ -754,7 +726,8 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
          "15:00-15:30 DUPONT 2", "il n'a pas été coupé.", "il n'y a plus rien à couper."},
         {"pop-up delete",
          [&] {
-             popupDelete();
+             chooseFromPopUpMenu(p, rectOf(cal, view, id).center(),
+                                 QStringLiteral("mnuDeleteEvent"));
              ASSERT_TRUE(questionAsked);
          },
          "", "il n'a pas été supprimé.", "il n'y a plus rien à supprimer."},
@@ -769,19 +742,7 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
                          (elsewhere == Elsewhere::Nothing ? "a re-read"
                           : elsewhere == Elsewhere::Moved ? "a move elsewhere and a re-read"
                                                           : "a deletion elsewhere and a re-read"));
-            // DUPONT alone at 10:00 that Tuesday, shown "occupé" (2).
-            cal.populate();
-            const QList<calendar::CalendarEventPtr> held = provider.events();
-            for (const auto& old : held) {
-                if (old->StartDateTime.date() == kTuesday) {
-                    ASSERT_TRUE(provider.deleteEvent(old));
-                }
-            }
-            auto e = p.addEvent(at(10), 30, QString::fromUtf8("DUPONT§Jean§01/02/1970§"));
-            e->BusyStatus = 2;
-            ASSERT_TRUE(provider.changeEvent(e));
-            cal.populate();
-            id = e->EventID;
+            ASSERT_NO_FATAL_FAILURE(dupontAloneAtTen(p, id));
             ASSERT_EQ(shown(), "10:00-10:30 DUPONT");
 
             meanwhile = [&] {
@@ -813,13 +774,13 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
                     said << m.text;
 
             if (elsewhere == Elsewhere::Nothing) {
-                EXPECT_EQ(storedRows(), action.stored);
+                EXPECT_EQ(storedRows(p), action.stored);
                 EXPECT_EQ(shown(), action.stored.substr(0, action.stored.rfind(' ')));
                 EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
                 continue;
             }
             const std::string now = elsewhere == Elsewhere::Moved ? "16:00-16:30 DUPONT" : "";
-            EXPECT_EQ(storedRows(), elsewhere == Elsewhere::Moved ? now + " 2" : "")
+            EXPECT_EQ(storedRows(p), elsewhere == Elsewhere::Moved ? now + " 2" : "")
                 << "the other workstation's change stands, nothing is brought back";
             EXPECT_EQ(changes.size(), 0);
             EXPECT_EQ(deletions.size(), 0);
@@ -868,7 +829,7 @@ TEST(EditConflict, ASeriesDeletedFromThePopUpMenuKeepsAnOccurrenceMovedMeanwhile
         SCOPED_TRACE(wholeSeries ? "the series" : "the occurrence");
         ui.clear();
         ui.onMessage([&](const ui::RecordingUi::Call& call) {
-            if (!call.text.startsWith(QString::fromUtf8("Êtes")))
+            if (!isQuestion(call.text))
                 return 0;
             other(p, {"moveat", "KINE", wholeSeries ? "2026-03-24T09:00" : "2026-03-31T09:00",
                       wholeSeries ? "2026-03-25T15:00" : "2026-03-31T16:00"});
@@ -881,23 +842,13 @@ TEST(EditConflict, ASeriesDeletedFromThePopUpMenuKeepsAnOccurrenceMovedMeanwhile
                 ->setChecked(true);
             forms::click(ctl(w, "btnOK"));
         });
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            p.window().menuItem(QStringLiteral("mnuDeleteEvent"))->trigger();
-            menu->close();
-        });
-        poll.start();
-        ct::rightClickAt(cal, ct::eventPoint(cal, master, at(9)));
+        chooseFromPopUpMenu(p, ct::eventPoint(cal, master, at(9)),
+                            QStringLiteral("mnuDeleteEvent"));
         ui.onMessage(nullptr);
 
         QStringList said;
         for (const auto& m : ui.messages())
-            if (!m.text.startsWith(QString::fromUtf8("Êtes")))
+            if (!isQuestion(m.text))
                 said << m.text;
         // "dd hh:mm state deleted" of the series' rows.
         const QString rows = Practice::sqlite(
