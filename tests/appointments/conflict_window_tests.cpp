@@ -73,14 +73,33 @@ void other(Practice& p, const QStringList& arguments) {
     ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
 }
 
-// The stored appointments: "dd hh:mm state comment" in start order (the
-// comment is body field 9).
-QString stored(Practice& p) {
+// The stored appointments (those `where` keeps when given): "dd hh:mm
+// state comment" in start order (the comment is body field 9).
+QString stored(Practice& p, const QString& where = {}) {
     return Practice::sqlite(
         p.eventsPath(),
         "SELECT strftime('%d %H:%M', (StartDateTime - 25569) * 86400, 'unixepoch') || ' ' || "
         "RecurrenceState || ' ' || CASE WHEN instr(Body, 'Rappeler') > 0 THEN 'Rappeler' ELSE "
-        "'-' END FROM Event ORDER BY StartDateTime");
+        "'-' END FROM Event " +
+            where + " ORDER BY StartDateTime");
+}
+
+// KINE at 9:00 for half an hour on Tuesdays from 17 March, `times` times
+// (with no end when 0), with that body; not stored yet.
+calendar::CalendarEventPtr kineOnTuesdays(calendar::CalendarDataProvider& provider, int times,
+                                          const QString& body = {}) {
+    auto series = provider.createEvent();
+    series->Subject = "KINE";
+    if (!body.isEmpty())
+        series->Body = body;
+    series->StartDateTime = at(9);
+    series->EndDateTime = at(9, 30);
+    auto pattern = series->createRecurrence();
+    if (times > 0) {
+        pattern->PatternEndMethod = calendar::PatternEndAfterCount;
+        pattern->PatternEndAfterOccurrences = times;
+    }
+    return series;
 }
 
 // Answers the conflict questions from a list, in order, and records them;
@@ -301,12 +320,7 @@ TEST(EditConflict, AnOccurrenceWhoseSeriesMovedElsewhereIsSaidChangedNotDeleted)
         p.showDay(kTuesday);
         p.window().Timer1->stop();
         calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
-        auto series = provider.createEvent();
-        series->Subject = "KINE";
-        series->Body = QString::fromUtf8("KINE§Rééducation§£§");
-        series->StartDateTime = at(9);
-        series->EndDateTime = at(9, 30);
-        series->createRecurrence(); // Tuesdays from 17 March
+        auto series = kineOnTuesdays(provider, 0, QString::fromUtf8("KINE§Rééducation§£§"));
         ASSERT_TRUE(provider.addEvent(series));
         p.window().CalendarControl->populate();
         calendar::CalendarEventPtr occurrence;
@@ -331,12 +345,7 @@ TEST(EditConflict, AnOccurrenceWhoseSeriesMovedElsewhereIsSaidChangedNotDeleted)
         ASSERT_EQ(answers.asked.size(), 1);
         EXPECT_TRUE(answers.asked[0].text.startsWith(kChanged))
             << answers.asked[0].text.toStdString();
-        EXPECT_EQ(Practice::sqlite(p.eventsPath(),
-                                   "SELECT strftime('%d %H:%M', (StartDateTime - 25569) * 86400, "
-                                   "'unixepoch') || ' ' || RecurrenceState || ' ' || CASE WHEN "
-                                   "instr(Body, 'Rappeler') > 0 THEN 'Rappeler' ELSE '-' END FROM "
-                                   "Event WHERE instr(Body, 'Rappeler') > 0"),
-                  c.stored);
+        EXPECT_EQ(stored(p, "WHERE instr(Body, 'Rappeler') > 0"), c.stored);
     }
 }
 
@@ -346,13 +355,8 @@ TEST(EditConflict, ASeriesSavedFromTheRecurrenceEditorKeepsTheOccurrenceMovedEls
     p.showDay(kTuesday);
     p.window().Timer1->stop();
     calendar::CalendarDataProvider& provider = *p.window().CalendarControl->dataProvider();
-    auto series = provider.createEvent();
-    series->Subject = "KINE";
-    series->Body = QString::fromUtf8("KINE§Rééducation§£§");
-    series->StartDateTime = at(9);
-    series->EndDateTime = at(9, 30);
-    series->createRecurrence()->PatternEndMethod = calendar::PatternEndAfterCount;
-    series->recurrencePattern()->PatternEndAfterOccurrences = 3; // 17, 24 and 31 March
+    // Its occurrences: 17, 24 and 31 March.
+    auto series = kineOnTuesdays(provider, 3, QString::fromUtf8("KINE§Rééducation§£§"));
     ASSERT_TRUE(provider.addEvent(series));
     p.window().CalendarControl->populate();
     const auto master = series->recurrencePattern()->masterEvent();
@@ -575,12 +579,7 @@ TEST(EditConflict, AnOccurrenceDraggedFromAStaleCopyKeepsTheOtherWorkstationsCha
     calendar::CalendarControl& cal = *p.window().CalendarControl;
     calendar::CalendarView& view = *cal.activeView();
     calendar::CalendarDataProvider& provider = *cal.dataProvider();
-    auto series = provider.createEvent();
-    series->Subject = "KINE";
-    series->StartDateTime = at(9);
-    series->EndDateTime = at(9, 30);
-    series->createRecurrence()->PatternEndMethod = calendar::PatternEndAfterCount;
-    series->recurrencePattern()->PatternEndAfterOccurrences = 3;
+    auto series = kineOnTuesdays(provider, 3);
     ASSERT_TRUE(provider.addEvent(series));
     waitForTheMonthRead(p);
     const int master = series->EventID;
@@ -815,12 +814,7 @@ TEST(EditConflict, ASeriesDeletedFromThePopUpMenuKeepsAnOccurrenceMovedMeanwhile
     calendar::CalendarControl& cal = *p.window().CalendarControl;
     calendar::CalendarDataProvider& provider = *cal.dataProvider();
     waitForTheMonthRead(p);
-    auto series = provider.createEvent();
-    series->Subject = "KINE";
-    series->StartDateTime = at(9);
-    series->EndDateTime = at(9, 30);
-    series->createRecurrence()->PatternEndMethod = calendar::PatternEndAfterCount;
-    series->recurrencePattern()->PatternEndAfterOccurrences = 3; // 17, 24 and 31 March
+    auto series = kineOnTuesdays(provider, 3); // 17, 24 and 31 March
     ASSERT_TRUE(provider.addEvent(series));
     cal.populate();
     const int master = series->EventID;
