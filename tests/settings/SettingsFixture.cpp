@@ -86,6 +86,10 @@ QString SettingsTest::ini(const QString& section, const QString& item) {
 }
 
 void SettingsTest::showSettings(std::initializer_list<Action> actions, int tab) {
+    showSettings(std::vector<Action>(actions), tab);
+}
+
+void SettingsTest::showSettings(const std::vector<Action>& actions, int tab) {
     ModalScript script;
     bool first = true;
     for (const Action& a : actions) {
@@ -109,6 +113,18 @@ void SettingsTest::showAdvanced(const Action& action) {
         main->ShowAdvancedOptions();
     }
     EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
+}
+
+void AdvancedOptionsTest::SetUp() {
+    SettingsTest::SetUp();
+    printers = std::make_unique<forms::PdfPrinters>(folder.dataFolder(),
+                                                    QStringList{"Bureau", "Ticket 80"});
+    forms::PrinterSystem::setInstance(printers.get());
+}
+
+void AdvancedOptionsTest::TearDown() {
+    forms::PrinterSystem::setInstance(nullptr);
+    SettingsTest::TearDown();
 }
 
 QString textIn(QWidget* window, const QString& control) {

@@ -7,6 +7,7 @@
 #include "ModalScript.h"
 
 #include "mainwindow/frmMain.h"
+#include "platform/forms/Printers.h"
 #include "platform/ui/RecordingUi.h"
 #include "settings/SettingsValues.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -59,6 +61,7 @@ class SettingsTest : public ::testing::Test {
     // further one on the next modal window that comes up; the count of
     // modal windows is back at 0 afterwards.
     void showSettings(std::initializer_list<Action> actions, int tab = -1);
+    void showSettings(const std::vector<Action>& actions, int tab = -1);
     // The same for the advanced options.
     void showAdvanced(const Action& action);
 
@@ -68,6 +71,19 @@ class SettingsTest : public ::testing::Test {
     AgendaFolder folder;
     std::unique_ptr<ui::RecordingUi> ui;
     std::unique_ptr<mainwindow::frmMain> main;
+};
+
+// The same with two printers on the print system, "Bureau" and "Ticket 80",
+// for the advanced options.
+class AdvancedOptionsTest : public SettingsTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The key of [Cabinet] in Agenda.ini.
+    QString agendaIni(const char* key) { return folder.readIni("Cabinet", key); }
+
+    std::unique_ptr<forms::PdfPrinters> printers;
 };
 
 // Presses a button by name (a Knobwell or a Qt button) in window.

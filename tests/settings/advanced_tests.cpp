@@ -25,25 +25,12 @@ using namespace cadrelle::testing;
 
 namespace {
 
-class AdvancedTest : public SettingsTest {
+class AdvancedTest : public AdvancedOptionsTest {
   protected:
-    void SetUp() override {
-        SettingsTest::SetUp();
-        printers = std::make_unique<forms::PdfPrinters>(folder.dataFolder(),
-                                                        QStringList{"Bureau", "Ticket 80"});
-        forms::PrinterSystem::setInstance(printers.get());
-    }
-    void TearDown() override {
-        forms::PrinterSystem::setInstance(nullptr);
-        SettingsTest::TearDown();
-    }
     calendar::CalendarView& view() { return *main->CalendarControl->activeView(); }
     static QCheckBox* box(QWidget* w, const char* name) {
         return child<QCheckBox>(w, QString::fromUtf8(name));
     }
-    QString agendaIni(const char* key) { return folder.readIni("Cabinet", key); }
-
-    std::unique_ptr<forms::PdfPrinters> printers;
 };
 
 TEST_F(AdvancedTest, TheMarkerButtonsGiveTheMarkAndReadItBack) {

@@ -11,10 +11,7 @@
 #include "foundation/ConfigStore.h"
 #include "platform/forms/DataControl.h"
 #include "platform/forms/Designer.h"
-#include "platform/forms/Form.h"
 #include "platform/forms/Lists.h"
-#include "platform/forms/Printers.h"
-#include "platform/forms/TabStrip.h"
 #include "platform/jet/Database.h"
 #include "settings/RuleList.h"
 
@@ -65,20 +62,7 @@ class SharedEditsTest : public SettingsTest {
                                         edit(editor);
                                     }};
         actions.insert(actions.end(), after.begin(), after.end());
-        ModalScript script;
-        bool first = true;
-        for (const Action& a : actions) {
-            if (first)
-                script.then([a](QWidget* w) {
-                    childOf<forms::TabStrip>(w, QStringLiteral("SSTab1"))->setTab(2);
-                    a(w);
-                });
-            else
-                script.then(a);
-            first = false;
-        }
-        main->ShowSettings();
-        EXPECT_EQ(forms::ModalFormsRunningCounter(), 0);
+        showSettings(actions, 2);
     }
 
     Rule stored() {
@@ -275,13 +259,10 @@ TEST_F(SharedEditsTest, ALoneWorkstationStoresEveryBoxItChangedInTheGeneralTab) 
     EXPECT_EQ(ini("Praticien2", "Nom"), "Dr Lefèvre");
 }
 
-class SharedAdvancedTest : public SettingsTest {
+class SharedAdvancedTest : public AdvancedOptionsTest {
   protected:
     void SetUp() override {
-        SettingsTest::SetUp();
-        printers = std::make_unique<forms::PdfPrinters>(folder.dataFolder(),
-                                                        QStringList{"Bureau", "Ticket 80"});
-        forms::PrinterSystem::setInstance(printers.get());
+        AdvancedOptionsTest::SetUp();
         for (const auto& [key, value] : {std::pair{"PrinterRDV", "Bureau"},
                                          {"PrinterFormat", "A4"},
                                          {"PrinterEntete", "Cabinet médical"},
@@ -292,13 +273,6 @@ class SharedAdvancedTest : public SettingsTest {
                                          {"RemindersManEnabled", "Faux"}})
             folder.writeIni("Cabinet", key, value);
     }
-    void TearDown() override {
-        forms::PrinterSystem::setInstance(nullptr);
-        SettingsTest::TearDown();
-    }
-    QString agendaIni(const char* key) { return folder.readIni("Cabinet", key); }
-
-    std::unique_ptr<forms::PdfPrinters> printers;
 };
 
 // Agenda.ini in a shared program folder: the other workstation's header
