@@ -3,6 +3,9 @@
 #include "databases/modCreerBasePatients.h"
 #include "foundation/CurrentPatient.h"
 #include "patients/GestionType.h"
+#include "patients/IdentityRules.h"
+#include "patients/frmSignaletiques2_AG.h"
+#include "patients/frmSignaletiques_AG.h"
 #include "platform/jet/Database.h"
 #include "platform/text/Files.h"
 
@@ -47,6 +50,12 @@ QMap<QString, QByteArray> folderBytes(const QString& folder) {
     return out;
 }
 
+QVariant firstValue(const QString& path, const QString& sql) {
+    jet::Database db = jet::Database::open(path);
+    jet::Recordset rs = db.openRecordset(sql, jet::RecordsetType::Snapshot);
+    return rs.eof() ? QVariant(QStringLiteral("<no row>")) : rs.value(0);
+}
+
 void PatientFolders::SetUp() {
     agendaFolder = tmp.path() + QStringLiteral("/Agenda/");
     agenda = makePatientBase(agendaFolder);
@@ -68,6 +77,18 @@ void PatientFolders::TearDown() {
     foundation::PatientChoice() = 0;
     auto& p = foundation::program();
     p.LinkedBasePath1 = p.LinkedBaseIdentity1 = QString();
+}
+
+void IdentityForms::SetUp() {
+    PatientFolders::SetUp();
+    patients::setFormsClock([] { return QDate(2024, 6, 1); });
+}
+
+void IdentityForms::TearDown() {
+    patients::frmSignaletiques_AG().unload(forms::UnloadMode::FromCode, true);
+    patients::frmSignaletiques2_AG().unload(forms::UnloadMode::FromCode, true);
+    patients::setFormsClock({});
+    PatientFolders::TearDown();
 }
 
 } // namespace cadrelle::testing

@@ -36,6 +36,9 @@ QVariantMap patientRow(const QString& nom, const QString& prenom, const QDate& b
                        const QString& base = QStringLiteral("Agenda"));
 // The bytes of every file of a folder, by name (to prove nothing changed).
 QMap<QString, QByteArray> folderBytes(const QString& folder);
+// The first value sql reads from the base at path; "<no row>" when it reads
+// no row.
+QVariant firstValue(const QString& path, const QString& sql);
 
 class PatientFolders : public ::testing::Test {
   protected:
@@ -48,6 +51,15 @@ class PatientFolders : public ::testing::Test {
     QString agenda;       // its Patients.mdb
     QString linked;       // a linked base (identity "Cabinet"), linked as base 1
     QString label;        // the main window's patient label
+};
+
+// The same for the two identity forms (the agenda base's and a linked
+// base's), on a clock fixed at 1 June 2024; both forms are unloaded after
+// each test.
+class IdentityForms : public PatientFolders {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 } // namespace cadrelle::testing

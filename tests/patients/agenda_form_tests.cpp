@@ -54,11 +54,7 @@ class AgendaFormTest : public ct::PatientFolders {
         dn()->setMaskedText(born);
         form().DN_LostFocus();
     }
-    QVariant column(const QString& sql) {
-        jet::Database db = jet::Database::open(agenda);
-        jet::Recordset rs = db.openRecordset(sql, jet::RecordsetType::Snapshot);
-        return rs.eof() ? QVariant(QStringLiteral("<no row>")) : rs.value(0);
-    }
+    QVariant column(const QString& sql) { return ct::firstValue(agenda, sql); }
 };
 
 } // namespace

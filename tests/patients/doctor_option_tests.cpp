@@ -25,25 +25,7 @@ namespace ct = cadrelle::testing;
 
 namespace {
 
-class DoctorOptions : public ct::PatientFolders {
-  protected:
-    void SetUp() override {
-        PatientFolders::SetUp();
-        setFormsClock([] { return QDate(2024, 6, 1); });
-    }
-    void TearDown() override {
-        frmSignaletiques_AG().unload(forms::UnloadMode::FromCode, true);
-        frmSignaletiques2_AG().unload(forms::UnloadMode::FromCode, true);
-        setFormsClock({});
-        PatientFolders::TearDown();
-    }
-
-    static QVariant value(const QString& path, const QString& sql) {
-        jet::Database db = jet::Database::open(path);
-        jet::Recordset rs = db.openRecordset(sql, jet::RecordsetType::Snapshot);
-        return rs.eof() ? QVariant(QStringLiteral("<no row>")) : rs.value(0);
-    }
-};
+class DoctorOptions : public ct::IdentityForms {};
 
 // "1", "2", "4": a click on Option1, Option2, Option4; "n": the doctor's
 // names typed into the two boxes.
@@ -111,9 +93,9 @@ TEST_F(DoctorOptions, TheAgendaFormSavesTheOptionItShows) {
         form.btn_enregistrer_Click();
         ASSERT_FALSE(form.isLoaded());
         const QString where = QStringLiteral(" FROM Signaletiques WHERE Numero = %1").arg(numero);
-        EXPECT_EQ(value(agenda, "SELECT Sesam_Divers" + where), QVariant(QString(c.sesam)))
+        EXPECT_EQ(ct::firstValue(agenda, "SELECT Sesam_Divers" + where), QVariant(QString(c.sesam)))
             << c.stored << " " << c.steps;
-        EXPECT_EQ(value(agenda, "SELECT Contrat" + where), QVariant(c.contrat))
+        EXPECT_EQ(ct::firstValue(agenda, "SELECT Contrat" + where), QVariant(c.contrat))
             << c.stored << " " << c.steps;
         ++numero;
     }
@@ -140,14 +122,15 @@ TEST_F(DoctorOptions, TheLinkedFormSavesTheOptionItShowsInBothBases) {
         form.btn_enregistrer_Click();
         ASSERT_FALSE(form.isLoaded());
         const QString where = QStringLiteral(" FROM Signaletiques WHERE Numero = %1").arg(numero);
-        EXPECT_EQ(value(linked, "SELECT Sesam_Divers" + where), QVariant(QString(c.sesam)))
+        EXPECT_EQ(ct::firstValue(linked, "SELECT Sesam_Divers" + where), QVariant(QString(c.sesam)))
             << c.stored << " " << c.steps;
-        EXPECT_EQ(value(linked, "SELECT Contrat" + where), QVariant(c.contrat))
+        EXPECT_EQ(ct::firstValue(linked, "SELECT Contrat" + where), QVariant(c.contrat))
             << c.stored << " " << c.steps;
-        EXPECT_EQ(value(agenda, QStringLiteral("SELECT Contrat FROM Signaletiques WHERE Nom = "
-                                               "'P%1'")
-                                    .arg(numero)),
-                  QVariant(c.contrat))
+        EXPECT_EQ(
+            ct::firstValue(agenda, QStringLiteral("SELECT Contrat FROM Signaletiques WHERE Nom = "
+                                                  "'P%1'")
+                                       .arg(numero)),
+            QVariant(c.contrat))
             << c.stored << " " << c.steps;
         ++numero;
     }

@@ -66,11 +66,6 @@ class LinkedFormTest : public ct::PatientFolders {
         }
         return out;
     }
-    static QVariant value(const QString& path, const QString& sql) {
-        jet::Database db = jet::Database::open(path);
-        jet::Recordset rs = db.openRecordset(sql, jet::RecordsetType::Snapshot);
-        return rs.eof() ? QVariant(QStringLiteral("<no row>")) : rs.value(0);
-    }
     QVariantMap dupont(int numero) {
         QVariantMap row = ct::patientRow("DUPONT", "Marie", QDate(1985, 3, 12), numero, "Cabinet");
         row.insert("Telephone1", "01 02 03 04 05");
@@ -120,15 +115,17 @@ TEST_F(LinkedFormTest, WriteBackRoundTripsAndASecondSaveAddsNothing) {
     // The agenda row: a new number (41), the non-empty members, Base Agenda.
     EXPECT_EQ(CurrentPatient().Numero, 41);
     EXPECT_EQ(CurrentPatient().Agenda, "Cabinet00001234");
-    EXPECT_EQ(value(agenda, "SELECT Nom FROM Signaletiques WHERE Numero = 41"), QVariant("DUPONT"));
-    EXPECT_EQ(value(agenda, "SELECT Base FROM Signaletiques WHERE Numero = 41"),
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT Nom FROM Signaletiques WHERE Numero = 41"),
+              QVariant("DUPONT"));
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT Base FROM Signaletiques WHERE Numero = 41"),
               QVariant("Agenda"));
-    EXPECT_EQ(value(agenda, "SELECT Telephone1 FROM Signaletiques WHERE Numero = 41"),
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT Telephone1 FROM Signaletiques WHERE Numero = 41"),
               QVariant("06 11 22 33 44"));
-    EXPECT_FALSE(value(agenda, "SELECT Profession FROM Signaletiques WHERE Numero = 41").isValid());
     EXPECT_FALSE(
-        value(agenda, "SELECT Sesam_Divers FROM Signaletiques WHERE Numero = 41").isValid());
-    EXPECT_EQ(value(agenda, "SELECT count(*) FROM Notes WHERE Numero = 41"), QVariant(1));
+        ct::firstValue(agenda, "SELECT Profession FROM Signaletiques WHERE Numero = 41").isValid());
+    EXPECT_FALSE(ct::firstValue(agenda, "SELECT Sesam_Divers FROM Signaletiques WHERE Numero = 41")
+                     .isValid());
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT count(*) FROM Notes WHERE Numero = 41"), QVariant(1));
 
     // The doctor lookup offers the names recorded in the linked base.
     QVariantMap other = ct::patientRow("AUTRE", "X", QDate(1950, 1, 1), 1235, "Cabinet");
@@ -158,8 +155,9 @@ TEST_F(LinkedFormTest, WriteBackRoundTripsAndASecondSaveAddsNothing) {
     EXPECT_EQ(form().control<QTabWidget>("SSIndexTab1")->currentIndex(), 0);
     form().btn_enregistrer_Click();
     EXPECT_FALSE(form().isLoaded());
-    EXPECT_EQ(value(agenda, "SELECT count(*) FROM Signaletiques"), QVariant(3)); // with "Z"
-    EXPECT_EQ(value(agenda, "SELECT count(*) FROM Notes"), QVariant(1));
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT count(*) FROM Signaletiques"),
+              QVariant(3)); // with "Z"
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT count(*) FROM Notes"), QVariant(1));
     EXPECT_EQ(CurrentPatient().Numero, 41);
 }
 
@@ -181,12 +179,12 @@ TEST_F(LinkedFormTest, TheAgendaRowIsMatchedByEqualNames) {
         const Case& c = cases[i];
         ct::addPatientRow(linked, ct::patientRow(QString::fromUtf8(c.linkedNom), "marie",
                                                  QDate(1985, 3, 12 + i), 100 + i, "Cabinet"));
-        const int rows = value(agenda, "SELECT count(*) FROM Signaletiques").toInt();
+        const int rows = ct::firstValue(agenda, "SELECT count(*) FROM Signaletiques").toInt();
         open(100 + i);
         form().btn_enregistrer_Click();
         ASSERT_FALSE(form().isLoaded()) << c.linkedNom;
         EXPECT_EQ(CurrentPatient().Numero == 7 + i, c.sameRow) << c.linkedNom;
-        EXPECT_EQ(value(agenda, "SELECT count(*) FROM Signaletiques").toInt(),
+        EXPECT_EQ(ct::firstValue(agenda, "SELECT count(*) FROM Signaletiques").toInt(),
                   c.sameRow ? rows : rows + 1)
             << c.linkedNom;
     }
@@ -219,7 +217,7 @@ TEST_F(LinkedFormTest, ALockedAgendaBaseWritesNothingInEitherBase) {
     // Free again, the same window saves.
     form().btn_enregistrer_Click();
     EXPECT_FALSE(form().isLoaded());
-    EXPECT_EQ(value(linked, "SELECT Telephone1 FROM Signaletiques WHERE Numero = 5"),
+    EXPECT_EQ(ct::firstValue(linked, "SELECT Telephone1 FROM Signaletiques WHERE Numero = 5"),
               QVariant("06 00 00 00 00"));
 }
 
@@ -248,9 +246,9 @@ TEST_F(LinkedFormTest, TheInsuranceBlock) {
         EXPECT_EQ(form().control<QTabWidget>("SSIndexTab1")->currentIndex(), c.tab) << c.photo;
         form().btn_enregistrer_Click();
         const QVariant stored =
-            value(linked, QStringLiteral("SELECT Photo FROM Signaletiques WHERE "
-                                         "Numero = %1")
-                              .arg(n));
+            ct::firstValue(linked, QStringLiteral("SELECT Photo FROM Signaletiques WHERE "
+                                                  "Numero = %1")
+                                       .arg(n));
         if (QString::fromUtf8(c.photo) == both) {
             EXPECT_EQ(stored, QVariant(QString("|||||||||__/__/____|__/__/____|||AB||__/__/____|"
                                                "__/__/____|||§")));
@@ -272,13 +270,13 @@ TEST_F(LinkedFormTest, TheInsuranceBlock) {
     form().SSIndexTab1_DblClick();
     EXPECT_EQ(box(50)->text(), "");
     form().btn_enregistrer_Click();
-    EXPECT_EQ(value(linked, "SELECT Photo FROM Signaletiques WHERE Numero = 3"),
+    EXPECT_EQ(ct::firstValue(linked, "SELECT Photo FROM Signaletiques WHERE Numero = 3"),
               QVariant(kEmptyBlock));
     // A Photo that holds no block is rewritten once a box changes.
     open(5);
     box(52)->setText("X");
     form().btn_enregistrer_Click();
-    EXPECT_TRUE(value(linked, "SELECT Photo FROM Signaletiques WHERE Numero = 5")
+    EXPECT_TRUE(ct::firstValue(linked, "SELECT Photo FROM Signaletiques WHERE Numero = 5")
                     .toString()
                     .startsWith("||X|"));
 }

@@ -34,40 +34,28 @@ const QString kChangedElsewhere =
                    "vos modifications n'ont pas été enregistrées.");
 const QString kDiabetes = QStringLiteral("Antécédents : diabète type 2");
 
-class SharedPatientFile : public ct::PatientFolders {
+class SharedPatientFile : public ct::IdentityForms {
   protected:
-    void SetUp() override {
-        PatientFolders::SetUp();
-        setFormsClock([] { return QDate(2024, 6, 1); });
-    }
-    void TearDown() override {
-        frmSignaletiques_AG().unload(forms::UnloadMode::FromCode, true);
-        frmSignaletiques2_AG().unload(forms::UnloadMode::FromCode, true);
-        setFormsClock({});
-        PatientFolders::TearDown();
-    }
     static AgendaIdentityForm& agendaForm() { return frmSignaletiques_AG(); }
     static LinkedIdentityForm& linkedForm() { return frmSignaletiques2_AG(); }
     static QLineEdit* box(IdentityForm& form, int i) {
         return form.control<QLineEdit>(QStringLiteral("txtFields(%1)").arg(i));
     }
-    static QVariant value(const QString& path, const QString& sql) {
-        jet::Database db = jet::Database::open(path);
-        jet::Recordset rs = db.openRecordset(sql, jet::RecordsetType::Snapshot);
-        return rs.eof() ? QVariant(QStringLiteral("<no row>")) : rs.value(0);
-    }
     QVariant agendaColumn(const QString& column, int numero) const {
-        return value(agenda, QStringLiteral("SELECT [%1] FROM Signaletiques WHERE Numero = %2")
-                                 .arg(column)
-                                 .arg(numero));
+        return ct::firstValue(agenda,
+                              QStringLiteral("SELECT [%1] FROM Signaletiques WHERE Numero = %2")
+                                  .arg(column)
+                                  .arg(numero));
     }
     QVariant linkedColumn(const QString& column, int numero) const {
-        return value(linked, QStringLiteral("SELECT [%1] FROM Signaletiques WHERE Numero = %2")
-                                 .arg(column)
-                                 .arg(numero));
+        return ct::firstValue(linked,
+                              QStringLiteral("SELECT [%1] FROM Signaletiques WHERE Numero = %2")
+                                  .arg(column)
+                                  .arg(numero));
     }
     QString notesOf(int numero) const {
-        return value(agenda, QStringLiteral("SELECT Txt FROM Notes WHERE Numero = %1").arg(numero))
+        return ct::firstValue(agenda,
+                              QStringLiteral("SELECT Txt FROM Notes WHERE Numero = %1").arg(numero))
             .toString();
     }
 
@@ -153,7 +141,7 @@ TEST_F(SharedPatientFile, AnAddressSavedFromAnOlderCopyKeepsWhatAnotherWorkstati
     EXPECT_EQ(agendaColumn("Telephone1", 12), QVariant("06 22 22 22 22"));
     EXPECT_EQ(agendaColumn("Adresse2", 12), QVariant("Bâtiment B"));
     EXPECT_EQ(agendaColumn("Adresse1", 12), QVariant("3 rue Haute"));
-    EXPECT_EQ(value(agenda, "SELECT count(*) FROM Notes"), QVariant(1));
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT count(*) FROM Notes"), QVariant(1));
     // The current patient is the file as now stored.
     EXPECT_EQ(CurrentPatient().Telephone1, "06 22 22 22 22");
     EXPECT_EQ(CurrentPatient().Adresse2, "Bâtiment B");
@@ -213,7 +201,7 @@ TEST_F(SharedPatientFile, OneColumnChangedOnBothIsNeverWrittenOverInSilence) {
         EXPECT_EQ(ui.messages()[0].title, "Cadrelle");
         // Nothing of A's written, B's value kept.
         const QString storedSql = QString::fromUtf8(c.storedSql).arg(numero);
-        EXPECT_EQ(value(agenda, storedSql), QVariant(c.storedB));
+        EXPECT_EQ(ct::firstValue(agenda, storedSql), QVariant(c.storedB));
         EXPECT_FALSE(agendaColumn("Adresse2", numero).isValid());
         // Reloaded: B's value, and A's line typed again.
         ASSERT_TRUE(agendaForm().isLoaded());
@@ -222,7 +210,7 @@ TEST_F(SharedPatientFile, OneColumnChangedOnBothIsNeverWrittenOverInSilence) {
         agendaForm().btn_enregistrer_Click();
         ASSERT_FALSE(agendaForm().isLoaded()) << lastMessage();
         EXPECT_EQ(ui.messages().size(), 1u);
-        EXPECT_EQ(value(agenda, storedSql), QVariant(c.storedB));
+        EXPECT_EQ(ct::firstValue(agenda, storedSql), QVariant(c.storedB));
         EXPECT_EQ(agendaColumn("Adresse2", numero), QVariant("Bâtiment B"));
         ++numero;
     }
@@ -266,7 +254,7 @@ TEST_F(SharedPatientFile, TheLinkedFormKeepsWhatAnotherWorkstationSaved) {
     EXPECT_EQ(agendaColumn("Sexe", agendaNo), QVariant(true));
     EXPECT_EQ(agendaColumn("Contrat", agendaNo), QVariant(true));
     EXPECT_EQ(agendaColumn("Adresse2", agendaNo), QVariant("Bâtiment B"));
-    EXPECT_EQ(value(agenda, "SELECT count(*) FROM Signaletiques"), QVariant(1));
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT count(*) FROM Signaletiques"), QVariant(1));
 }
 
 // The linked form, one column changed on both (a box, the insurance
