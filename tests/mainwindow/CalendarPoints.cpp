@@ -60,6 +60,15 @@ QPoint dayHeaderPoint(calendar::CalendarControl& calendar, const QDate& day) {
     return {};
 }
 
+QStringList wholeShownSubjects(calendar::CalendarView& view) {
+    const calendar::ViewGeometry& g = view.geometry();
+    QStringList shown;
+    for (const calendar::ItemRect& r : g.items)
+        if (g.rowsArea().contains(r.rect) && view.rect().contains(r.rect))
+            shown << view.laidOutItems()[r.itemIndex].subject;
+    return shown;
+}
+
 void doubleClickAt(calendar::CalendarControl& calendar, const QPoint& point) {
     QWidget* view = calendar.activeView();
     QCursor::setPos(view->mapToGlobal(point));

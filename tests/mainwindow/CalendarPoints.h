@@ -1,12 +1,14 @@
 #pragma once
 // Where things are in the calendar of a shown main window, and the user's
 // clicks there: a time cell of a date-time, an appointment, the time scale,
-// a day header; double and right clicks with the mouse pointer on the spot.
+// a day header, the appointments drawn whole; double and right clicks with
+// the mouse pointer on the spot.
 
 #include "platform/calendar/views/CalendarControl.h"
 
 #include <QDateTime>
 #include <QPoint>
+#include <QStringList>
 
 namespace cadrelle::testing {
 
@@ -21,6 +23,10 @@ QPoint emptyCellPoint(calendar::CalendarControl& calendar, const QDate& day);
 QPoint eventPoint(calendar::CalendarControl& calendar, int eventId, const QDateTime& start = {});
 QPoint timeScalePoint(calendar::CalendarControl& calendar);
 QPoint dayHeaderPoint(calendar::CalendarControl& calendar, const QDate& day);
+
+// The subjects of the appointments a view draws whole: inside its rows of
+// time cells and inside the view itself.
+QStringList wholeShownSubjects(calendar::CalendarView& view);
 
 // A left double click at a point of the active view, the pointer there.
 void doubleClickAt(calendar::CalendarControl& calendar, const QPoint& point);

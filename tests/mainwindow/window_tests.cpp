@@ -2,6 +2,7 @@
 // reminders switch, tooltips, the cell colours through the booking rules,
 // and a second workstation's appointment appearing at the refresh.
 #include "AgendaFixture.h"
+#include "CalendarPoints.h"
 
 #include "foundation/ConfigStore.h"
 #include "foundation/CurrentPatient.h"
@@ -312,11 +313,7 @@ TEST(MainWindow, AppointmentsOutsideTheOpeningHoursAreShown) {
     view.setAnchorDate(monday);
     w.CalendarControl->populate();
     QCoreApplication::processEvents();
-    const calendar::ViewGeometry& g = view.geometry();
-    QStringList shown;
-    for (const calendar::ItemRect& r : g.items)
-        if (g.rowsArea().contains(r.rect) && view.rect().contains(r.rect))
-            shown << view.laidOutItems()[r.itemIndex].subject;
+    const QStringList shown = cadrelle::testing::wholeShownSubjects(view);
     EXPECT_TRUE(shown.contains("TOT Anne")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("TARD Marc")) << shown.join(", ").toStdString();
     w.Unload();

@@ -423,11 +423,7 @@ TEST_F(Window, AppointmentsOutsideTheOpeningHoursAreShown) {
     view.setAnchorDate(monday);
     cal().populate();
     QCoreApplication::processEvents();
-    const calendar::ViewGeometry& g = view.geometry();
-    QStringList shown;
-    for (const calendar::ItemRect& r : g.items)
-        if (g.rowsArea().contains(r.rect) && view.rect().contains(r.rect))
-            shown << view.laidOutItems()[r.itemIndex].subject;
+    const QStringList shown = ct::wholeShownSubjects(view);
     EXPECT_TRUE(shown.contains("TOT Anne")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("TARD Marc")) << shown.join(", ").toStdString();
 }
