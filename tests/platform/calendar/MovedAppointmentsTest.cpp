@@ -54,16 +54,22 @@ CalendarEventPtr reminded(const QString& subject, const QDateTime& start) {
     return event;
 }
 
+// The same as a series, weekly from start, its last date `last`.
+CalendarEventPtr remindedSeries(const QString& subject, const QDateTime& start, const QDate& last) {
+    auto series = reminded(subject, start);
+    const auto pattern = series->createRecurrence();
+    pattern->PatternEndMethod = PatternEndByDate;
+    pattern->PatternEndDate = last;
+    return series;
+}
+
 class MovedAppointments : public testing::TestWithParam<const char*> {};
 
 // Mondays 7, 14 and 21 December at 09:00, stored through `w`, the first one
 // then moved to Tuesday 8th there. Sets the moved occurrence's ID and the
 // series' master.
 void storeMondaysOneMoved(Workstation& w, int& moved, CalendarEventPtr& master) {
-    auto series = reminded("Kiné", at(12, 7, 9));
-    const auto pattern = series->createRecurrence();
-    pattern->PatternEndMethod = PatternEndByDate;
-    pattern->PatternEndDate = QDate(2026, 12, 21);
+    auto series = remindedSeries("Kiné", at(12, 7, 9), QDate(2026, 12, 21));
     ASSERT_TRUE(w.provider.addEvent(series));
     auto shown = w.read(at(12, 7, 0), at(12, 22, 0));
     ASSERT_EQ(shown.size(), 3);
@@ -93,10 +99,7 @@ TEST_P(MovedAppointments, AnOccurrenceMovedOutsideItsSeriesIsShownAndReminds) {
     {
         Workstation first(GetParam(), folder);
         // Wednesdays 2, 9 and 16 December, 10:00.
-        auto series = reminded("Kiné", at(12, 2, 10));
-        const auto pattern = series->createRecurrence();
-        pattern->PatternEndMethod = PatternEndByDate;
-        pattern->PatternEndDate = QDate(2026, 12, 16);
+        auto series = remindedSeries("Kiné", at(12, 2, 10), QDate(2026, 12, 16));
         ASSERT_TRUE(first.provider.addEvent(series));
         auto last = first.read(at(12, 16, 0), at(12, 17, 0));
         ASSERT_EQ(last.size(), 1);
@@ -126,11 +129,8 @@ TEST_P(MovedAppointments, ADismissedReminderFallsDueAgainAfterAMoveOrANewLead) {
     TempFolder folder;
     Workstation w(GetParam(), folder);
     ASSERT_TRUE(w.provider.addEvent(reminded("Dupont", at(12, 17, 10))));
-    auto series = reminded("Kiné", at(12, 14, 9)); // every day to the 17th
-    const auto pattern = series->createRecurrence();
-    pattern->Options.type = RecurrenceDaily;
-    pattern->PatternEndMethod = PatternEndByDate;
-    pattern->PatternEndDate = QDate(2026, 12, 17);
+    auto series = remindedSeries("Kiné", at(12, 14, 9), QDate(2026, 12, 17));
+    series->recurrencePattern()->Options.type = RecurrenceDaily; // every day to the 17th
     ASSERT_TRUE(w.provider.addEvent(series));
     auto dismissAll = [&](const QDateTime& now) {
         CalendarReminders reminders(w.provider);
@@ -194,10 +194,7 @@ TEST_P(MovedAppointments, AHeldCopyOfAMovedOccurrenceKeepsItsSeriesAcrossOtherRe
             {
                 // Wednesdays 2, 9 and 16 December, 10:00; one of them moved.
                 // Only the provider holds the series after that.
-                auto series = reminded("Kiné", at(12, 2, 10));
-                const auto pattern = series->createRecurrence();
-                pattern->PatternEndMethod = PatternEndByDate;
-                pattern->PatternEndDate = QDate(2026, 12, 16);
+                auto series = remindedSeries("Kiné", at(12, 2, 10), QDate(2026, 12, 16));
                 ASSERT_TRUE(w.provider.addEvent(series));
                 auto day = w.read(c.original, c.original.addDays(1));
                 ASSERT_EQ(day.size(), 1);
