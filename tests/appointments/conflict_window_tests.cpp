@@ -159,6 +159,14 @@ QRect rectOf(calendar::CalendarControl& cal, calendar::CalendarView& view, int i
     return QRect();
 }
 
+// Selects the appointment of that id and presses F2: the editor of its
+// subject in place.
+QLineEdit* renameInPlace(calendar::CalendarControl& cal, calendar::CalendarView& view, int id) {
+    ct::clickAt(cal, rectOf(cal, view, id).center());
+    QTest::keyClick(&view, Qt::Key_F2);
+    return view.findChild<QLineEdit*>("calendarSubjectEditor");
+}
+
 // Right-clicks a point of the calendar and triggers that item of the pop-up
 // menu.
 void chooseFromPopUpMenu(Practice& p, const QPoint& point, const QString& item) {
@@ -435,9 +443,7 @@ TEST(EditConflict, DragResizeAndRenameAreRefusedWhileTheDialogIsOpenElsewhere) {
     r = rectOf(cal, view, e->EventID);
     drag(view, QPoint(r.center().x(), r.bottom() - 1), ct::cellPoint(cal, at(11)));
     EXPECT_EQ(refusals(), 2);
-    ct::clickAt(cal, rectOf(cal, view, e->EventID).center());
-    QTest::keyClick(&view, Qt::Key_F2);
-    auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
+    auto* editor = renameInPlace(cal, view, e->EventID);
     ASSERT_TRUE(editor && editor->isVisible());
     editor->setText("DURAND");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -498,9 +504,7 @@ TEST(EditConflict, ActionsOnAStaleCopyStoreNothingAndShowTheStoredAppointment) {
          "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée."},
         {"F2 rename",
          [&] {
-             ct::clickAt(cal, rectOf(cal, view, id).center());
-             QTest::keyClick(&view, Qt::Key_F2);
-             auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
+             auto* editor = renameInPlace(cal, view, id);
              ASSERT_TRUE(editor && editor->isVisible());
              editor->setText("LEROY");
              QTest::keyClick(editor, Qt::Key_Return);
@@ -701,9 +705,7 @@ TEST(EditConflict, AnActionKeepsTheVersionShownWhenItBeganAcrossAReRead) {
          "10:00-11:30 DUPONT 2", "sa durée n'a pas été changée.", "sa durée n'a pas été changée."},
         {"F2 rename",
          [&] {
-             ct::clickAt(cal, rectOf(cal, view, id).center());
-             QTest::keyClick(&view, Qt::Key_F2);
-             auto* editor = view.findChild<QLineEdit*>("calendarSubjectEditor");
+             auto* editor = renameInPlace(cal, view, id);
              ASSERT_TRUE(editor && editor->isVisible());
              meanwhile();
              QCoreApplication::processEvents();
