@@ -67,29 +67,23 @@ const char kReaderRecord[] = "reader";
 // long.
 constexpr qint64 kUnnamedFolderAge = 3600;
 
-// The start time of process pid (0 when it cannot be read); zombie set when
-// it has ended and waits for its parent.
-quint64 startTimeOf(pid_t pid, bool* zombie = nullptr) {
-    return text::processStartTicks(pid, zombie);
-}
-
 // True while process pid, started at start, runs.
 bool running(pid_t pid, quint64 start) {
     bool zombie = false;
-    return pid > 0 && start > 0 && startTimeOf(pid, &zombie) == start && !zombie;
+    return pid > 0 && start > 0 && text::processStartTicks(pid, &zombie) == start && !zombie;
 }
 
 // "PID-START" of this process.
 QByteArray ownTag() {
     const pid_t pid = ::getpid();
-    return QByteArray::number(pid) + '-' + QByteArray::number(startTimeOf(pid));
+    return QByteArray::number(pid) + '-' + QByteArray::number(text::processStartTicks(pid));
 }
 
 // Writes the reader's record into its folder (nothing when that fails: the
 // folder then stays while its maker runs, as before the reader started).
 void recordReader(const QString& folder, pid_t pid) {
     const QByteArray text =
-        QByteArray::number(pid) + ' ' + QByteArray::number(startTimeOf(pid)) + '\n';
+        QByteArray::number(pid) + ' ' + QByteArray::number(text::processStartTicks(pid)) + '\n';
     const QByteArray path = QFile::encodeName(folder) + '/' + kReaderRecord;
     const int fd =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -572,7 +566,7 @@ QStringList removeLeftAccessCopies() {
         return removed;
     DIR* listing = listFolder(temp);
     // Without the system's list of processes, nobody can be told gone.
-    if (!listing || startTimeOf(::getpid()) == 0) {
+    if (!listing || text::processStartTicks(::getpid()) == 0) {
         if (listing)
             ::closedir(listing);
         ::close(temp);

@@ -113,16 +113,17 @@ QByteArray superJournalOfNote(const QByteArray& fileName) {
     return superJournalBase(name).isEmpty() ? QByteArray() : name;
 }
 
-bool writeCommitNote(const QByteArray& superJournal) {
-    QList<QByteArray> journals;
-    if (!readSuperJournal(superJournal, &journals))
-        return false;
+bool writeCommitNote(const QByteArray& superJournal, const QList<QByteArray>& journals) {
     QByteArray content = kNoteHead + superJournal + '\0';
     for (const QByteArray& journal : journals)
         content += journal + '\0';
+    // Made afresh, never written through: a file planted at its name (a hard
+    // link to another file of the share) is replaced, not truncated.
     const QByteArray note = commitNoteOf(superJournal);
-    const int fd = text::openSharedFile(AT_FDCWD, note.constData(),
-                                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0660);
+    ::unlink(note.constData());
+    const int fd =
+        text::openSharedFile(AT_FDCWD, note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                             text::kSharedFileMode);
     if (fd < 0)
         return false;
     qsizetype done = 0;

@@ -72,9 +72,10 @@ QByteArray commitNoteOf(const QByteArray& superJournal);
 // The super-journal's file name of a commit note's file name; empty for
 // other names.
 QByteArray superJournalOfNote(const QByteArray& fileName);
-// Writes the commit note of the super-journal at path (its own path and its
-// list, synced). False when it cannot be written.
-bool writeCommitNote(const QByteArray& superJournal);
+// Writes the commit note of the super-journal at path: its own path and
+// `journals`, its list (as readSuperJournal read it), synced. False when it
+// cannot be written.
+bool writeCommitNote(const QByteArray& superJournal, const QList<QByteArray>& journals);
 // A commit note's super-journal path and list, as recorded. False when the
 // file is not a regular file of at most 64 KiB, or not a note.
 bool readCommitNote(const QByteArray& path, QByteArray* superJournal, QList<QByteArray>* journals);

@@ -186,9 +186,9 @@ int shareDelete(sqlite3_vfs*, const char* name, int syncDir) {
         // share by another path and will not find the super-journal.
         QList<QByteArray> journals;
         const bool noted =
-            readSuperJournal(superJournal, &journals) && writeCommitNote(superJournal);
+            readSuperJournal(superJournal, &journals) && writeCommitNote(superJournal, journals);
         const int rc = base->xDelete(base, name, syncDir);
-        if (noted) {
+        if (noted && rc == SQLITE_OK) {
             t.note = commitNoteOf(superJournal);
             t.noteJournals = journals;
         }

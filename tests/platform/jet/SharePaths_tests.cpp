@@ -352,6 +352,8 @@ TEST(SharePaths, TwoBasesNamedPatientsMdbAgreeThroughARenamedParentFolder) {
     killAtEachPoint(Way::RenamedParent);
 }
 
+// The same through a bind mount of the share: another mount point, as a
+// workstation that mounts the share elsewhere sees it (root only).
 TEST(SharePaths, TwoBasesNamedPatientsMdbAgreeThroughAnotherMountPoint) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting needs root";
@@ -411,7 +413,7 @@ TEST(SharePaths, SavesBetweenTwoPatientsMdbKilledAtRandomAgree) {
 }
 
 // A save that is not killed leaves nothing beside the bases: neither its
-// super-journal nor the note of its commit.
+// super-journal nor the note its commit writes for a moment.
 TEST(SharePaths, ACommittedSaveLeavesNothingBeside) {
     PracticeShare share(Folders::SameName, Way::RenamedParent);
     EXPECT_EQ(run({"linked-save-killed", share.linked(), share.agenda(), "none"}), "not killed");
