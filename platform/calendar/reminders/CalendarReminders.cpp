@@ -313,10 +313,8 @@ bool CalendarReminders::release(const QList<CalendarReminderPtr>& reminders) {
         return false;
     }
     QList<ReminderKey> keys;
-    for (const CalendarReminderPtr& reminder : reminders) {
-        if (reminder)
-            keys.append({reminder->eventId_, reminder->occurrence_});
-    }
+    for (const CalendarReminder* reminder : pointers(reminders))
+        keys.append({reminder->eventId_, reminder->occurrence_});
     QString error;
     if (!store->releaseReminders(keys, workstation_, &error)) {
         lastError_ = error;
@@ -345,7 +343,6 @@ bool CalendarReminders::dismissSent(const QList<CalendarReminderPtr>& reminders)
         return false;
     }
     provider_.noteOwnWrite();
-    release(reminders);
     takeFromList(reminders);
     emit remindersNotice(ReminderDismissed, nullptr);
     return true;
