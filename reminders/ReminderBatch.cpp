@@ -193,6 +193,8 @@ BatchReport ReminderBatch::run(const QList<calendar::CalendarReminderPtr>& snaps
             item.elsewhere = elsewhereText(taken);
         } else {
             sendOne(reminder, settings, report.modem, item);
+            if (sent_ && (!item.failed() || item.reached()))
+                sent_(reminder);
         }
         report.items.append(item);
         if (pause_)

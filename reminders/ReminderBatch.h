@@ -170,6 +170,11 @@ class ReminderBatch {
             take) {
         take_ = std::move(take);
     }
+    // Told each reminder that reached its patient (see handled()) as soon
+    // as it went, before the next one is sent.
+    void setSent(std::function<void(const calendar::CalendarReminderPtr&)> sent) {
+        sent_ = std::move(sent);
+    }
     // Told the position of each reminder as the batch reaches it.
     void setProgress(std::function<void(int position)> progress) {
         progress_ = std::move(progress);
@@ -201,6 +206,7 @@ class ReminderBatch {
     std::function<void(double)> pause_;
     double pauseSeconds_ = 1;
     std::function<void(int)> progress_;
+    std::function<void(const calendar::CalendarReminderPtr&)> sent_;
     std::function<bool(const calendar::CalendarReminderPtr&, calendar::ReminderTakeOutcome*)> take_;
 };
 

@@ -336,16 +336,23 @@ void frmReminders::runBatch() {
                               calendar::ReminderTakeOutcome* outcome) {
         return reminders->take(reminder, outcome);
     });
+    // What went out is dismissed at once, whatever another workstation did
+    // meanwhile: never sent again, even when the batch outlasts its taking
+    // or this workstation stops before the end.
+    QList<calendar::CalendarReminderPtr> dismissedNow;
+    batch.setSent([reminders, &dismissedNow](const calendar::CalendarReminderPtr& reminder) {
+        if (reminders->dismissSent({reminder}))
+            dismissedNow.append(reminder);
+    });
     const BatchReport report = batch.run(snapshot, settings);
-    // Still ignoring the notice of the dismissals: one rebuild below. What
-    // went out is dismissed whatever another workstation did meanwhile;
-    // what did not is let go at once, due again for any workstation.
-    const QList<calendar::CalendarReminderPtr> handled = ReminderBatch::handled(snapshot, report);
+    // Still ignoring the notices of the dismissals: one rebuild below. The
+    // rest of what was handled (a skipped reminder, a dismissal that failed
+    // above) is dismissed now; every taking is let go, so what was not sent
+    // is at once due again for any workstation.
+    QList<calendar::CalendarReminderPtr> handled = ReminderBatch::handled(snapshot, report);
+    handled.removeIf([&dismissedNow](const auto& r) { return dismissedNow.contains(r); });
     const bool dismissed = reminders->dismissSent(handled);
-    QList<calendar::CalendarReminderPtr> unsent = snapshot;
-    if (dismissed)
-        unsent.removeIf([&handled](const auto& r) { return handled.contains(r); });
-    reminders->release(unsent);
+    reminders->release(snapshot);
     // What the other workstations did meanwhile shows in the list.
     reminders->reread();
     sending_ = false;

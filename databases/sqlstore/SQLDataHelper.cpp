@@ -44,14 +44,8 @@ const QList<Kind>& patternKinds() {
     return kinds;
 }
 
-// A date-time as the store keeps it: date and time of day as they read, to
-// the second, the zero date when not set. UTC only so that no daylight
-// gap of the machine's zone can move it; the drivers take date() and time().
 QDateTime stored(const QDateTime& value) {
-    if (!value.isValid())
-        return QDateTime(ZeroDate, QTime(0, 0), Qt::UTC);
-    const QTime t = value.time();
-    return QDateTime(value.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+    return SQLDataHelper::StoredDateTime(value);
 }
 
 // A text as the store keeps it: never NULL (the drivers bind a null QString
@@ -231,6 +225,13 @@ void SQLDataHelper::SetCalendar(calendar::CalendarDataProvider* pCalendar) {
 
 QString SQLDataHelper::PadTwoDigits(int value) {
     return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
+}
+
+QDateTime SQLDataHelper::StoredDateTime(const QDateTime& value) {
+    if (!value.isValid())
+        return QDateTime(ZeroDate, QTime(0, 0), Qt::UTC);
+    const QTime t = value.time();
+    return QDateTime(value.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
 }
 
 QString SQLDataHelper::MakeSQLDateTime(const QDateTime& dtDate) {

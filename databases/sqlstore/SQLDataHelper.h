@@ -87,6 +87,11 @@ class SQLDataHelper {
     // later call replaces it). Not owned.
     void SetCalendar(calendar::CalendarDataProvider* pCalendar);
 
+    // A date-time as the store keeps it: date and time of day as they read,
+    // to the second, the zero date when not set. UTC only so that no
+    // daylight gap of the machine's zone can move it; the drivers take
+    // date() and time().
+    static QDateTime StoredDateTime(const QDateTime& value);
     // "{ts'2024-03-05 09:07:03'}": an ODBC timestamp, no fraction.
     static QString MakeSQLDateTime(const QDateTime& dtDate);
     // Backslashes doubled, then '"' preceded by a backslash, the whole in

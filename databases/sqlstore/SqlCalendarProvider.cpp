@@ -27,12 +27,6 @@ QAtomicInt connectionCounter;
 // An appointment longer than this (LengthSeconds) is read by its end.
 constexpr qint64 LongSeconds = 86400;
 
-// A time as the store keeps it: the wall clock, never shifted.
-QDateTime wallClock(const QDateTime& time) {
-    const QTime t = time.time();
-    return QDateTime(time.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
-}
-
 // Rolls back unless committed, so no transaction outlives a failed write.
 class Transaction {
   public:
@@ -187,6 +181,11 @@ QString SqlCalendarProvider::longestPlainSQL() {
 
 namespace {
 
+// Whether a row that starts before the range ends meets it; bound first,
+// first.
+const QString EndsInRange =
+    QStringLiteral("(EndDateTime > ? OR (EndDateTime <= StartDateTime AND StartDateTime >= ?))");
+
 // The rows of a state of at most a day that meet [first, last): by their
 // start from first less the look-back, bound the earliest start, last,
 // first, first. A row meets the range when it starts before the range
@@ -194,10 +193,9 @@ namespace {
 // is not in it); a row without length, or ending before it starts, when it
 // starts in the range.
 QString ordinaryRows(int state) {
-    return QStringLiteral("RecurrenceState = %1 AND StartDateTime >= ? AND StartDateTime < ? AND "
-                          "(EndDateTime > ? OR (EndDateTime <= StartDateTime AND "
-                          "StartDateTime >= ?)) AND LengthSeconds <= 86400")
-        .arg(state);
+    return QStringLiteral("RecurrenceState = %1 AND StartDateTime >= ? AND StartDateTime < ? AND ")
+               .arg(state) +
+           EndsInRange + QStringLiteral(" AND LengthSeconds <= 86400");
 }
 
 // The rows of a state longer than a day that meet [first, last): by
@@ -240,9 +238,8 @@ QString SqlCalendarProvider::rangeExceptionsUnboundedSQL() {
     return SelectEvents +
            QStringLiteral("RecurrenceState = 3 AND RecurrencePatternID = ? AND "
                           "((RExceptionStartTimeOrig >= ? AND RExceptionStartTimeOrig < ?) OR "
-                          "(ISRecurrenceExceptionDeleted = 0 AND StartDateTime < ? AND "
-                          "(EndDateTime > ? OR (EndDateTime <= StartDateTime AND "
-                          "StartDateTime >= ?))))");
+                          "(ISRecurrenceExceptionDeleted = 0 AND StartDateTime < ? AND ") +
+           EndsInRange + QStringLiteral("))");
 }
 
 QString SqlCalendarProvider::backwardsSQL() {
@@ -383,9 +380,7 @@ void SqlCalendarProvider::onGetUpcomingEvents(const QDateTime& start, int period
     if (bounded_) {
         // Reminders due by `due`, of events starting from `first` on (the
         // reminders look no further back) up to the longest lead after it.
-        const QDateTime now(
-            start.date(), QTime(start.time().hour(), start.time().minute(), start.time().second()),
-            Qt::UTC);
+        const QDateTime now = SQLDataHelper::StoredDateTime(start);
         const QDateTime due = now.addSecs(qint64(periodMinutes) * 60);
         const QDateTime first = now.addDays(-calendar::UpcomingLookBackDays);
         const QDateTime last = due.addSecs(scalar(longestLeadSQL()).toLongLong() * 60);
@@ -456,10 +451,11 @@ void SqlCalendarProvider::onReadPatternForRange(int patternId, const QDateTime& 
     // Those whose original start is on the days the range's expansion walks
     // through, and those that meet the range (the moved ones of at most a
     // day from a day before it).
-    const auto [firstDay, lastDay] = calendar::exceptionDays(*pattern, from, to);
-    const QDateTime first = wallClock(from), last = wallClock(to);
-    QVariantList values = {patternId, QDateTime(firstDay, QTime(0, 0), Qt::UTC),
-                           QDateTime(lastDay.addDays(1), QTime(0, 0), Qt::UTC)};
+    const calendar::NeededExceptions needed = calendar::neededExceptions(*pattern, from, to);
+    const QDateTime first = SQLDataHelper::StoredDateTime(from);
+    const QDateTime last = SQLDataHelper::StoredDateTime(to);
+    QVariantList values = {patternId, QDateTime(needed.firstDay, QTime(0, 0), Qt::UTC),
+                           QDateTime(needed.endDay, QTime(0, 0), Qt::UTC)};
     if (bounded_)
         values << patternId << first.addSecs(-LongSeconds) << last << first << first << patternId
                << first << last;

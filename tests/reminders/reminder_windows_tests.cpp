@@ -614,13 +614,16 @@ TEST(ReminderWindows, SeveralRemindersAreOneWriteAndARefusalLeavesThemAllDue) {
         const char* button;
         int answer; // to the window's question, if it asks
         const char* refusal;
+        // The batch dismisses each reminder as soon as it went: the refusal
+        // of one leaves that one alone due.
+        bool eachAtOnce = false;
     } cases[] = {
         {"dismiss all", false, "btnDismissAll", 0, "Aucun des rappels n'a pu être rejeté : "},
         {"dismiss all, mail and SMS", true, "btnDismissAll", ui::vbYes,
          "Aucun des rappels n'a pu être rejeté : "},
         {"snooze all", true, "btnSnooze", ui::vbYes, "Aucun des rappels n'a pu être repoussé : "},
         {"the batch's dismissals", true, "Btn_Ok", ui::vbYes,
-         "Aucun des rappels n'a pu être rejeté : "},
+         "Aucun des rappels n'a pu être rejeté : ", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -648,10 +651,11 @@ TEST(ReminderWindows, SeveralRemindersAreOneWriteAndARefusalLeavesThemAllDue) {
         {
             Window w(p, c.mailAndSms, p.services());
             press(w);
-            EXPECT_EQ(notices, 0);
-            EXPECT_EQ(w.rows(), all);
+            const QStringList left = c.eachAtOnce ? QStringList{"B"} : all;
+            EXPECT_EQ(notices, c.eachAtOnce ? 2 : 0);
+            EXPECT_EQ(w.rows(), left);
             EXPECT_TRUE(w.form.isLoaded()) << "still showing what is due";
-            EXPECT_EQ(p.peerDue(p.now), all);
+            EXPECT_EQ(p.peerDue(p.now), left);
             ASSERT_FALSE(ui.messages().empty());
             const auto box = ui.messages().back();
             EXPECT_TRUE(box.text.startsWith(u(c.refusal))) << box.text.toStdString();
@@ -743,6 +747,44 @@ TEST(ReminderBatch, AReminderTakenByAKilledWorkstationIsDueAgainWhenItsTakingLap
     EXPECT_EQ(w.results(), QStringList{u("1. Rendez-vous 1 — Mail : envoyé — SMS : rien à "
                                          "envoyer")});
     EXPECT_EQ(recipients(server), QStringList{"p1@example.test"});
+    EXPECT_TRUE(w.rows().isEmpty());
+    EXPECT_TRUE(p.peerDue(p.now).isEmpty());
+}
+
+// A long batch outlasts the taking of its first reminders: what went out is
+// dismissed at once, so another workstation sending meanwhile finds it done
+// and mails nobody twice.
+TEST(ReminderBatch, AReminderIsDismissedAsSoonAsItWentAndNotSentAgainWhenItsTakingLapses) {
+    RecordingUi ui;
+    SmtpTestServer server(CADRELLE_SMTP_FIXTURE, SmtpTestServer::Mode::Accept);
+    ReminderPractice p;
+    p.useSmtpServer(server.port());
+    p.setCom("0");
+    p.reminders.setTakingSeconds(1);
+    p.add("Rendez-vous 1", at(10, 0), 60, ReminderPractice::body("", "p1@example.test"));
+    p.add("Rendez-vous 2", at(10, 5), 60, ReminderPractice::body("", "p2@example.test"));
+    p.add("Rendez-vous 3", at(10, 10), 60, ReminderPractice::body("", "p3@example.test"));
+    ASSERT_TRUE(p.reminders.check());
+    reminders::ReminderServices services = p.services();
+    int pauses = 0;
+    QStringList other;
+    services.pause = [&](double) {
+        p.now = p.now.addSecs(2); // the taking of what went out has lapsed
+        if (++pauses == 2)
+            other = p.peerSend(p.now, server.port());
+    };
+    Window w(p, true, services);
+    ASSERT_EQ(w.rows().size(), 3);
+    ui.answerMessages({ui::vbYes});
+    w.click("Btn_Ok");
+
+    EXPECT_EQ(recipients(server),
+              QStringList({"p1@example.test", "p2@example.test", "p3@example.test"}))
+        << other.join('\n').toStdString();
+    EXPECT_EQ(w.results(),
+              QStringList({u("1. Rendez-vous 1 — Mail : envoyé — SMS : rien à envoyer"),
+                           u("2. Rendez-vous 2 — Mail : envoyé — SMS : rien à envoyer"),
+                           u("3. Rendez-vous 3 — Déjà envoyé ou rejeté depuis un autre poste")}));
     EXPECT_TRUE(w.rows().isEmpty());
     EXPECT_TRUE(p.peerDue(p.now).isEmpty());
 }

@@ -101,17 +101,18 @@ bool CalendarReminders::check(const QDateTime& now, Notice notice) {
         lastError_ = error.isEmpty() ? provider_.lastError() : error;
         return false;
     }
-    QSet<QPair<int, double>> before;
     QHash<QPair<int, double>, std::optional<ReminderState>> statesBefore;
-    for (const CalendarReminderPtr& reminder : due_) {
-        before.insert({reminder->eventId_, reminder->occurrence_});
+    for (const CalendarReminderPtr& reminder : due_)
         statesBefore.insert({reminder->eventId_, reminder->occurrence_}, reminder->stored_);
-    }
     QList<CalendarReminderPtr> due;
     bool fresh = false;
+    // Changed otherwise: a reminder left, or its stored state is not the one
+    // read before (another workstation acted on it).
+    bool changed = false;
     for (const Candidate& candidate : fallen) {
         const ReminderKey& key = candidate.key;
-        const ReminderState state = states.value(key);
+        const auto found = states.constFind(key);
+        const ReminderState state = found != states.cend() ? *found : ReminderState{};
         if (state.dismissed || (state.snoozedUntil.isValid() && state.snoozedUntil > now))
             continue;
         auto reminder = std::make_shared<CalendarReminder>();
@@ -121,21 +122,18 @@ bool CalendarReminders::check(const QDateTime& now, Notice notice) {
         reminder->due_ = candidate.dueAt;
         reminder->eventId_ = key.eventId;
         reminder->occurrence_ = key.occurrence;
-        const auto found = states.constFind(key);
         if (found != states.cend())
             reminder->stored_ = *found;
-        fresh = fresh || !before.contains({key.eventId, key.occurrence});
+        const auto was = statesBefore.constFind({key.eventId, key.occurrence});
+        if (was == statesBefore.cend())
+            fresh = true;
+        else if (*was != reminder->stored_)
+            changed = true;
         due.append(reminder);
     }
     std::sort(due.begin(), due.end(),
               [](const auto& a, const auto& b) { return a->due_ < b->due_; });
-    // Changed otherwise: a reminder left, or its stored state is not the one
-    // read before (another workstation acted on it).
-    bool changed = due.size() != due_.size();
-    for (const CalendarReminderPtr& reminder : due) {
-        const auto was = statesBefore.constFind({reminder->eventId_, reminder->occurrence_});
-        changed = changed || (was != statesBefore.cend() && *was != reminder->stored_);
-    }
+    changed = changed || due.size() != due_.size();
     due_ = due;
     if (fresh)
         emit remindersNotice(ReminderFired, due_.isEmpty() ? nullptr : due_.first());
@@ -313,10 +311,8 @@ bool CalendarReminders::release(const QList<CalendarReminderPtr>& reminders) {
         return false;
     }
     QList<ReminderKey> keys;
-    for (const CalendarReminderPtr& reminder : reminders) {
-        if (reminder)
-            keys.append({reminder->eventId_, reminder->occurrence_});
-    }
+    for (const CalendarReminder* reminder : pointers(reminders))
+        keys.append({reminder->eventId_, reminder->occurrence_});
     QString error;
     if (!store->releaseReminders(keys, workstation_, &error)) {
         lastError_ = error;
@@ -345,7 +341,6 @@ bool CalendarReminders::dismissSent(const QList<CalendarReminderPtr>& reminders)
         return false;
     }
     provider_.noteOwnWrite();
-    release(reminders);
     takeFromList(reminders);
     emit remindersNotice(ReminderDismissed, nullptr);
     return true;

@@ -153,8 +153,9 @@ class CalendarReminders : public QObject {
     // that was not sent is at once due for any workstation).
     bool release(const QList<CalendarReminderPtr>& reminders);
     // Dismisses reminders this workstation sent, whatever was stored
-    // meanwhile (a reminder that went out is never due again), then lets go
-    // of their takings; one notice (action 5) as dismiss() of a list.
+    // meanwhile (a reminder that went out is never due again); one notice
+    // (action 5) as dismiss() of a list. Their takings are kept until
+    // release().
     bool dismissSent(const QList<CalendarReminderPtr>& reminders);
     // How long a taking lasts.
     void setTakingSeconds(int seconds) { takingSeconds_ = seconds; }

@@ -454,24 +454,32 @@ bool CalendarDataProvider::deleteEvent(const CalendarEventPtr& event) {
     Change change(*backend_, &error);
     if (!change.started())
         return fail(error);
+    if (!deleteInside(event, &error) || !change.commit(&error))
+        return fail(error);
+    ++ownWrites_;
+    emit eventDeleted(event);
+    return true;
+}
+
+bool CalendarDataProvider::deleteInside(const CalendarEventPtr& event, QString* error) {
     bool ok = true;
     switch (event->RecurrenceState) {
     case RecurrenceOccurrence:
     case RecurrenceException:
         event->RExceptionDeleted = true;
-        ok = storeException(event, &error);
+        ok = storeException(event, error);
         break;
     case RecurrenceMaster: {
         CalendarEventPtr stored;
-        ok = backend_->readEvent(event->EventID, stored, &error);
+        ok = backend_->readEvent(event->EventID, stored, error);
         const RecurrencePatternPtr pattern = stored && stored->recurrencePattern()
                                                  ? stored->recurrencePattern()
                                                  : event->recurrencePattern();
         if (ok && pattern) {
             for (const CalendarEventPtr& exception : pattern->exceptions())
-                ok = ok && backend_->deleteEvent(*exception, &error);
-            ok = ok && backend_->deleteEvent(*event, &error) &&
-                 backend_->deletePattern(*pattern, &error);
+                ok = ok && backend_->deleteEvent(*exception, error);
+            ok = ok && backend_->deleteEvent(*event, error) &&
+                 backend_->deletePattern(*pattern, error);
             // The notice's master names every exception that went with it,
             // also those stored since its handle was read.
             const RecurrencePatternPtr own = event->recurrencePattern();
@@ -480,27 +488,29 @@ bool CalendarDataProvider::deleteEvent(const CalendarEventPtr& event) {
                     if (!own->findException(exception->RExceptionStartTimeOrig))
                         own->addException(exception);
         } else {
-            ok = ok && backend_->deleteEvent(*event, &error);
+            ok = ok && backend_->deleteEvent(*event, error);
         }
         break;
     }
     default:
-        ok = backend_->deleteEvent(*event, &error);
+        ok = backend_->deleteEvent(*event, error);
         break;
     }
-    if (!ok || !change.commit(&error))
-        return fail(error);
-    ++ownWrites_;
-    emit eventDeleted(event);
-    return true;
+    return ok;
+}
+
+bool CalendarDataProvider::deletionCancelled(const QList<CalendarEventPtr>& events, int operation) {
+    bool cancel = false;
+    emit beforeEditOperation(operation, events, cancel);
+    if (cancel)
+        fail(QStringLiteral("Deletion cancelled"));
+    return cancel;
 }
 
 bool CalendarDataProvider::deleteEventsByUser(const QList<CalendarEventPtr>& events,
                                               int operation) {
-    bool cancel = false;
-    emit beforeEditOperation(operation, events, cancel);
-    if (cancel)
-        return fail(QStringLiteral("Deletion cancelled"));
+    if (deletionCancelled(events, operation))
+        return false;
     bool ok = true;
     for (const CalendarEventPtr& event : events)
         ok = deleteEvent(event) && ok;
@@ -769,15 +779,9 @@ bool CalendarDataProvider::deleteEventIfUnchanged(const CalendarEventPtr& event,
     // one alone.
     if (!storedAsRead(*event, *read))
         return false;
-    // The deletion joins this change; its notice waits until the change is
-    // in the store.
-    const bool wasBlocked = blockSignals(true);
-    const bool deleted = deleteEvent(event);
-    blockSignals(wasBlocked);
-    if (!deleted)
-        return false;
-    if (!change.commit(&error))
+    if (!deleteInside(event, &error) || !change.commit(&error))
         return fail(error);
+    ++ownWrites_;
     emit eventDeleted(event);
     return true;
 }
@@ -786,10 +790,8 @@ bool CalendarDataProvider::deleteEventByUserIfUnchanged(const CalendarEventPtr& 
                                                         const CalendarEventPtr& read,
                                                         int operation) {
     conflict_ = StoredSince::Unchanged;
-    bool cancel = false;
-    emit beforeEditOperation(operation, {event}, cancel);
-    if (cancel)
-        return fail(QStringLiteral("Deletion cancelled"));
+    if (deletionCancelled({event}, operation))
+        return false;
     return deleteEventIfUnchanged(event, read);
 }
 

@@ -198,6 +198,11 @@ class CalendarDataProvider : public QObject {
     bool storeSeries(CalendarEvent& master, bool isNew, QString* error);
     bool storeException(const CalendarEventPtr& exception, QString* error);
     bool changeInside(const CalendarEventPtr& event, QString* error);
+    // The deletion of an appointment inside the caller's change.
+    bool deleteInside(const CalendarEventPtr& event, QString* error);
+    // Asks the listeners of beforeEditOperation; true (with lastError) when
+    // one of them cancels the deletion.
+    bool deletionCancelled(const QList<CalendarEventPtr>& events, int operation);
     // What the store holds now of `read` (inside the caller's change or
     // read): *current is the present version (null when gone); the result
     // is false when the store cannot be read.

@@ -305,11 +305,15 @@ bool CustomStore::deleteEvent(const CalendarEvent& event, QString* error) {
     const CalendarEventPtr handle =
         std::const_pointer_cast<CalendarEvent>(event.shared_from_this());
     knownMasters_.remove(event.EventID);
-    return request("delete an appointment", error, [&] {
-        bool result = false;
-        handler_->onDeleteEvent(handle, result);
-        return result;
-    });
+    if (!request("delete an appointment", error, [&] {
+            bool result = false;
+            handler_->onDeleteEvent(handle, result);
+            return result;
+        }))
+        return false;
+    for (auto it = takings_.begin(); it != takings_.end();)
+        it = it.key().eventId == event.EventID ? takings_.erase(it) : std::next(it);
+    return true;
 }
 
 bool CustomStore::addPattern(RecurrencePattern& pattern, QString* error) {

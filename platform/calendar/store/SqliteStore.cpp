@@ -716,6 +716,12 @@ bool SqliteStore::deleteEvent(const CalendarEvent& event, QString* error) {
             db_.prepare(QStringLiteral("DELETE FROM ReminderState WHERE EventID = ?"));
         state.bind(1, event.EventID);
         state.step();
+        if (db_.tableDef(QStringLiteral("ReminderTaking"))) {
+            jet::Statement taking =
+                db_.prepare(QStringLiteral("DELETE FROM ReminderTaking WHERE EventID = ?"));
+            taking.bind(1, event.EventID);
+            taking.step();
+        }
     });
 }
 

@@ -786,6 +786,8 @@ bool XmlStore::deleteEvent(const CalendarEvent& event, QString* error) {
     content_.ranges.reset();
     for (auto it = content_.reminders.begin(); it != content_.reminders.end();)
         it = it.key().eventId == event.EventID ? content_.reminders.erase(it) : std::next(it);
+    for (auto it = content_.takings.begin(); it != content_.takings.end();)
+        it = it.key().eventId == event.EventID ? content_.takings.erase(it) : std::next(it);
     return commitChange(error);
 }
 

@@ -213,6 +213,39 @@ TEST_P(ReminderStates, TheDueRemindersFollowTheStateOfTheirOwnKey) {
     }
 }
 
+// A deleted appointment leaves neither its reminder states nor the takings
+// of its reminders behind.
+TEST_P(ReminderStates, ADeletedAppointmentLeavesNoTakingBehind) {
+    TempFolder folder;
+    CalendarDataProvider provider;
+    std::unique_ptr<SqlRowsHandler> rows;
+    provider.setConnectionString(connectionOf(GetParam(), folder));
+    if (std::string(GetParam()) == "custom") {
+        rows = std::make_unique<SqlRowsHandler>(provider, folder.file("calendar.db"));
+        provider.setCustomHandler(rows.get());
+    }
+    ASSERT_TRUE(provider.create()) << provider.lastError().toStdString();
+    const CalendarEventPtr event = reminded("Supprimé", at(12, 17, 10, 30), 60);
+    ASSERT_TRUE(provider.addEvent(event)) << provider.lastError().toStdString();
+    QDateTime now = at(12, 17, 10);
+    CalendarReminders reminders(provider);
+    reminders.setClock([&now] { return now; });
+    reminders.setTakingSeconds(600);
+    reminders.setMonitoring(true);
+    ASSERT_EQ(reminders.count(), 1);
+    const CalendarReminderPtr reminder = reminders.all().first();
+    ReminderTakeOutcome outcome{};
+    ASSERT_TRUE(reminders.take(reminder, &outcome)) << reminders.lastError().toStdString();
+    ASSERT_EQ(outcome, ReminderTakeOutcome::Taken);
+    const ReminderKey key = reminderKeyOf(*reminder->event());
+
+    ASSERT_TRUE(provider.deleteEvent(event)) << provider.lastError().toStdString();
+    std::optional<ReminderTaking> held;
+    QString error;
+    ASSERT_TRUE(provider.backend()->readReminderTaking(key, held, &error)) << error.toStdString();
+    EXPECT_FALSE(held.has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ReminderStates, testing::Values("mdb", "xml", "custom"));
 
 // On Events.mdb the state of a key is a search of the table's key index,
