@@ -15,6 +15,7 @@
 #include "platform/forms/Printers.h"
 #include "platform/text/Twips.h"
 #include "platform/text/VbValues.h"
+#include "settings/StoredTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,12 +46,10 @@ const char* const kOptionKeys[8] = {"RemindersManEnabled",
                                     "MAILS",
                                     "SMS"};
 
-// Stands for a missing key: no value of the file holds a NUL.
-const QString kMissing = QString(QChar(u'\0')) + QStringLiteral("missing");
-
 std::optional<QString> storedText(const QString& agenda, const char* key) {
-    const QString v = foundation::ReadAgendaIni(agenda, QString::fromUtf8(key), kMissing);
-    return v == kMissing ? std::nullopt : std::optional<QString>(v);
+    return storedOrMissing([&](const QString& missing) {
+        return foundation::ReadAgendaIni(agenda, QString::fromUtf8(key), missing);
+    });
 }
 
 } // namespace
@@ -354,13 +353,9 @@ void frmAdvancedOptions::ok() {
         int i = 0;
         while (qstrcmp(kOptionKeys[i], key) != 0)
             ++i;
-        if (texts[i] == shownTexts_.value(i)) {
-            // Not changed here: only a value shown in place of the stored
-            // one, while the file still holds what was read.
-            if (std::optional<QString>(texts[i]) == storedTexts_.value(i) ||
-                storedText(agenda, key) != storedTexts_.value(i))
-                return;
-        }
+        if (!textToWrite(texts[i], shownTexts_.value(i), texts[i], storedTexts_.value(i),
+                         [&] { return storedText(agenda, key); }))
+            return;
         foundation::WriteAgendaIni(agenda, QString::fromUtf8(key), texts[i]);
     };
     write("RemindersManEnabled");
