@@ -859,13 +859,16 @@ jet::Recordset IdentityForm::storedRow(jet::Database& db) const {
     const QVariant compteur = readRow_.value(QStringLiteral("compteur"));
     if (!compteur.isValid())
         throw jet::JetError(jet::ErrorKind::NoCurrentRecord,
-                            QStringLiteral("the form shows no patient row"));
+                            QStringLiteral("Signaletiques : aucune ligne lue par la fenêtre"),
+                            QStringLiteral("La fenêtre ne montre aucune fiche de patient."));
     jet::Recordset row =
         db.openRecordset(QStringLiteral("SELECT * FROM Signaletiques WHERE Compteur = ") +
                          QString::number(compteur.toLongLong()));
     if (row.eof())
         throw jet::JetError(jet::ErrorKind::NoCurrentRecord,
-                            QStringLiteral("the record was deleted by another user"));
+                            QStringLiteral("Signaletiques : la ligne de Compteur %1 n'existe plus")
+                                .arg(compteur.toLongLong()),
+                            QStringLiteral("Cette fiche a été supprimée sur un autre poste."));
     return row;
 }
 
