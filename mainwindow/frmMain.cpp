@@ -260,7 +260,7 @@ bool frmMain::Load() {
     // on another workstation, from what the calendar holds now.
     mirrorCatchUp_->load();
     if (QString why; !catchUpMirror(true, &why))
-        StatusBar->showMessage(
+        reportMirrorFailure(
             QStringLiteral("L'historique des patients (Patients.mdb) n'est pas encore à jour : ") +
             why + QStringLiteral(" Il sera mis à jour au prochain rafraîchissement."));
     Timer1->start();

@@ -391,6 +391,9 @@ class frmMain : public QMainWindow {
     std::unique_ptr<frmResourcesManager> resourcesManagerForm_;
     // The rows of Patients.mdb still to be written.
     std::unique_ptr<MirrorCatchUp> mirrorCatchUp_;
+    // The last history failure the status bar showed: taken away once the
+    // rows are written, if the bar still shows it.
+    QString mirrorFailureShown_;
 };
 
 } // namespace cadrelle::mainwindow
