@@ -331,6 +331,8 @@ class frmMain : public QMainWindow {
     void unloadCommandWindows();
     // The reminder window that is sending its batch, or null.
     ReminderWindow* busyReminderWindow() const;
+    // Whether a window listing the reminders is on screen.
+    bool reminderWindowShown() const;
     void onDblClick();
     void timerRMDForm_Timer();
     void mnuNewEvent_Click();
