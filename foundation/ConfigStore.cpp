@@ -384,26 +384,18 @@ QStringList sectionsToFree(Store& s, const QString& holder, bool ownToo) {
 
 // The sections of every holder's reservations that are expired.
 QStringList expiredSections(Store& s, const QDateTime& now) {
-    QList<std::pair<QString, QString>> rows; // time, record
-    QStringList sections;
-    {
-        jet::Statement select = s.db.prepare(QStringLiteral(
-            "SELECT r.Section, (SELECT t.Valeur FROM Ini AS t WHERE t.Section = r.Section AND "
-            "t.Item = ?), (SELECT p.Valeur FROM Ini AS p WHERE p.Section = r.Section AND p.Item "
-            "= ?) FROM Ini AS r WHERE r.Item = ?"));
-        select.bind(1, kReservationTimeItem);
-        select.bind(2, kReservationProcessItem);
-        select.bind(3, kReservationItem);
-        while (select.step()) {
-            sections.append(select.text(0));
-            rows.append({select.text(1), select.text(2)});
-        }
-    }
     const int hours = reservationLimit(s);
     QStringList expired;
-    for (qsizetype i = 0; i < sections.size(); ++i)
-        if (expiredAt(rows[i].first, rows[i].second, hours, now))
-            expired.append(sections[i]);
+    jet::Statement select = s.db.prepare(QStringLiteral(
+        "SELECT r.Section, (SELECT t.Valeur FROM Ini AS t WHERE t.Section = r.Section AND "
+        "t.Item = ?), (SELECT p.Valeur FROM Ini AS p WHERE p.Section = r.Section AND p.Item "
+        "= ?) FROM Ini AS r WHERE r.Item = ?"));
+    select.bind(1, kReservationTimeItem);
+    select.bind(2, kReservationProcessItem);
+    select.bind(3, kReservationItem);
+    while (select.step())
+        if (expiredAt(select.text(1), select.text(2), hours, now))
+            expired.append(select.text(0));
     return expired;
 }
 

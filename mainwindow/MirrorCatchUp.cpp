@@ -32,16 +32,29 @@ void MirrorCatchUp::add(const QList<std::int32_t>& ids) {
 }
 
 void MirrorCatchUp::remove(const QList<std::int32_t>& ids) {
+    QList<std::int32_t> noted;
     for (std::int32_t id : ids) {
         ids_.removeAll(id);
-        if (!saved_.contains(id))
-            continue;
+        if (saved_.contains(id) && !noted.contains(id))
+            noted.append(id);
+    }
+    if (noted.isEmpty())
+        return;
+    try {
+        jet::Database& db = foundation::ConfigDatabase();
+        db.beginTrans();
         try {
-            foundation::ConfigDatabase().execute(QStringLiteral("DELETE ") + pendingRowFilter(id));
-            saved_.removeAll(id);
-        } catch (const std::exception&) {
-            // Left noted: a later catch-up writes the row again, as it is.
+            for (std::int32_t id : noted)
+                db.execute(QStringLiteral("DELETE ") + pendingRowFilter(id));
+            db.commitTrans();
+        } catch (...) {
+            db.rollback();
+            throw;
         }
+        for (std::int32_t id : noted)
+            saved_.removeAll(id);
+    } catch (const std::exception&) {
+        // Left noted: a later catch-up writes the rows again, as they are.
     }
 }
 
@@ -66,17 +79,28 @@ void MirrorCatchUp::load() {
 }
 
 bool MirrorCatchUp::save() {
+    QList<std::int32_t> unsaved;
+    for (std::int32_t id : ids_)
+        if (!saved_.contains(id))
+            unsaved.append(id);
+    if (unsaved.isEmpty())
+        return true;
     const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
-    for (std::int32_t id : ids_) {
-        if (saved_.contains(id))
-            continue;
+    try {
+        jet::Database& db = foundation::ConfigDatabase();
+        db.beginTrans();
         try {
-            foundation::WriteConfigValue(kPendingMirrorSection, QString::number(id), now);
-            saved_.append(id);
-        } catch (const std::exception&) {
-            return false;
+            for (std::int32_t id : unsaved)
+                foundation::WriteConfigValue(kPendingMirrorSection, QString::number(id), now);
+            db.commitTrans();
+        } catch (...) {
+            db.rollback();
+            throw;
         }
+    } catch (const std::exception&) {
+        return false;
     }
+    saved_ += unsaved;
     return true;
 }
 

@@ -148,8 +148,9 @@ void frmMain::createControls() {
         CalendarControl->populate();
         // Rows of Patients.mdb that earlier changes could not write.
         catchUpMirror(false);
-        // The reminder windows show what the other workstations left due.
-        if (reminders_)
+        // The reminder windows show what the other workstations left due
+        // (read only while one is on screen: it queries the store).
+        if (reminders_ && reminderWindowShown())
             reminders_->reread();
         // The booking rules kept for painting, read again when another
         // workstation changed them.
@@ -260,7 +261,7 @@ bool frmMain::Load() {
     // on another workstation, from what the calendar holds now.
     mirrorCatchUp_->load();
     if (QString why; !catchUpMirror(true, &why))
-        StatusBar->showMessage(
+        reportMirrorFailure(
             QStringLiteral("L'historique des patients (Patients.mdb) n'est pas encore à jour : ") +
             why + QStringLiteral(" Il sera mis à jour au prochain rafraîchissement."));
     Timer1->start();

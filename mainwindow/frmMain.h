@@ -331,6 +331,8 @@ class frmMain : public QMainWindow {
     void unloadCommandWindows();
     // The reminder window that is sending its batch, or null.
     ReminderWindow* busyReminderWindow() const;
+    // Whether a window listing the reminders is on screen.
+    bool reminderWindowShown() const;
     void onDblClick();
     void timerRMDForm_Timer();
     void mnuNewEvent_Click();
@@ -391,6 +393,9 @@ class frmMain : public QMainWindow {
     std::unique_ptr<frmResourcesManager> resourcesManagerForm_;
     // The rows of Patients.mdb still to be written.
     std::unique_ptr<MirrorCatchUp> mirrorCatchUp_;
+    // The last history failure the status bar showed: taken away once the
+    // rows are written, if the bar still shows it.
+    QString mirrorFailureShown_;
 };
 
 } // namespace cadrelle::mainwindow

@@ -33,6 +33,7 @@
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/calendar/views/dialogs/CalendarKitDialogs.h"
+#include "platform/calendar/views/dialogs/RemindersWindow.h"
 #include "platform/ui/Ui.h"
 
 #include <QCursor>
@@ -124,6 +125,15 @@ ReminderWindow* frmMain::busyReminderWindow() const {
         if (w && w->isBusy())
             return w;
     return nullptr;
+}
+
+bool frmMain::reminderWindowShown() const {
+    for (ReminderWindow* w : {remindersWindow_.get(), reminderSmsWindow_.get()})
+        if (w && w->isShown())
+            return true;
+    const calendar::RemindersWindow* kit =
+        kitReminders_ ? kitReminders_->remindersWindow() : nullptr;
+    return kit && kit->isVisible();
 }
 
 AppointmentDialog& frmMain::frmEditEvent() {

@@ -68,6 +68,7 @@ void frmMain::onShownDaysChanged() {
 }
 
 void frmMain::reportMirrorFailure(const QString& why) {
+    mirrorFailureShown_ = why;
     StatusBar->showMessage(why);
 }
 
@@ -80,8 +81,9 @@ bool frmMain::catchUpMirror(bool wait, QString* why) {
     if (!mirrorCatchUp_->catchUp(*store, patientsDatabasePath(program().PatientFolder), wait, why))
         return false;
     // What the status bar said of them holds no more.
-    if (StatusBar->currentMessage().contains(kMirrorFailureMark))
+    if (!mirrorFailureShown_.isEmpty() && StatusBar->currentMessage() == mirrorFailureShown_)
         StatusBar->clearMessage();
+    mirrorFailureShown_.clear();
     return true;
 }
 

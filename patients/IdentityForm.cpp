@@ -35,7 +35,6 @@ QLabel* caption(QWidget* parent, const QString& text, const TwipsRect& at,
     return forms::addLabel(parent, QString(), text, at, align);
 }
 
-// A small picture button (the forms' Picture2): a magnifier.
 // A bound control's value as the form shows it.
 QVariant shownValue(const QWidget* control) {
     if (auto* check = qobject_cast<const QCheckBox*>(control))
@@ -61,6 +60,7 @@ QList<QWidget*> boundControls(const QWidget* window, const forms::DataBindings* 
     return out;
 }
 
+// A small picture button (the forms' Picture2): a magnifier.
 QToolButton* pictureButton(QWidget* parent, const QString& name, const TwipsRect& at,
                            const QString& tip) {
     auto* b = new QToolButton(parent);
@@ -840,11 +840,20 @@ void IdentityForm::takeLoadedState() {
     maleAtLoad_ = shownMale();
 }
 
+QList<std::pair<QWidget*, QVariant>> IdentityForm::typedControls() const {
+    QList<std::pair<QWidget*, QVariant>> out;
+    for (QWidget* w : boundControls(window(), bound_)) {
+        const QVariant now = shownValue(w);
+        if (now != shownAtLoad_.value(w))
+            out.append({w, now});
+    }
+    return out;
+}
+
 QList<ColumnWrite> IdentityForm::columnWrites(bool withSex) const {
     QSet<QString> typed;
-    for (QWidget* w : boundControls(window(), bound_))
-        if (shownValue(w) != shownAtLoad_.value(w))
-            typed.insert(bound_->fieldOf(w).toLower());
+    for (const auto& control : typedControls())
+        typed.insert(bound_->fieldOf(control.first).toLower());
     QList<ColumnWrite> out;
     for (const auto& [field, value] : bound_->changedValues())
         out.append({field, value, typed.contains(field.toLower())});
@@ -859,24 +868,24 @@ jet::Recordset IdentityForm::storedRow(jet::Database& db) const {
     const QVariant compteur = readRow_.value(QStringLiteral("compteur"));
     if (!compteur.isValid())
         throw jet::JetError(jet::ErrorKind::NoCurrentRecord,
-                            QStringLiteral("the form shows no patient row"));
+                            QStringLiteral("Signaletiques : aucune ligne lue par la fenêtre"),
+                            QStringLiteral("La fenêtre ne montre aucune fiche de patient."));
     jet::Recordset row =
         db.openRecordset(QStringLiteral("SELECT * FROM Signaletiques WHERE Compteur = ") +
                          QString::number(compteur.toLongLong()));
     if (row.eof())
         throw jet::JetError(jet::ErrorKind::NoCurrentRecord,
-                            QStringLiteral("the record was deleted by another user"));
+                            QStringLiteral("Signaletiques : la ligne de Compteur %1 n'existe plus")
+                                .arg(compteur.toLongLong()),
+                            QStringLiteral("Cette fiche a été supprimée sur un autre poste."));
     return row;
 }
 
 IdentityForm::Typing IdentityForm::typing() const {
     Typing t;
     t.read = readRow_;
-    for (QWidget* w : boundControls(window(), bound_)) {
-        const QVariant now = shownValue(w);
-        if (now != shownAtLoad_.value(w))
-            t.bound.append({w, now});
-    }
+    for (const auto& [w, now] : typedControls())
+        t.bound.append({w, now});
     t.doctor = doctorText() != doctorAtLoad_ || doctorDeclared() != declaredAtLoad_;
     t.doctorOption = Option1->isChecked() ? 1 : Option2->isChecked() ? 2 : 4;
     t.doctorName = txt_MTnom->text();

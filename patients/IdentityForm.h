@@ -214,6 +214,11 @@ class IdentityForm : public forms::Form {
     QPointer<forms::DataControl> Data_coresp, Data_annuaire, Data_Libre;
     QPointer<forms::DataGrid> grdDataGrid;
     QPointer<QListWidget> List1;
+
+  private:
+    // The bound controls whose shown value differs from the loading's,
+    // with that value.
+    QList<std::pair<QWidget*, QVariant>> typedControls() const;
 };
 
 } // namespace cadrelle::patients

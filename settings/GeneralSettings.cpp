@@ -6,6 +6,7 @@
 #include "platform/calendar/store/CalendarDataProvider.h"
 #include "platform/calendar/views/CalendarControl.h"
 #include "platform/text/VbValues.h"
+#include "settings/StoredTexts.h"
 
 #include <algorithm>
 
@@ -50,12 +51,9 @@ QList<Key> generalKeys() {
     return keys;
 }
 
-// Stands for a missing (or empty) value: no stored text holds a NUL.
-const QString kMissing = QString(QChar(u'\0')) + QStringLiteral("missing");
-
 std::optional<QString> storedText(const Key& k) {
-    const QString v = ReadConfigValue(k.section, k.item, kMissing);
-    return v == kMissing ? std::nullopt : std::optional<QString>(v);
+    return storedOrMissing(
+        [&](const QString& missing) { return ReadConfigValue(k.section, k.item, missing); });
 }
 
 // The texts written for s, in writing order ("" stands for a missing value).
@@ -133,13 +131,9 @@ void writeGeneralSettings(const GeneralSettings& s, ShownGeneralSettings* shown)
     try {
         for (int i = 0; i < keys.size(); ++i) {
             const Key& k = keys[i];
-            if (shown && texts[i] == shownTexts[i]) {
-                // Not changed in the dialog: only what it showed in place
-                // of the stored text is written, while that text is still
-                // there.
-                if (asStored(texts[i]) == nowStored[i] || storedText(k) != nowStored[i])
-                    continue;
-            }
+            if (shown && !textToWrite(texts[i], shownTexts[i], asStored(texts[i]), nowStored[i],
+                                      [&] { return storedText(k); }))
+                continue;
             WriteConfigValue(k.section, k.item, texts[i]);
             nowStored[i] = asStored(texts[i]);
         }

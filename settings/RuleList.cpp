@@ -108,18 +108,8 @@ RuleRecord readRule(const forms::DataControl& data) {
 }
 
 void setRuleColumns(forms::DataControl& data, const RuleRecord& rule) {
-    data.setValue(QStringLiteral("DateDebut"), stored(rule.DateDebut));
-    data.setValue(QStringLiteral("DateFin"), stored(rule.DateFin));
-    data.setValue(QStringLiteral("HeureDebut"), stored(rule.HeureDebut));
-    data.setValue(QStringLiteral("HeureFin"), stored(rule.HeureFin));
-    data.setValue(QStringLiteral("Jour"), rule.Jour);
-    data.setValue(QStringLiteral("JourNumero"), text::valInt(rule.JourNumero));
-    data.setValue(QStringLiteral("Semaine"), rule.Semaine);
-    data.setValue(QStringLiteral("Praticien"), rule.Praticien);
-    data.setValue(QStringLiteral("PraticienNumero"), text::valInt(rule.PraticienNumero));
-    data.setValue(QStringLiteral("TypeRV"), rule.TypeRV);
-    data.setValue(QStringLiteral("TypeText"), rule.TypeText);
-    data.setValue(QStringLiteral("TypeColor"), rule.TypeColor);
+    for (const RuleColumn& c : kRuleColumns)
+        data.setValue(QString::fromLatin1(c.name), c.value(rule));
 }
 
 int addRule(forms::DataControl& data, const RuleRecord& rule) {

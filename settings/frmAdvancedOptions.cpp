@@ -15,6 +15,7 @@
 #include "platform/forms/Printers.h"
 #include "platform/text/Twips.h"
 #include "platform/text/VbValues.h"
+#include "settings/StoredTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,22 +36,31 @@ QCheckBox* box(const Form& f, const char* name) {
     return f.control<QCheckBox>(QString::fromUtf8(name));
 }
 
-// The Agenda.ini keys that OK writes.
-const char* const kOptionKeys[8] = {"RemindersManEnabled",
-                                    "PrinterRDV",
-                                    "PrinterFormat",
-                                    "PrinterEntete",
-                                    "MarginL",
-                                    "MarginR",
-                                    "MAILS",
-                                    "SMS"};
-
-// Stands for a missing key: no value of the file holds a NUL.
-const QString kMissing = QString(QChar(u'\0')) + QStringLiteral("missing");
+// The Agenda.ini keys that OK writes, by their place in kOptionKeys.
+enum OptionKey : int {
+    kRemindersKey,
+    kPrinterKey,
+    kFormatKey,
+    kHeaderKey,
+    kMarginLKey,
+    kMarginRKey,
+    kMailsKey,
+    kSmsKey,
+    kOptionKeyCount
+};
+const char* const kOptionKeys[kOptionKeyCount] = {"RemindersManEnabled",
+                                                  "PrinterRDV",
+                                                  "PrinterFormat",
+                                                  "PrinterEntete",
+                                                  "MarginL",
+                                                  "MarginR",
+                                                  "MAILS",
+                                                  "SMS"};
 
 std::optional<QString> storedText(const QString& agenda, const char* key) {
-    const QString v = foundation::ReadAgendaIni(agenda, QString::fromUtf8(key), kMissing);
-    return v == kMissing ? std::nullopt : std::optional<QString>(v);
+    return storedOrMissing([&](const QString& missing) {
+        return foundation::ReadAgendaIni(agenda, QString::fromUtf8(key), missing);
+    });
 }
 
 } // namespace
@@ -248,35 +258,33 @@ void frmAdvancedOptions::onLoad() {
     storedTexts_.clear();
     for (const char* key : kOptionKeys)
         storedTexts_.append(storedText(agenda, key));
-    auto ini = [this](const char* key, const QString& def) {
-        for (int i = 0; i < 8; ++i)
-            if (qstrcmp(kOptionKeys[i], key) == 0)
-                return storedTexts_[i].value_or(def);
-        return def;
+    auto ini = [this](OptionKey key, const QString& def) {
+        return storedTexts_[key].value_or(def);
     };
     auto* names = control<QComboBox>(QStringLiteral("Nom_Imprimante"));
     clearList(names);
     PrinterSystem& printers = PrinterSystem::instance();
     for (const QString& name : printers.deviceNames())
         addItem(names, name);
-    const QString stored = ini("PrinterRDV", printers.currentDeviceName());
+    const QString stored = ini(kPrinterKey, printers.currentDeviceName());
     const int at = names->findText(stored, Qt::MatchExactly);
     setListIndex(names, at >= 0 ? at : 0);
     auto* formats = control<QComboBox>(QStringLiteral("Fmt_Imp"));
-    const int format =
-        formats->findText(ini("PrinterFormat", QStringLiteral("A4")), Qt::MatchExactly);
+    const int format = formats->findText(ini(kFormatKey, QStringLiteral("A4")), Qt::MatchExactly);
     setListIndex(formats, format >= 0 ? format : 0);
-    control<QLineEdit>(QStringLiteral("Text1"))->setText(ini("PrinterEntete", {}));
-    control<QLineEdit>(QStringLiteral("txtMarginL"))->setText(ini("MarginL", QStringLiteral("3")));
-    control<QLineEdit>(QStringLiteral("txtMarginR"))->setText(ini("MarginR", QStringLiteral("7")));
+    control<QLineEdit>(QStringLiteral("Text1"))->setText(ini(kHeaderKey, {}));
+    control<QLineEdit>(QStringLiteral("txtMarginL"))
+        ->setText(ini(kMarginLKey, QStringLiteral("3")));
+    control<QLineEdit>(QStringLiteral("txtMarginR"))
+        ->setText(ini(kMarginRKey, QStringLiteral("7")));
 
     if (box(*this, "chkEnableReminders")->isChecked()) {
         box(*this, "Check1")->setEnabled(true);
         box(*this, "Check2")->setEnabled(true);
         box(*this, "Check1")
-            ->setChecked(ini("MAILS", QStringLiteral("Non")) == QStringLiteral("Oui"));
+            ->setChecked(ini(kMailsKey, QStringLiteral("Non")) == QStringLiteral("Oui"));
         box(*this, "Check2")
-            ->setChecked(ini("SMS", QStringLiteral("Non")) == QStringLiteral("Oui"));
+            ->setChecked(ini(kSmsKey, QStringLiteral("Non")) == QStringLiteral("Oui"));
     }
     shownTexts_ = optionTexts();
 }
@@ -350,20 +358,14 @@ void frmAdvancedOptions::ok() {
         main_.reminders()->setMonitoring(reminders);
     const QString agenda = foundation::program().AgendaName;
     const QStringList texts = optionTexts();
-    auto write = [&](const char* key) {
-        int i = 0;
-        while (qstrcmp(kOptionKeys[i], key) != 0)
-            ++i;
-        if (texts[i] == shownTexts_.value(i)) {
-            // Not changed here: only a value shown in place of the stored
-            // one, while the file still holds what was read.
-            if (std::optional<QString>(texts[i]) == storedTexts_.value(i) ||
-                storedText(agenda, key) != storedTexts_.value(i))
-                return;
-        }
+    auto write = [&](int i) {
+        const char* key = kOptionKeys[i];
+        if (!textToWrite(texts[i], shownTexts_.value(i), texts[i], storedTexts_.value(i),
+                         [&] { return storedText(agenda, key); }))
+            return;
         foundation::WriteAgendaIni(agenda, QString::fromUtf8(key), texts[i]);
     };
-    write("RemindersManEnabled");
+    write(kRemindersKey);
 
     const bool builtIn = checked("chkUseBuiltInDialogs");
     if (builtIn != main_.g_bUseBuiltInCalendarDialogs) {
@@ -381,8 +383,7 @@ void frmAdvancedOptions::ok() {
         }
     }
 
-    for (const char* key :
-         {"PrinterRDV", "PrinterFormat", "PrinterEntete", "MarginL", "MarginR", "MAILS", "SMS"})
+    for (int key = kPrinterKey; key < kOptionKeyCount; ++key)
         write(key);
     const bool mails = checked("Check1");
     const bool sms = checked("Check2");

@@ -516,6 +516,36 @@ TEST_F(Mirror, HistoryRowsLeftBehindByAClosedAgendaAreWrittenAtTheNextStart) {
     again.Unload();
 }
 
+// The next start finds the base still busy: the status bar says the
+// history is not yet up to date, and the first refresh that writes the
+// rows takes that away.
+TEST_F(Mirror, AStartThatCannotCatchUpSaysSoUntilARefreshDoes) {
+    add(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    auto gone = add(QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
+    WriteLockHolder holder(patients());
+    ASSERT_TRUE(holder.locked());
+    ASSERT_TRUE(provider().deleteEvent(gone));
+    w.Unload();
+
+    frmMain again;
+    ASSERT_TRUE(again.Initialize(AgendaFolder::commandLine("1")));
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(again.StatusBar->currentMessage().startsWith(
+        QString::fromUtf8("L'historique des patients (Patients.mdb) n'est pas encore à jour : ")))
+        << again.StatusBar->currentMessage().toStdString();
+    holder.release();
+    again.Timer1->setInterval(1);
+    again.Timer1->start();
+    QElapsedTimer clock;
+    clock.start();
+    while (rows().size() != 1 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(again.StatusBar->currentMessage().isEmpty())
+        << again.StatusBar->currentMessage().toStdString();
+    again.Unload();
+}
+
 // The activity log's year folder made a link by another account: the line
 // goes nowhere through it, and the status bar says that it was not written.
 TEST_F(Mirror, ALogLineThatCannotBeWrittenIsSaid) {

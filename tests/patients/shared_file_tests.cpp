@@ -374,3 +374,22 @@ TEST_F(SharedPatientFile, SavesOfTwoWorkstationsAtOnceLoseNothing) {
     EXPECT_EQ(line.count('a'), 12) << line.toStdString();
     EXPECT_EQ(line.count('b'), 12) << line.toStdString();
 }
+
+// Another workstation deleted the file while A's form was open: A's save
+// writes nothing and tells A, in French, why.
+TEST_F(SharedPatientFile, SavingAFileDeletedElsewhereSaysSoInFrench) {
+    addAgendaPatient(31);
+    openAgenda(31);
+    {
+        jet::Database other = jet::Database::open(agenda);
+        other.execute("DELETE FROM Signaletiques WHERE Numero = 31");
+    }
+    box(agendaForm(), 9)->setText("Bâtiment B");
+    agendaForm().btn_enregistrer_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages()[0].text;
+    EXPECT_TRUE(text.contains("Cette fiche a été supprimée sur un autre poste.")) << lastMessage();
+    EXPECT_FALSE(text.contains("deleted")) << lastMessage();
+    EXPECT_EQ(ct::firstValue(agenda, "SELECT count(*) FROM Signaletiques WHERE Numero = 31"),
+              QVariant(0));
+}
